@@ -1,0 +1,30 @@
+# The two commands of the README:
+#   make run    build and start the program on a demo catalogue
+#   make test   install what is missing, build, and run every test (Windows build under Wine, host build
+#               under the sanitizers, fuzz corpus replay); non-zero on any failure
+# Also: make build, make bench, make fuzz (FUZZ_SECONDS per target, default 60), make clean.
+.PHONY: all build test run bench fuzz deps clean
+
+all: build
+
+deps:
+	@./scripts/setup-deps.sh
+
+build: deps
+	@./scripts/build.sh
+
+test: deps
+	@./scripts/test.sh
+
+run: deps
+	@./scripts/run.sh
+
+bench: deps
+	@./scripts/bench.sh
+
+fuzz: deps
+	@./scripts/fuzz.sh
+
+clean:
+	-@./scripts/wine-session.sh stop 2>/dev/null
+	rm -rf build

@@ -1,0 +1,36 @@
+#include "catalogue/arp_cache_win.h"
+
+#include <windows.h>
+
+#include <cstring>
+
+#include "catalogue/arp_record.h"
+#include "catalogue/registry_win.h"
+
+static_assert(sizeof(tagARPCache::bytes) == kArpRecordSize, "record buffer matches the cache layout");
+
+bool GetARPCacheForKey(tagARPCache* record, const char* keyName) {
+  std::memset(record->bytes, 0, sizeof record->bytes);
+  record->length = 0;
+  HKEY cache = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kArpCacheKeyPath, 0, KEY_READ, &cache) != ERROR_SUCCESS)
+    return false;
+  HKEY entry = nullptr;
+  if (RegOpenKeyExA(cache, keyName, 0, KEY_READ, &entry) != ERROR_SUCCESS) {
+    RegCloseKey(cache);
+    return false;
+  }
+  DWORD size = sizeof record->bytes;
+  const bool ok = RegQueryValueExA(entry, "SlowInfoCache", nullptr, nullptr, record->bytes, &size) ==
+                  ERROR_SUCCESS;
+  RegCloseKey(entry);
+  RegCloseKey(cache);
+  if (ok) record->length = size <= sizeof record->bytes ? size : sizeof record->bytes;
+  return ok;
+}
+
+std::int64_t Uninstall_GetSizeInformation(const char* keyName) {
+  tagARPCache record;
+  if (!GetARPCacheForKey(&record, keyName)) return 0;
+  return ArpRecord_Size(record.bytes, record.length);
+}

@@ -1,0 +1,60 @@
+#include "catalogue/program_icons_win.h"
+
+#include <shellapi.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "catalogue/arp_cache_win.h"
+#include "catalogue/arp_record.h"
+#include "catalogue/icon_location.h"
+#include "catalogue/registry_win.h"
+#include "catalogue/text_rules.h"
+
+char IconPath[kIconPathSize];
+
+bool GetIcon_Method1(const char* keyName) {
+  char path[kIconPathSize];
+  std::snprintf(path, sizeof path, "%s\\%s", kUninstallKeyPath, keyName);
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+  // Used as stored: a REG_EXPAND_SZ "DisplayIcon" is not expanded.
+  const bool ok = REG_QueryTextInto(key, "DisplayIcon", IconPath, sizeof IconPath);
+  RegCloseKey(key);
+  return ok;
+}
+
+bool GetIcon_Method2(const char* keyName) {
+  tagARPCache record;
+  if (!GetARPCacheForKey(&record, keyName)) return false;
+  const std::u16string wide = ArpRecord_IconPath(record.bytes, record.length);
+  if (wide.empty()) return false;
+  const int written = WideCharToMultiByte(CP_ACP, 0, reinterpret_cast<const wchar_t*>(wide.data()),
+                                          static_cast<int>(wide.size()), IconPath, sizeof IconPath - 1,
+                                          nullptr, nullptr);
+  if (written <= 0) return false;
+  IconPath[written] = '\0';
+  return true;
+}
+
+HICON MyExtractIcon() {
+  const unsigned index = SplitIconLocation(IconPath);
+  HICON icon = ExtractIconA(GetModuleHandleA(nullptr), IconPath, index);
+  // ExtractIconA answers 1 (not an icon handle) for a file that is not an executable or icon file.
+  if (icon == reinterpret_cast<HICON>(1)) return nullptr;
+  return icon;
+}
+
+HICON Uninstall_GetIcon(const char* keyName, char** iconPathOut) {
+  HICON icon = nullptr;
+  if (GetIcon_Method1(keyName)) icon = MyExtractIcon();
+  if (!icon && GetIcon_Method2(keyName)) icon = MyExtractIcon();
+  if (icon) {
+    char* copy = static_cast<char*>(std::malloc(std::strlen(IconPath) + 1));
+    if (copy) std::strcpy(copy, IconPath);
+    *iconPathOut = copy;
+  }
+  return icon;
+}

@@ -1,0 +1,14 @@
+// Program icons: the entry's own "DisplayIcon" first, then the icon path of its Add/Remove Programs
+// cache record. The list keeps the path the icon came from (without its index) in tcsIconPath.
+#pragma once
+
+#include <windows.h>
+
+constexpr int kIconPathSize = 2048;
+extern char IconPath[kIconPathSize];
+
+// An icon or null. With an icon, *iconPathOut receives a malloc'ed copy of its file path.
+HICON Uninstall_GetIcon(const char* keyName, char** iconPathOut);
+bool GetIcon_Method1(const char* keyName);
+bool GetIcon_Method2(const char* keyName);
+HICON MyExtractIcon();

@@ -1,0 +1,81 @@
+#include "catalogue/registry_win.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "catalogue/text_rules.h"
+
+namespace {
+
+// Reads the value's data into a new buffer one byte larger than its size, so text stored without
+// its NUL still ends in one. Null on failure (also when the value changed size meanwhile).
+char* ReadTerminated(HKEY key, const char* valueName, DWORD size) {
+  char* text = static_cast<char*>(std::malloc(size + 1));
+  if (!text) return nullptr;
+  DWORD read = size;
+  if (RegQueryValueExA(key, valueName, nullptr, nullptr, reinterpret_cast<BYTE*>(text), &read) !=
+      ERROR_SUCCESS) {
+    std::free(text);
+    return nullptr;
+  }
+  text[read <= size ? read : size] = '\0';
+  return text;
+}
+
+char* Expand(char* raw) {
+  // Without a reference there is nothing to expand; this also spares texts over the 32 KiB that
+  // the expansion handles.
+  if (!std::strchr(raw, '%')) return raw;
+  const DWORD needed = ExpandEnvironmentStringsA(raw, nullptr, 0);
+  if (needed == 0) {
+    std::free(raw);
+    return nullptr;
+  }
+  char* expanded = static_cast<char*>(std::malloc(needed));
+  if (!expanded) {
+    std::free(raw);
+    return nullptr;
+  }
+  const DWORD written = ExpandEnvironmentStringsA(raw, expanded, needed);
+  std::free(raw);
+  if (written == 0 || written > needed) {
+    std::free(expanded);
+    return nullptr;
+  }
+  return expanded;
+}
+
+}  // namespace
+
+char* REG_DupValue(HKEY key, const char* valueName) {
+  DWORD type = 0;
+  DWORD size = 0;
+  if (RegQueryValueExA(key, valueName, nullptr, &type, nullptr, &size) != ERROR_SUCCESS || size == 0)
+    return nullptr;
+  if (type != REG_SZ && type != REG_EXPAND_SZ) return nullptr;
+  char* text = ReadTerminated(key, valueName, size);
+  if (text && type == REG_EXPAND_SZ) text = Expand(text);
+  if (text && !STR_HasVisibleCharsA(text)) {
+    std::free(text);
+    return nullptr;
+  }
+  return text;
+}
+
+bool REG_QueryTextInto(HKEY key, const char* valueName, char* buffer, DWORD capacity) {
+  if (capacity == 0) return false;
+  // One byte is kept back for a terminator the stored data may lack.
+  DWORD size = capacity - 1;
+  if (RegQueryValueExA(key, valueName, nullptr, nullptr, reinterpret_cast<BYTE*>(buffer), &size) !=
+      ERROR_SUCCESS) {
+    buffer[0] = '\0';
+    return false;
+  }
+  buffer[size < capacity ? size : capacity - 1] = '\0';
+  return true;
+}
+
+bool REG_GetLastWriteTime(HKEY key, FILETIME* time) {
+  return RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                          nullptr, nullptr, time) == ERROR_SUCCESS;
+}

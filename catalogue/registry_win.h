@@ -1,0 +1,23 @@
+// The registry layer as the catalogue uses it: the keys the program reads and writes, and the one
+// function through which every text of an uninstall entry is read. Registry access itself is the real
+// advapi32; tests redirect HKEY_LOCAL_MACHINE and HKEY_CURRENT_USER to a scratch key.
+#pragma once
+
+#include <windows.h>
+
+constexpr const char* kUninstallKeyPath = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+constexpr const char* kArpCacheKeyPath =
+    "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Management\\ARPCache";
+constexpr const char* kSettingsKeyPath = "Software\\Vemo Reverezaviv\\1.0";
+
+// Reads a REG_SZ or REG_EXPAND_SZ value (the latter expanded) into a new text the caller releases
+// with free(). Null for a missing value, another type, an empty or blank text, or any failure.
+// Stored text that lacks its terminating NUL still comes back terminated.
+char* REG_DupValue(HKEY key, const char* valueName);
+
+// Reads a value as text into a fixed buffer without asking its type or expanding it. The result is
+// always terminated; false when the value is missing or does not fit in capacity bytes.
+bool REG_QueryTextInto(HKEY key, const char* valueName, char* buffer, DWORD capacity);
+
+// The last write time of an open key.
+bool REG_GetLastWriteTime(HKEY key, FILETIME* time);

@@ -1,0 +1,22 @@
+// The uninstall command analysis against the real file system.
+#include <windows.h>
+
+#include "catalogue/uninstall_command.h"
+
+int ExistsShortName(const char* name) {
+  char found[MAX_PATH];
+  // A result larger than the buffer still means the file was found.
+  return SearchPathA(nullptr, name, ".exe", MAX_PATH, found, nullptr) != 0;
+}
+
+int ExistsFullPath(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
+
+namespace {
+bool ProbeFullPath(const char* path, void*) { return ExistsFullPath(path) != 0; }
+bool ProbeShortName(const char* name, void*) { return ExistsShortName(name) != 0; }
+const FileProbe kRealFiles = {ProbeFullPath, ProbeShortName, nullptr};
+}  // namespace
+
+int IsAnyFileMissing() { return IsAnyFileMissingWith(kRealFiles); }
+
+int IsSuspiciousUninstallString(const char* text) { return AnalyseUninstallString(text, kRealFiles); }

@@ -1,0 +1,193 @@
+#include "catalogue/uninstall_list_win.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "catalogue/arp_cache_win.h"
+#include "catalogue/registry_win.h"
+#include "catalogue/text_rules.h"
+#include "catalogue/uninstall_command.h"
+
+UninstallItem* UninstallItems[kMaxUninstallItems];
+int nNumApps;
+int nUnusedIndex;
+
+namespace {
+
+// Item id -> item. Ids are looked up for every drawn row and every row comparison of a sort, so a
+// linear walk there would make sorting the list view quadratic.
+std::unordered_map<int, UninstallItem*>& ItemsById() {
+  static std::unordered_map<int, UninstallItem*> byId;
+  return byId;
+}
+
+char* const* OptionalTexts(const UninstallItem* item) { return &item->tcsIconPath; }
+constexpr int kOptionalTextCount = 10;  // tcsIconPath through tcsInstallLocation
+
+void FreeItem(UninstallItem* item) {
+  std::free(item->tcsKeyName);
+  std::free(item->tcsDisplayName);
+  std::free(item->tcsUninstallString);
+  for (int i = 0; i < kOptionalTextCount; ++i) std::free(OptionalTexts(item)[i]);
+  delete item;
+}
+
+char* DupText(const char* text) {
+  const std::size_t n = std::strlen(text) + 1;
+  char* copy = static_cast<char*>(std::malloc(n));
+  if (copy) std::memcpy(copy, text, n);
+  return copy;
+}
+
+bool SameTime(const FILETIME& a, const FILETIME& b) {
+  return a.dwLowDateTime == b.dwLowDateTime && a.dwHighDateTime == b.dwHighDateTime;
+}
+
+HKEY OpenUninstallKey() {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kUninstallKeyPath, 0, KEY_READ, &key) != ERROR_SUCCESS)
+    return nullptr;
+  return key;
+}
+
+// True when the listed item's subkey still exists with the time it had when the item was read.
+bool IsItemCurrent(HKEY uninstallKey, const UninstallItem* item) {
+  HKEY sub = nullptr;
+  if (RegOpenKeyExA(uninstallKey, item->tcsKeyName, 0, KEY_READ, &sub) != ERROR_SUCCESS) return false;
+  FILETIME time;
+  const bool current = REG_GetLastWriteTime(sub, &time) && SameTime(time, item->ftLastWriteTime);
+  RegCloseKey(sub);
+  return current;
+}
+
+}  // namespace
+
+int UninstallList_RefreshItems() {
+  if (!UninstallList_ValidateItems()) return 0;
+  if (!UninstallList_ParseNewItems()) return 0;
+  std::sort(UninstallItems, UninstallItems + nNumApps, [](UninstallItem* a, UninstallItem* b) {
+    return STR_CompareNoCaseA(a->tcsDisplayName, b->tcsDisplayName) < 0;
+  });
+  UninstallList_ResortRows();
+  return 1;
+}
+
+int UninstallList_ValidateItems() {
+  HKEY uninstallKey = OpenUninstallKey();
+  if (!uninstallKey) return 0;
+  for (int i = 0; i < nNumApps;) {
+    if (IsItemCurrent(uninstallKey, UninstallItems[i])) {
+      ++i;
+    } else {
+      UninstallList_RemoveItem(UninstallItems[i]->nItemId);  // the next item moves into place i
+    }
+  }
+  RegCloseKey(uninstallKey);
+  return 1;
+}
+
+int UninstallList_ParseNewItems() {
+  HKEY uninstallKey = OpenUninstallKey();
+  if (!uninstallKey) return 0;
+  DWORD count = 0;
+  DWORD longest = 0;
+  if (RegQueryInfoKeyA(uninstallKey, nullptr, nullptr, nullptr, &count, &longest, nullptr, nullptr,
+                       nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) {
+    RegCloseKey(uninstallKey);
+    return 0;
+  }
+  std::vector<char> name(longest + 1);
+  // Names already listed, matched byte for byte: the registry ignores case, the list does not.
+  std::unordered_set<std::string_view> listed;
+  listed.reserve(static_cast<std::size_t>(nNumApps) * 2);
+  for (int i = 0; i < nNumApps; ++i) listed.insert(UninstallItems[i]->tcsKeyName);
+
+  for (DWORD index = 0; index < count; ++index) {
+    DWORD length = longest + 1;
+    if (RegEnumKeyExA(uninstallKey, index, name.data(), &length, nullptr, nullptr, nullptr, nullptr) !=
+        ERROR_SUCCESS)
+      continue;
+    if (listed.count(std::string_view(name.data(), length))) continue;
+    HKEY sub = nullptr;
+    if (RegOpenKeyExA(uninstallKey, name.data(), 0, KEY_READ, &sub) != ERROR_SUCCESS) continue;
+    if (UninstallList_LoadItem(sub, name.data()))
+      listed.insert(UninstallItems[nNumApps - 1]->tcsKeyName);
+    RegCloseKey(sub);
+  }
+  RegCloseKey(uninstallKey);
+  return 1;
+}
+
+int UninstallList_LoadItem(HKEY key, const char* keyName) {
+  // The list holds 4096 items; usable entries beyond are left out until room is made.
+  if (nNumApps >= kMaxUninstallItems) return 0;
+  UninstallItem* item = new UninstallItem();
+  if (!REG_GetLastWriteTime(key, &item->ftLastWriteTime)) {
+    delete item;
+    return 0;
+  }
+  item->tcsKeyName = DupText(keyName);
+  item->tcsDisplayName = REG_DupValue(key, "DisplayName");
+  item->tcsUninstallString = REG_DupValue(key, "UninstallString");
+  if (!item->tcsKeyName || !item->tcsDisplayName || !item->tcsUninstallString) {
+    FreeItem(item);
+    return 0;
+  }
+  item->tcsDisplayVersion = REG_DupValue(key, "DisplayVersion");
+  item->tcsPublisher = REG_DupValue(key, "Publisher");
+  item->tcsContact = REG_DupValue(key, "Contact");
+  item->tcsHelpTelephone = REG_DupValue(key, "HelpTelephone");
+  item->tcsComments = REG_DupValue(key, "Comments");
+  item->tcsHelpLink = REG_DupValue(key, "HelpLink");
+  item->tcsURLInfoAbout = REG_DupValue(key, "URLInfoAbout");
+  item->tcsReadme = REG_DupValue(key, "Readme");
+  item->tcsInstallLocation = REG_DupValue(key, "InstallLocation");
+  item->nItemId = nUnusedIndex++;
+  item->bSuspicious = IsSuspiciousUninstallString(item->tcsUninstallString);
+  item->nSize = Uninstall_GetSizeInformation(keyName);
+  item->tcsIconPath = nullptr;
+  UninstallItems[nNumApps++] = item;
+  ItemsById()[item->nItemId] = item;
+  UninstallList_AddRow(item);
+  return 1;
+}
+
+int UninstallList_RemoveItem(int itemId) {
+  for (int i = 0; i < nNumApps; ++i) {
+    if (UninstallItems[i]->nItemId != itemId) continue;
+    ItemsById().erase(itemId);
+    FreeItem(UninstallItems[i]);
+    std::memmove(&UninstallItems[i], &UninstallItems[i + 1],
+                 static_cast<std::size_t>(nNumApps - i - 1) * sizeof UninstallItems[0]);
+    --nNumApps;
+    UninstallItems[nNumApps] = nullptr;
+    break;
+  }
+  UninstallList_DeleteRow(itemId);
+  return 1;
+}
+
+void UninstallList_Clear() {
+  for (int n = nNumApps; n > 0; --n) UninstallList_RemoveItem(UninstallItems[nNumApps - 1]->nItemId);
+}
+
+UninstallItem* UninstallList_GetItem(int itemId) {
+  const auto found = ItemsById().find(itemId);
+  return found == ItemsById().end() ? nullptr : found->second;
+}
+
+UninstallItem* UninstallList_GetSortedItem(int sortedIndex) {
+  if (sortedIndex < 0 || sortedIndex >= nNumApps) return nullptr;
+  return UninstallItems[sortedIndex];
+}
+
+int UninstallListSort(const void* a, const void* b) {
+  const UninstallItem* ia = *static_cast<UninstallItem* const*>(a);
+  const UninstallItem* ib = *static_cast<UninstallItem* const*>(b);
+  return STR_CompareNoCaseA(ia->tcsDisplayName, ib->tcsDisplayName);
+}

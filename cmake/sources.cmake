@@ -1,0 +1,38 @@
+# Source lists shared by the Windows build and the host build (host/).
+# Convention: files that call Windows end in _win.cpp (tests: _win_test.cpp); every other source in the
+# subsystem folders is platform-free and also builds on the host, where it runs under the sanitizers.
+set(SUBSYSTEMS catalogue workflows backup reports shell taskpane)
+get_filename_component(REPO_ROOT ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUTE)
+
+set(PORTABLE_SOURCES)
+set(WIN32_SOURCES)
+foreach(dir ${SUBSYSTEMS})
+  file(GLOB srcs CONFIGURE_DEPENDS ${REPO_ROOT}/${dir}/*.cpp)
+  foreach(src ${srcs})
+    if(src MATCHES "_win\\.cpp$")
+      list(APPEND WIN32_SOURCES ${src})
+    else()
+      list(APPEND PORTABLE_SOURCES ${src})
+    endif()
+  endforeach()
+endforeach()
+list(FILTER WIN32_SOURCES EXCLUDE REGEX "/shell/winmain_win\\.cpp$")
+
+set(PORTABLE_TESTS)
+set(WIN32_TESTS)
+foreach(dir ${SUBSYSTEMS})
+  file(GLOB tests CONFIGURE_DEPENDS ${REPO_ROOT}/tests/${dir}/*_test.cpp)
+  foreach(t ${tests})
+    if(t MATCHES "_win_test\\.cpp$")
+      list(APPEND WIN32_TESTS ${t})
+    else()
+      list(APPEND PORTABLE_TESTS ${t})
+    endif()
+  endforeach()
+endforeach()
+
+file(GLOB TEST_SUPPORT_SOURCES CONFIGURE_DEPENDS ${REPO_ROOT}/tests/support/*.cpp)
+list(FILTER TEST_SUPPORT_SOURCES EXCLUDE REGEX "/test_main_win\\.cpp$")
+file(GLOB TEST_HELPER_SOURCES CONFIGURE_DEPENDS ${REPO_ROOT}/tests/helpers/*.cpp)
+file(GLOB BENCH_SOURCES CONFIGURE_DEPENDS ${REPO_ROOT}/bench/*.cpp)
+file(GLOB FUZZ_TARGETS CONFIGURE_DEPENDS ${REPO_ROOT}/fuzz/*_fuzz.cpp)

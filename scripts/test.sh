@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Every test: the Windows build under Wine, then the host build under the sanitizers, then the fuzz
+# corpora replayed through their targets. The Wine session is ended whatever happens.
+set -uo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$root"
+status=0
+
+./scripts/build.sh || exit 1
+./scripts/host-build.sh || exit 1
+
+trap './scripts/wine-session.sh stop' EXIT
+./scripts/wine-session.sh start || exit 1
+(cd build/win && ctest --output-on-failure -j"$(nproc)" --timeout 120) || status=1
+./scripts/wine-session.sh stop
+
+(cd build/host && ctest --output-on-failure -j"$(nproc)") || status=1
+
+if [ $status -ne 0 ]; then echo "make test: FAILED"; else echo "make test: all tests passed"; fi
+exit $status

@@ -1,0 +1,151 @@
+#include "tests/support/registry_sandbox_win.h"
+
+#include <shellapi.h>
+#include <shlwapi.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "catalogue/registry_win.h"
+
+namespace {
+
+std::string UniqueSuffix() {
+  static int counter = 0;
+  char text[64];
+  std::snprintf(text, sizeof text, "%lu-%lu-%d", GetCurrentProcessId(), GetTickCount(), counter++);
+  return text;
+}
+
+HKEY CreateKey(HKEY root, const std::string& path) {
+  HKEY key = nullptr;
+  const LONG status = RegCreateKeyExA(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                                      nullptr);
+  EXPECT_EQ(ERROR_SUCCESS, status) << "creating " << path;
+  return key;
+}
+
+std::string EntryPath(const std::string& keyName) { return std::string(kUninstallKeyPath) + "\\" + keyName; }
+
+}  // namespace
+
+RegistrySandbox::RegistrySandbox() {
+  // The scratch tree lives in the real HKCU; opened before the remapping, the handles stay valid.
+  scratchPath_ = "Software\\ReverezavivTests\\" + UniqueSuffix();
+  scratchLocalMachine_ = CreateKey(HKEY_CURRENT_USER, scratchPath_ + "\\HKLM");
+  scratchCurrentUser_ = CreateKey(HKEY_CURRENT_USER, scratchPath_ + "\\HKCU");
+  EXPECT_EQ(ERROR_SUCCESS, RegOverridePredefKey(HKEY_LOCAL_MACHINE, scratchLocalMachine_));
+  EXPECT_EQ(ERROR_SUCCESS, RegOverridePredefKey(HKEY_CURRENT_USER, scratchCurrentUser_));
+  HKEY uninstall = CreateKey(HKEY_LOCAL_MACHINE, kUninstallKeyPath);
+  if (uninstall) RegCloseKey(uninstall);
+}
+
+RegistrySandbox::~RegistrySandbox() {
+  RegOverridePredefKey(HKEY_LOCAL_MACHINE, nullptr);
+  RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
+  if (scratchLocalMachine_) RegCloseKey(scratchLocalMachine_);
+  if (scratchCurrentUser_) RegCloseKey(scratchCurrentUser_);
+  SHDeleteKeyA(HKEY_CURRENT_USER, scratchPath_.c_str());
+}
+
+void RegistrySandbox::SetValueAt(HKEY root, const std::string& path, const RegValueSpec& value) {
+  HKEY key = CreateKey(root, path);
+  if (!key) return;
+  std::string data = value.data;
+  const bool text = value.type == REG_SZ || value.type == REG_EXPAND_SZ;
+  if (text && !value.noTerminator) data.push_back('\0');
+  EXPECT_EQ(ERROR_SUCCESS, RegSetValueExA(key, value.name.empty() ? nullptr : value.name.c_str(), 0,
+                                          value.type, reinterpret_cast<const BYTE*>(data.data()),
+                                          static_cast<DWORD>(data.size())));
+  RegCloseKey(key);
+}
+
+bool RegistrySandbox::KeyExists(HKEY root, const std::string& path) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+  RegCloseKey(key);
+  return true;
+}
+
+void RegistrySandbox::AddEntry(const EntrySpec& entry) {
+  HKEY key = CreateKey(HKEY_LOCAL_MACHINE, EntryPath(entry.keyName));
+  if (key) RegCloseKey(key);
+  for (const RegValueSpec& value : entry.values) SetValue(entry.keyName, value);
+  if (entry.hasArpRecord) SetArpRecordBytes(entry.keyName, ArpRecordBytes(entry.arp));
+}
+
+void RegistrySandbox::AddEntries(const std::vector<EntrySpec>& entries) {
+  for (const EntrySpec& entry : entries) AddEntry(entry);
+}
+
+void RegistrySandbox::SetValue(const std::string& keyName, const RegValueSpec& value) {
+  SetValueAt(HKEY_LOCAL_MACHINE, EntryPath(keyName), value);
+}
+
+void RegistrySandbox::DeleteValue(const std::string& keyName, const std::string& valueName) {
+  HKEY key = nullptr;
+  ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_LOCAL_MACHINE, EntryPath(keyName).c_str(), 0,
+                                         KEY_ALL_ACCESS, &key));
+  RegDeleteValueA(key, valueName.c_str());
+  RegCloseKey(key);
+}
+
+void RegistrySandbox::DeleteEntry(const std::string& keyName) {
+  EXPECT_EQ(ERROR_SUCCESS, SHDeleteKeyA(HKEY_LOCAL_MACHINE, EntryPath(keyName).c_str()));
+}
+
+std::string RegistrySandbox::ArpRecordBytes(const ArpRecordSpec& arp) {
+  std::string bytes(28, '\0');
+  bytes[0] = 0x1c;  // the header words as Windows writes them; not read
+  const auto size = static_cast<std::uint64_t>(arp.size);
+  for (int i = 0; i < 8; ++i) bytes[8 + i] = static_cast<char>((size >> (8 * i)) & 0xff);
+  for (char c : arp.iconPath) {
+    bytes.push_back(c);
+    bytes.push_back('\0');
+  }
+  bytes.append(2, '\0');
+  bytes.resize(552, '\0');  // records as written by Windows carry padding after the path
+  return bytes;
+}
+
+void RegistrySandbox::SetArpRecordBytes(const std::string& keyName, const std::string& bytes) {
+  SetValueAt(HKEY_LOCAL_MACHINE, std::string(kArpCacheKeyPath) + "\\" + keyName,
+             RegValueSpec("SlowInfoCache", bytes, REG_BINARY));
+}
+
+TempDir::TempDir() {
+  char base[MAX_PATH];
+  GetTempPathA(MAX_PATH, base);
+  path_ = std::string(base) + "reverezaviv-test-" + UniqueSuffix();
+  CreateDirectoryA(path_.c_str(), nullptr);
+}
+
+TempDir::~TempDir() {
+  std::string from = path_;
+  from.push_back('\0');  // SHFileOperation takes a double-terminated list
+  SHFILEOPSTRUCTA op = {};
+  op.wFunc = FO_DELETE;
+  op.pFrom = from.c_str();
+  op.fFlags = FOF_NOCONFIRMATION | FOF_NOERRORUI | FOF_SILENT;
+  SHFileOperationA(&op);
+}
+
+std::string TempDir::Touch(const std::string& relative, const std::string& contents) const {
+  const std::string full = File(relative);
+  for (std::size_t at = path_.size() + 1; (at = full.find('\\', at)) != std::string::npos; ++at)
+    CreateDirectoryA(full.substr(0, at).c_str(), nullptr);
+  FILE* f = std::fopen(full.c_str(), "wb");
+  EXPECT_NE(nullptr, f) << full;
+  if (f) {
+    std::fwrite(contents.data(), 1, contents.size(), f);
+    std::fclose(f);
+  }
+  return full;
+}
+
+std::string SelfExePath() {
+  char path[MAX_PATH];
+  GetModuleFileNameA(nullptr, path, MAX_PATH);
+  return path;
+}

@@ -1,0 +1,77 @@
+// Keeps tests away from the machine's registry: HKEY_LOCAL_MACHINE and HKEY_CURRENT_USER are remapped
+// to fresh scratch keys for the life of a RegistrySandbox and the scratch tree is deleted afterwards.
+// Uninstall entries are built from compact tables so a test reads like the situation it pins:
+//
+//   sandbox.AddEntry({"App", {{"DisplayName", "App"}, {"UninstallString", "c:\\app\\u.exe"}}});
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct RegValueSpec {
+  std::string name;
+  std::string data;  // raw bytes; for text types the terminating NUL is added unless noTerminator
+  DWORD type = REG_SZ;
+  bool noTerminator = false;
+
+  RegValueSpec(std::string n, std::string d, DWORD t = REG_SZ, bool noNul = false)
+      : name(std::move(n)), data(std::move(d)), type(t), noTerminator(noNul) {}
+};
+
+struct ArpRecordSpec {
+  std::int64_t size = 0;
+  std::string iconPath;  // ASCII; stored as UTF-16LE at its offset
+};
+
+struct EntrySpec {
+  std::string keyName;
+  std::vector<RegValueSpec> values;
+  bool hasArpRecord = false;
+  ArpRecordSpec arp;
+};
+
+class RegistrySandbox {
+ public:
+  RegistrySandbox();
+  ~RegistrySandbox();
+  RegistrySandbox(const RegistrySandbox&) = delete;
+  RegistrySandbox& operator=(const RegistrySandbox&) = delete;
+
+  // Creates the uninstall subkey with its values (and the cache record when asked for).
+  void AddEntry(const EntrySpec& entry);
+  void AddEntries(const std::vector<EntrySpec>& entries);
+  void SetValue(const std::string& keyName, const RegValueSpec& value);
+  void DeleteValue(const std::string& keyName, const std::string& valueName);
+  void DeleteEntry(const std::string& keyName);
+  void SetArpRecordBytes(const std::string& keyName, const std::string& bytes);
+  static std::string ArpRecordBytes(const ArpRecordSpec& arp);
+
+  // Sets a value below a path relative to the (remapped) root.
+  static void SetValueAt(HKEY root, const std::string& path, const RegValueSpec& value);
+  static bool KeyExists(HKEY root, const std::string& path);
+
+ private:
+  HKEY scratchLocalMachine_ = nullptr;
+  HKEY scratchCurrentUser_ = nullptr;
+  std::string scratchPath_;
+};
+
+// A scratch directory under the temp path, deleted with its files afterwards.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  const std::string& path() const { return path_; }
+  std::string File(const std::string& name) const { return path_ + "\\" + name; }
+  // Creates a file (and missing directories) with the given contents; returns its path.
+  std::string Touch(const std::string& relative, const std::string& contents = "x") const;
+
+ private:
+  std::string path_;
+};
+
+// The path of the running test executable (it carries icons for the icon tests).
+std::string SelfExePath();
