@@ -1,0 +1,52 @@
+// Resource and command ids. Shared by the resource scripts (windres) and the C++ code, so it holds
+// only #define lines.
+#pragma once
+
+// Commands (menu items, accelerators and toolbar buttons send the same ids)
+#define CMD_UNINSTALL_APPLICATION 800
+#define CMD_DELETE_FROM_LIST 801
+#define CMD_PRINT 802
+#define CMD_HELP_ON_APPLICATION 804
+#define CMD_APPLICATION_SUPPORT 805
+#define CMD_APPLICATION_README 806
+#define CMD_HELP_TOPICS 807
+#define CMD_SIMPLE_REPORT 808
+#define CMD_WEB_REPORT 809
+#define CMD_DATABASE_REPORT 810
+#define CMD_EXIT 811
+#define CMD_SEARCH_PANEL 812
+#define CMD_DETAILS_PANEL 813
+#define CMD_REFRESH_LIST 814
+#define CMD_ABOUT 815
+#define CMD_BACKUPS 816
+#define CMD_LARGE_ICONS 817
+#define CMD_SMALL_ICONS 818
+#define CMD_NEW_UNINSTALL_ENTRY 819
+#define CMD_EDIT_UNINSTALL_ENTRY 820
+
+// Menus and accelerators
+#define IDM_MAIN 4
+#define IDM_REPORT_DROPDOWN 3001
+#define IDA_MAIN 127
+
+// Icons
+#define IDI_APP 100
+#define IDI_SORT_DOWN 152
+#define IDI_SORT_UP 153
+#define IDI_GENERIC_PROGRAM 156
+#define IDI_WARNING 174
+#define IDI_TOOLBAR_NORMAL_FIRST 800   // 800-807
+#define IDI_TOOLBAR_DISABLED_FIRST 830 // 830-837
+#define IDI_TOOLBAR_HOT_FIRST 840      // 840-847
+
+// Bitmaps
+#define IDB_SPLASH 128
+
+// Error dialog
+#define IDD_ERROR 170
+#define IDB_ERROR 187
+#define IDC_ERROR_TEXT 1057
+#define IDC_ERROR_COPY 1058
+
+// List view control id
+#define IDC_UNINSTALL_LIST 101
