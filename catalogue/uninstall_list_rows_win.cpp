@@ -1,7 +1,7 @@
 // The list view side of the uninstall list: a row per item, its icon and warning mark, the default
 // selection. Everything here does nothing while the list view does not exist.
-#include <commctrl.h>
 #include <windows.h>
+#include <commctrl.h>
 
 #include "catalogue/program_icons_win.h"
 #include "catalogue/uninstall_list_win.h"

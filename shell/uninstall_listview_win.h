@@ -1,8 +1,8 @@
 // The uninstall list view: one row per listed program, carrying the item id as its row parameter.
 #pragma once
 
-#include <commctrl.h>
 #include <windows.h>
+#include <commctrl.h>
 
 extern HIMAGELIST hLargeImgList;  // 32 x 32; 0 generic program, 1 up triangle, 2 down triangle
 extern HIMAGELIST hSmallImgList;  // 16 x 16, same indices

@@ -1,7 +1,8 @@
 #include "catalogue/program_icons_win.h"
 
-#include <gtest/gtest.h>
 #include <shellapi.h>
+
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>

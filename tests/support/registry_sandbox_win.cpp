@@ -1,8 +1,9 @@
 #include "tests/support/registry_sandbox_win.h"
 
-#include <gtest/gtest.h>
 #include <shellapi.h>
 #include <shlwapi.h>
+
+#include <gtest/gtest.h>
 
 #include <cstdio>
 
