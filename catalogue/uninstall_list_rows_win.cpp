@@ -3,20 +3,84 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+
 #include "catalogue/program_icons_win.h"
 #include "catalogue/uninstall_list_win.h"
 #include "shell/main_window_win.h"
 #include "shell/uninstall_listview_win.h"
 
-void UninstallList_AddRow(UninstallItem* item) {
-  if (!hWndUninstallList) return;
-  int image = 0;  // the generic program icon
-  if (HICON icon = Uninstall_GetIcon(item->tcsKeyName, &item->tcsIconPath)) {
-    image = ImageList_AddIcon(hLargeImgList, icon);
+namespace {
+
+// One extraction per icon location and batch: entries of one product line or installer share their
+// icon file, and extracting and adding the same icon again costs more than all the registry reads of
+// the row. The cache lives only for the batch, so a later refresh sees files as they are then.
+struct CachedIcon {
+  bool extracted;    // whether the location gave an icon
+  int image;         // its index in the image lists
+  std::string file;  // the location without its index: the item's tcsIconPath
+};
+std::unordered_map<std::string, CachedIcon> iconCache;
+
+const CachedIcon& IconAt(const std::string& location) {
+  const auto known = iconCache.find(location);
+  if (known != iconCache.end()) return known->second;
+  CachedIcon entry = {false, kImageGenericProgram, {}};
+  if (HICON icon = MyExtractIcon()) {  // cuts IconPath down to the file path
+    entry.extracted = true;
+    entry.image = ImageList_AddIcon(hLargeImgList, icon);
     ImageList_AddIcon(hSmallImgList, icon);
     DestroyIcon(icon);
-    if (image < 0) image = 0;
+    if (entry.image < 0) entry.image = kImageGenericProgram;
+    entry.file = IconPath;
   }
+  return iconCache.emplace(location, std::move(entry)).first->second;
+}
+
+// Rows are added in batches (a refresh loads every new subkey, then re-sorts). While a batch is open
+// the list view does not redraw: in the icon views it would re-arrange every row after each insert,
+// which makes loading thousands of programs quadratic. The re-sort at the end of the refresh closes
+// the batch; a posted message closes it as well, should rows ever be added without a re-sort.
+bool batchOpen = false;
+
+void OpenBatch() {
+  if (batchOpen) return;
+  batchOpen = true;
+  iconCache.clear();
+  SendMessageA(hWndUninstallList, WM_SETREDRAW, FALSE, 0);
+  PostMessageA(hWndUninstallList, WM_SETREDRAW, TRUE, 0);
+}
+
+void CloseBatch() {
+  if (!batchOpen) return;
+  batchOpen = false;
+  iconCache.clear();
+  SendMessageA(hWndUninstallList, WM_SETREDRAW, TRUE, 0);
+}
+
+// The row's image, as Uninstall_GetIcon finds it: the entry's "DisplayIcon", then its cache record's
+// icon path; with an icon, the item learns the file it came from.
+int RowImage(UninstallItem* item) {
+  for (bool (*source)(const char*) : {GetIcon_Method1, GetIcon_Method2}) {
+    if (!source(item->tcsKeyName)) continue;
+    const CachedIcon& icon = IconAt(IconPath);
+    if (!icon.extracted) continue;
+    item->tcsIconPath = static_cast<char*>(std::malloc(icon.file.size() + 1));
+    if (item->tcsIconPath) std::memcpy(item->tcsIconPath, icon.file.c_str(), icon.file.size() + 1);
+    return icon.image;
+  }
+  return kImageGenericProgram;
+}
+
+}  // namespace
+
+void UninstallList_AddRow(UninstallItem* item) {
+  if (!hWndUninstallList) return;
+  OpenBatch();
+  const int image = RowImage(item);
   LVITEMA row = {};
   row.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM | LVIF_STATE;
   row.iItem = 0;
@@ -47,6 +111,7 @@ void UninstallList_DeleteRow(int itemId) {
 void UninstallList_ResortRows() {
   if (!hWndUninstallList) return;
   ListView_SortItems(hWndUninstallList, UninstallList_WindowSort, nLastSortColumn);
+  CloseBatch();
 }
 
 void UninstallList_DefaultSelection() {

@@ -18,6 +18,7 @@ char SizeString[64];
 
 namespace {
 
+constexpr int kImageListGrowth = 256;
 constexpr DWORD kListStyle =
     WS_CHILD | WS_VISIBLE | WS_BORDER | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_AUTOARRANGE | LVS_ICON;
 
@@ -61,8 +62,10 @@ void SetHeaderImage(int column, int image) {
 HWND UninstallList_CreateWindow(HWND parent) {
   INITCOMMONCONTROLSEX classes = {sizeof classes, ICC_LISTVIEW_CLASSES};
   InitCommonControlsEx(&classes);
-  hLargeImgList = ImageList_Create(32, 32, ILC_COLOR24 | ILC_MASK, 0, 0);
-  hSmallImgList = ImageList_Create(16, 16, ILC_COLOR24 | ILC_MASK, 0, 0);
+  // The programs' icons are appended one by one; growing by a few images at a time would copy the
+  // whole list again and again (quadratic in the number of programs).
+  hLargeImgList = ImageList_Create(32, 32, ILC_COLOR24 | ILC_MASK, 0, kImageListGrowth);
+  hSmallImgList = ImageList_Create(16, 16, ILC_COLOR24 | ILC_MASK, 0, kImageListGrowth);
   hStateImgList = ImageList_Create(16, 16, ILC_COLOR24 | ILC_MASK, 0, 0);
 
   hWndUninstallList = CreateWindowExA(WS_EX_CLIENTEDGE, WC_LISTVIEWA, "", kListStyle, 0, 0, 0, 0, parent,

@@ -1,0 +1,233 @@
+// Start-up to a shown, filled main window against the work it cannot avoid. In one process, on a
+// scratch registry of 4096 synthetic entries (display name, uninstall command, a few more texts, a
+// "DisplayIcon" from a handful of real executables for most of them, a cache record with a size for
+// a third, a tenth suspicious):
+//   startup  GUI_Init (main window, toolbar, rebar, status bar, list view, the first load with icons
+//            and the default selection), the window shown and every message handled, first paint
+//            included
+//   floor    a plain loop doing the registry reads, file queries and icon extractions of that load:
+//            enumerate, open each entry, its key time and values, its cache record, the existence
+//            of its uninstall program, and one extraction per distinct "DisplayIcon" (the load
+//            extracts each icon location once per refresh and shares the image between rows)
+//   icons    those extractions alone; icons_each is one extraction per entry, for comparison
+// Prints the median of the per-round ratios, the share of start-up that extracting icons takes,
+// and the absolute medians.
+#include <windows.h>
+#include <shellapi.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "catalogue/registry_win.h"
+#include "catalogue/uninstall_list_win.h"
+#include "tests/support/gui_fixture_win.h"
+#include "tests/support/registry_sandbox_win.h"
+
+namespace {
+
+constexpr int kEntries = 4096;
+constexpr int kRounds = 5;
+
+const char* const kTextValues[] = {"DisplayName",  "UninstallString", "DisplayVersion", "Publisher",
+                                   "Contact",      "HelpTelephone",   "Comments",       "HelpLink",
+                                   "URLInfoAbout", "Readme",          "InstallLocation"};
+
+double Now() {
+  LARGE_INTEGER f, t;
+  QueryPerformanceFrequency(&f);
+  QueryPerformanceCounter(&t);
+  return static_cast<double>(t.QuadPart) / static_cast<double>(f.QuadPart);
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+std::string Directory(const std::string& path) { return path.substr(0, path.rfind('\\')); }
+
+// Icon locations of real files that carry icons: the test helper's three and some of the system's.
+std::vector<std::string> IconSources(const std::string& binDir) {
+  std::vector<std::string> sources;
+  const std::string sample = binDir + "\\icon_sample.exe";
+  for (int i = 0; i < 3; ++i) sources.push_back(sample + "," + std::to_string(i));
+  char windows[MAX_PATH];
+  GetWindowsDirectoryA(windows, MAX_PATH);
+  const std::string w = windows;
+  for (const std::string& file :
+       {w + "\\system32\\notepad.exe", w + "\\regedit.exe", w + "\\system32\\winemine.exe",
+        w + "\\system32\\cmd.exe", w + "\\system32\\shell32.dll"}) {
+    if (reinterpret_cast<UINT_PTR>(ExtractIconA(GetModuleHandleA(nullptr), file.c_str(), UINT(-1))) > 0)
+      sources.push_back(file);
+  }
+  sources.push_back(w + "\\system32\\shell32.dll,3");
+  return sources;
+}
+
+struct Layout {
+  std::vector<std::string> iconLocations;  // per entry; empty for none
+};
+
+Layout Fill(RegistrySandbox& sandbox, const std::string& existingExe, const std::vector<std::string>& icons) {
+  Layout layout;
+  for (int i = 0; i < kEntries; ++i) {
+    char key[64], name[64];
+    std::snprintf(key, sizeof key, "{%08X-START-%04d}", i * 2654435761u, i);
+    std::snprintf(name, sizeof name, "Program %05d", (i * 7919) % 100000);
+    const bool suspicious = i % 10 == 0;
+    const std::string command = suspicious
+                                    ? "\"C:\\Program Files\\Gone " + std::to_string(i) + "\\uninst.exe\" /S"
+                                    : "\"" + existingExe + "\" /uninstall " + std::to_string(i);
+    EntrySpec entry{key,
+                    {{"DisplayName", name},
+                     {"UninstallString", command},
+                     {"DisplayVersion", "1." + std::to_string(i)},
+                     {"Publisher", "Publisher " + std::to_string(i % 37)},
+                     {"HelpLink", "http://help.example.com/" + std::to_string(i)},
+                     {"InstallLocation", "C:\\Program Files\\Bench\\" + std::to_string(i)}}};
+    std::string icon;
+    if (i % 8 != 7) {  // one in eight has no icon of its own and shows the generic one
+      icon = icons[static_cast<std::size_t>(i) % icons.size()];
+      entry.values.push_back({"DisplayIcon", icon});
+    }
+    if (i % 3 == 0) {
+      entry.hasArpRecord = true;
+      entry.arp = {1000LL * i, ""};
+    }
+    sandbox.AddEntry(entry);
+    layout.iconLocations.push_back(icon);
+  }
+  return layout;
+}
+
+// One extraction as the catalogue does it: a trailing ",<digits>" is the index.
+void ExtractOne(const std::string& location) {
+  std::string file = location;
+  UINT index = 0;
+  const std::size_t comma = location.rfind(',');
+  if (comma != std::string::npos && comma + 1 < location.size() &&
+      location.find_first_not_of("0123456789", comma + 1) == std::string::npos) {
+    file = location.substr(0, comma);
+    index = static_cast<UINT>(std::stoul(location.substr(comma + 1)));
+  }
+  if (HICON icon = ExtractIconA(GetModuleHandleA(nullptr), file.c_str(), index)) {
+    if (icon != reinterpret_cast<HICON>(1)) DestroyIcon(icon);
+  }
+}
+
+std::set<std::string> Distinct(const std::vector<std::string>& locations) {
+  std::set<std::string> distinct(locations.begin(), locations.end());
+  distinct.erase(std::string());
+  return distinct;
+}
+
+double Icons(const Layout& layout) {
+  const double start = Now();
+  for (const std::string& location : Distinct(layout.iconLocations)) ExtractOne(location);
+  return Now() - start;
+}
+
+double IconsEach(const Layout& layout) {
+  const double start = Now();
+  for (const std::string& location : layout.iconLocations)
+    if (!location.empty()) ExtractOne(location);
+  return Now() - start;
+}
+
+// The registry reads, file queries and icon extractions of the first load, in plain code.
+double Floor(const Layout& layout) {
+  const double start = Now();
+  HKEY uninstall = nullptr;
+  RegOpenKeyExA(HKEY_LOCAL_MACHINE, kUninstallKeyPath, 0, KEY_READ, &uninstall);
+  char name[256];
+  static char data[4096];
+  unsigned long sink = 0;
+  std::vector<std::string> icons;
+  for (DWORD index = 0;; ++index) {
+    DWORD length = sizeof name;
+    if (RegEnumKeyExA(uninstall, index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+      break;
+    HKEY entry = nullptr;
+    if (RegOpenKeyExA(uninstall, name, 0, KEY_READ, &entry) != ERROR_SUCCESS) continue;
+    FILETIME time;
+    RegQueryInfoKeyA(entry, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                     nullptr, &time);
+    std::string command;
+    for (const char* value : kTextValues) {
+      DWORD size = sizeof data;
+      if (RegQueryValueExA(entry, value, nullptr, nullptr, reinterpret_cast<BYTE*>(data), &size) ==
+          ERROR_SUCCESS) {
+        sink += size;
+        if (value == kTextValues[1]) command.assign(data, size ? size - 1 : 0);
+      }
+    }
+    DWORD size = sizeof data;
+    if (RegQueryValueExA(entry, "DisplayIcon", nullptr, nullptr, reinterpret_cast<BYTE*>(data), &size) ==
+        ERROR_SUCCESS)
+      icons.emplace_back(data);
+    RegCloseKey(entry);
+    HKEY cache = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kArpCacheKeyPath, 0, KEY_READ, &cache) == ERROR_SUCCESS) {
+      HKEY record = nullptr;
+      if (RegOpenKeyExA(cache, name, 0, KEY_READ, &record) == ERROR_SUCCESS) {
+        DWORD recordSize = 2076;
+        RegQueryValueExA(record, "SlowInfoCache", nullptr, nullptr, reinterpret_cast<BYTE*>(data),
+                         &recordSize);
+        RegCloseKey(record);
+      }
+      RegCloseKey(cache);
+    }
+    const std::size_t close = command.find('"', 1);
+    if (close != std::string::npos) sink += GetFileAttributesA(command.substr(1, close - 1).c_str());
+  }
+  RegCloseKey(uninstall);
+  for (const std::string& location : Distinct(icons)) ExtractOne(location);
+  if (sink == 42 || Distinct(icons) != Distinct(layout.iconLocations))
+    std::puts("floor: unexpected registry contents");
+  return Now() - start;
+}
+
+double StartUp(GuiShell& shell) {
+  const double start = Now();
+  if (!shell.Start()) std::puts("startup: GUI_Init failed");
+  const double elapsed = Now() - start;
+  if (nNumApps != kEntries) std::printf("startup: %d programs listed, expected %d\n", nNumApps, kEntries);
+  return elapsed;
+}
+
+}  // namespace
+
+int main() {
+  char self[MAX_PATH];
+  GetModuleFileNameA(nullptr, self, MAX_PATH);
+  const std::vector<std::string> iconSources = IconSources(Directory(self));
+  RegistrySandbox sandbox;
+  const Layout layout = Fill(sandbox, self, iconSources);
+
+  Floor(layout);  // warm the file cache and the registry
+  std::vector<double> floors, startups, icons, iconsEach, ratios, shares;
+  for (int round = 0; round < kRounds; ++round) {
+    iconsEach.push_back(IconsEach(layout));
+    const double floor = Floor(layout);
+    const double iconTime = Icons(layout);
+    GuiShell shell;
+    const double startup = StartUp(shell);
+    shell.Stop();
+    floors.push_back(floor);
+    startups.push_back(startup);
+    icons.push_back(iconTime);
+    ratios.push_back(startup / floor);
+    shares.push_back(iconTime / startup);
+  }
+  std::printf("icon_sources: %u\n", static_cast<unsigned>(iconSources.size()));
+  std::printf("floor_4096_ms: %.1f\n", Median(floors) * 1000);
+  std::printf("startup_4096_ms: %.1f\n", Median(startups) * 1000);
+  std::printf("icons_4096_ms: %.1f\n", Median(icons) * 1000);
+  std::printf("icons_each_4096_ms: %.1f\n", Median(iconsEach) * 1000);
+  std::printf("startup_4096_vs_floor: %.2f\n", Median(ratios));
+  std::printf("icons_share_of_startup: %.2f\n", Median(shares));
+  return 0;
+}
