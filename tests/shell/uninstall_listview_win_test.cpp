@@ -32,6 +32,16 @@ void ClickColumn(int column) {
   SendMessageA(hWndMain, WM_NOTIFY, IDC_UNINSTALL_LIST, reinterpret_cast<LPARAM>(&click));
 }
 
+int customDraws;
+LRESULT CALLBACK CountCustomDraw(int code, WPARAM wParam, LPARAM lParam) {
+  const CWPSTRUCT* call = reinterpret_cast<const CWPSTRUCT*>(lParam);
+  if (code == HC_ACTION && call->message == WM_NOTIFY &&
+      reinterpret_cast<const NMHDR*>(call->lParam)->hwndFrom == hWndUninstallList &&
+      reinterpret_cast<const NMHDR*>(call->lParam)->code == static_cast<UINT>(NM_CUSTOMDRAW))
+    ++customDraws;
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
 POINT RowCentre(int row) {
   RECT r = {};
   r.left = LVIR_LABEL;
@@ -233,4 +243,69 @@ TEST_F(UninstallListViewTest, RemovedItemLosesItsRow) {
   const std::vector<gui::ListRow> rows = gui::ListRows();
   UninstallList_RemoveItem(rows[1].itemId);
   EXPECT_EQ((std::vector<std::string>{"Alpha Tools", "delta", "Gamma Suite"}), gui::RowTexts());
+}
+
+TEST_F(UninstallListViewTest, RowsWithTheSameIconShareOneImage) {
+  const std::string icons = gui::HelperPath("icon_sample.exe");
+  for (const char* key : {"Same1", "Same2"}) {
+    EntrySpec entry = gui::Entry(key, key);
+    entry.values.push_back({"DisplayIcon", icons + ",2"});
+    sandbox.AddEntry(entry);
+  }
+  const int imagesBefore = ImageList_GetImageCount(hLargeImgList);
+  gui::SendCommand(CMD_REFRESH_LIST);
+  const std::vector<gui::ListRow> rows = gui::ListRows();
+  const gui::ListRow* one = RowNamed(rows, "Same1");
+  const gui::ListRow* two = RowNamed(rows, "Same2");
+  ASSERT_TRUE(one && two);
+  EXPECT_EQ(one->image, two->image);
+  EXPECT_GE(one->image, 3);
+  EXPECT_EQ(imagesBefore + 1, ImageList_GetImageCount(hLargeImgList));
+  for (const gui::ListRow* row : {one, two}) {
+    const UninstallItem* item = UninstallList_GetItem(row->itemId);
+    ASSERT_NE(nullptr, item->tcsIconPath);
+    EXPECT_EQ(icons, item->tcsIconPath) << "each item keeps its own copy of the icon file";
+  }
+  EXPECT_NE(UninstallList_GetItem(one->itemId)->tcsIconPath, UninstallList_GetItem(two->itemId)->tcsIconPath);
+}
+
+TEST_F(UninstallListViewTest, AnIconFileThatAppearsLaterIsSeenByTheNextRefresh) {
+  const std::string later = files.File("later.exe");
+  EntrySpec first = gui::Entry("Early", "Early");
+  first.values.push_back({"DisplayIcon", later + ",1"});
+  sandbox.AddEntry(first);
+  gui::SendCommand(CMD_REFRESH_LIST);
+  EXPECT_EQ(kImageGenericProgram, RowNamed(gui::ListRows(), "Early")->image);
+
+  ASSERT_TRUE(CopyFileA(gui::HelperPath("icon_sample.exe").c_str(), later.c_str(), FALSE));
+  EntrySpec second = gui::Entry("Late", "Late");
+  second.values.push_back({"DisplayIcon", later + ",1"});
+  sandbox.AddEntry(second);
+  gui::SendCommand(CMD_REFRESH_LIST);
+  EXPECT_GE(RowNamed(gui::ListRows(), "Late")->image, 3);
+  EXPECT_STREQ(later.c_str(), UninstallList_GetItem(RowNamed(gui::ListRows(), "Late")->itemId)->tcsIconPath);
+}
+
+TEST_F(UninstallListViewTest, LoadedRowsAreArrangedAndDrawn) {
+  for (int i = 0; i < 40; ++i)
+    sandbox.AddEntry(gui::Entry("Bulk" + std::to_string(i), "Bulk " + std::to_string(i)));
+  gui::SendCommand(CMD_REFRESH_LIST);
+  const int count = ListView_GetItemCount(hWndUninstallList);
+  ASSERT_EQ(44, count);
+  std::vector<std::pair<int, int>> positions;
+  for (int i = 0; i < count; ++i) {
+    POINT at = {};
+    ListView_GetItemPosition(hWndUninstallList, i, &at);
+    positions.emplace_back(at.x, at.y);
+  }
+  std::sort(positions.begin(), positions.end());
+  EXPECT_EQ(positions.end(), std::adjacent_find(positions.begin(), positions.end()))
+      << "no two rows on one spot";
+  // Drawing is back on: painting the list view draws its rows (it announces that to its parent).
+  customDraws = 0;
+  HHOOK hook = SetWindowsHookExA(WH_CALLWNDPROC, CountCustomDraw, nullptr, GetCurrentThreadId());
+  InvalidateRect(hWndUninstallList, nullptr, TRUE);
+  UpdateWindow(hWndUninstallList);
+  UnhookWindowsHookEx(hook);
+  EXPECT_GT(customDraws, 0);
 }
