@@ -66,8 +66,9 @@
 #define IDC_SHORT_FORMAT 1067
 #define IDC_LONG_FORMAT 1068
 
-// About box of command 815: static texts and an OK button (IDOK) only
+// About box of command 815: a banner, static texts and an OK button (IDOK) only
 #define IDD_ABOUT 815
+#define IDB_ABOUT 815 // its banner, 424 x 179
 
 // Error dialog
 #define IDD_ERROR 170
