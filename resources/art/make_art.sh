@@ -4,6 +4,7 @@
 # Windows formats. The build uses the committed results; run this only after changing the drawings.
 # /usr/bin/convert is ImageMagick itself (another "convert" may come first on PATH).
 set -eu
+export PYTHONDONTWRITEBYTECODE=1
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -61,3 +62,17 @@ $IM "$work/splash_background.png" -background white -alpha remove -alpha off \
 $IM "$work/splash.png" -dither FloydSteinberg -colors 256 -type Palette -compress None "BMP3:$here/splash.bmp"
 # About box banner: the picture area of the splash and its orange rule, without the credits strip.
 $IM "$work/splash.png" -crop 424x179+0+0 +repage -dither FloydSteinberg -colors 256 -type Palette -compress None "BMP3:$here/about.bmp"
+
+# Pictures for the help pages: flattened on white, as the help viewer of the time shows no alpha.
+help_images=$here/../help/images
+mkdir -p "$help_images"
+helpimg() { $IM "$work/$1" -background white -alpha remove -alpha off "PNG24:$help_images/$2"; }
+helpimg app_48.png app.png
+helpimg warning_16.png warning.png
+helpimg generic_32.png program.png
+i=0
+for name in uninstall delete_from_list print simple_report help_on_application online_support readme help_topics; do
+  helpimg "tb${i}_32.png" "toolbar_$name.png"
+  i=$((i + 1))
+done
+helpimg taskpane_caption.png taskpane_caption.png
