@@ -13,6 +13,7 @@ import sys
 
 from painter import (
     Canvas,
+    save_ico,
     arc,
     circle,
     darken,
@@ -365,7 +366,7 @@ def disabled_look(r, g, b, a):
     """Grey, washed out and flatter: how a toolbar draws a command that is not available."""
     lum = 0.3 * r + 0.59 * g + 0.11 * b
     v = 0.47 + 0.48 * lum
-    return (v * 0.98, v * 0.98, v, a * 0.85)
+    return (v * 0.98, v * 0.98, v, a)
 
 
 def hot_look(r, g, b, a):
@@ -530,36 +531,65 @@ def splash_background(path):
     c.save_png(path)
 
 
-def dump_icon_set(out, name, draw, sizes, variants=()):
+def icon_set(work, art, png_name, ico_name, draw, sizes, variants=()):
+    """Draws an icon at each size into art/<ico_name>.ico (and its variants into art/<ico_name><suffix>.ico);
+    every image is kept as PNG in the work directory as well, for the help pages."""
+    sets = {"": []}
+    for suffix, _ in variants:
+        sets[suffix] = []
     for size in sizes:
-        c = Canvas(size, size)
+        c = Canvas(size, size, shadows=False)
         draw(c, size)
-        c.save_png(os.path.join(out, "%s_%d.png" % (name, size)))
+        c.save_png(os.path.join(work, "%s_%d.png" % (png_name, size)))
+        sets[""].append(c)
         for suffix, fn in variants:
-            v = Canvas(size, size)
+            v = Canvas(size, size, shadows=False)
             v.px = [list(p) for p in c.px]
             v.map(fn)
-            v.save_png(os.path.join(out, "%s%s_%d.png" % (name, suffix, size)))
+            v.save_png(os.path.join(work, "%s%s_%d.png" % (png_name, suffix, size)))
+            sets[suffix].append(v)
+    for suffix, canvases in sets.items():
+        save_ico(os.path.join(art, "%s%s.ico" % (ico_name, suffix)), canvases)
+
+
+TOOLBAR_NAMES = [
+    "uninstall",
+    "delete_from_list",
+    "print",
+    "simple_report",
+    "help_on_application",
+    "online_support",
+    "readme",
+    "help_topics",
+]
 
 
 def main():
-    out = sys.argv[1]
-    os.makedirs(out, exist_ok=True)
-    dump_icon_set(out, "app", icon_app, (16, 32, 48))
-    dump_icon_set(out, "generic", icon_generic_program, (16, 32))
-    dump_icon_set(out, "sortdown", lambda c, n: icon_sort(c, n, up=False), (16, 32))
-    dump_icon_set(out, "sortup", lambda c, n: icon_sort(c, n, up=True), (16, 32))
-    dump_icon_set(out, "warning", icon_warning, (16, 32))
-    for i, draw in enumerate(TOOLBAR):
-        dump_icon_set(out, "tb%d" % i, draw, (16, 32), variants=(("_disabled", disabled_look), ("_hot", hot_look)))
+    work, art = sys.argv[1], sys.argv[2]
+    os.makedirs(work, exist_ok=True)
+    icon_set(work, art, "app", "app", icon_app, (16, 32, 48))
+    icon_set(work, art, "generic", "generic_program", icon_generic_program, (16, 32))
+    icon_set(work, art, "sortdown", "sort_down", lambda c, n: icon_sort(c, n, up=False), (16, 32))
+    icon_set(work, art, "sortup", "sort_up", lambda c, n: icon_sort(c, n, up=True), (16, 32))
+    icon_set(work, art, "warning", "warning", icon_warning, (16, 32))
+    for i, (draw, name) in enumerate(zip(TOOLBAR, TOOLBAR_NAMES)):
+        icon_set(
+            work,
+            art,
+            "tb%d" % i,
+            "toolbar_" + name,
+            draw,
+            (16, 32),
+            variants=(("_disabled", disabled_look), ("_hot", hot_look)),
+        )
 
     top, bottom = rgb("#ffffff"), rgb("#d5e2f8")
-    emblem(None, 64, top, bottom, draw_uninstall_emblem).save_png(os.path.join(out, "wizard_uninstall.png"))
-    emblem(None, 64, rgb("#ffffff"), rgb("#f6dcd4"), draw_error_emblem).save_png(os.path.join(out, "wizard_error.png"))
-    emblem(None, 64, rgb("#ffffff"), rgb("#d9f0d2"), draw_done_emblem).save_png(os.path.join(out, "wizard_done.png"))
-    emblem(None, 64, top, bottom, draw_running_emblem).save_png(os.path.join(out, "wizard_running.png"))
-    taskpane_caption(os.path.join(out, "taskpane_caption.png"))
-    splash_background(os.path.join(out, "splash_background.png"))
+    emblem(None, 64, top, bottom, draw_uninstall_emblem).save_png(os.path.join(work, "wizard_uninstall.png"))
+    emblem(None, 64, rgb("#ffffff"), rgb("#f6dcd4"), draw_error_emblem).save_png(os.path.join(work, "wizard_error.png"))
+    emblem(None, 64, rgb("#ffffff"), rgb("#d9f0d2"), draw_done_emblem).save_png(os.path.join(work, "wizard_done.png"))
+    emblem(None, 64, top, bottom, draw_running_emblem).save_png(os.path.join(work, "wizard_running.png"))
+    taskpane_caption(os.path.join(work, "taskpane_caption.png"))
+    splash_background(os.path.join(work, "splash_background.png"))
 
 
 if __name__ == "__main__":

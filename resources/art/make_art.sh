@@ -1,7 +1,8 @@
 #!/bin/sh
-# Regenerates the program's artwork in this directory: icons (.ico) and bitmaps (.bmp).
-# make_art.py draws every picture as PNG; ImageMagick adds the splash screen's text and writes the
-# Windows formats. The build uses the committed results; run this only after changing the drawings.
+# Regenerates the program's artwork in this directory: icons (.ico) and bitmaps (.bmp), and the pictures
+# of the help pages. make_art.py draws everything and writes the icons; ImageMagick adds the splash
+# screen's text and writes the bitmaps and PNGs. The build uses the committed results; run this only after
+# changing the drawings.
 # /usr/bin/convert is ImageMagick itself (another "convert" may come first on PATH).
 set -eu
 export PYTHONDONTWRITEBYTECODE=1
@@ -12,29 +13,9 @@ IM=/usr/bin/convert
 FONT=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
 FONT_BOLD=/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf
 
-python3 "$here/make_art.py" "$work"
-
-# Icons: one file per icon group, 32-bit images with alpha (and the mask Windows derives from it).
-icon() { # icon <output> <png name> <sizes...>
-  icon_out=$1 icon_png=$2
-  shift 2
-  icon_files=""
-  for size in "$@"; do icon_files="$icon_files $work/${icon_png}_$size.png"; done
-  # shellcheck disable=SC2086
-  $IM $icon_files "$here/$icon_out"
-}
-icon app.ico app 16 32 48
-icon generic_program.ico generic 16 32
-icon sort_down.ico sortdown 16 32
-icon sort_up.ico sortup 16 32
-icon warning.ico warning 16 32
-i=0
-for name in uninstall delete_from_list print simple_report help_on_application online_support readme help_topics; do
-  icon "toolbar_$name.ico" "tb$i" 16 32
-  icon "toolbar_${name}_disabled.ico" "tb${i}_disabled" 16 32
-  icon "toolbar_${name}_hot.ico" "tb${i}_hot" 16 32
-  i=$((i + 1))
-done
+# Draws every picture; writes the icons (.ico) itself, with masks fit for 24-bit image lists, and the
+# rest as PNG into the work directory.
+python3 "$here/make_art.py" "$work" "$here"
 
 # Dialog pictures and the task pane's caption band: 24-bit bitmaps.
 bitmap24() { $IM "$work/$1" -background white -alpha remove -alpha off -type TrueColor "BMP3:$here/$2"; }
@@ -66,7 +47,10 @@ $IM "$work/splash.png" -crop 424x179+0+0 +repage -dither FloydSteinberg -colors 
 # Pictures for the help pages: flattened on white, as the help viewer of the time shows no alpha.
 help_images=$here/../help/images
 mkdir -p "$help_images"
-helpimg() { $IM "$work/$1" -background white -alpha remove -alpha off "PNG24:$help_images/$2"; }
+helpimg() {
+  $IM "$work/$1" -background white -alpha remove -alpha off -define png:exclude-chunks=date,time \
+    "PNG24:$help_images/$2"
+}
 helpimg app_48.png app.png
 helpimg warning_16.png warning.png
 helpimg generic_32.png program.png

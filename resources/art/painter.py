@@ -225,8 +225,11 @@ def radial(cx, cy, r, stops, ry=None):
 
 
 class Canvas:
-    def __init__(self, w, h, background=None):
+    def __init__(self, w, h, background=None, shadows=True):
+        """shadows=False drops soft shadows: icons end up in 24-bit image lists with a 1-bit mask, where a
+        half-transparent shadow would turn into a solid dark fringe."""
         self.w, self.h = w, h
+        self.shadows = shadows
         n = w * h
         if background is None:
             self.px = [[0.0, 0.0, 0.0, 0.0] for _ in range(n)]
@@ -271,6 +274,8 @@ class Canvas:
 
     def shadow(self, shape, dx, dy, blur, opacity, color=(0.0, 0.0, 0.0, 1.0)):
         """A soft shadow of the shape: its coverage, box-blurred three times, offset and darkened."""
+        if not self.shadows:
+            return
         x0, y0, x1, y1 = self._span(shape.bbox)
         pad = int(math.ceil(blur * 2)) + 2
         x0, y0 = max(0, x0 - pad), max(0, y0 - pad)
@@ -327,22 +332,21 @@ class Canvas:
                 for i in range(4):
                     p[i] = s[i] + p[i] * k
 
+    def rgba_bytes(self, y):
+        """Row y as straight RGBA bytes."""
+        row = bytearray()
+        for x in range(self.w):
+            r, g, b, a = self.px[y * self.w + x]
+            if a > 0.0:
+                r, g, b = r / a, g / a, b / a
+            row.extend((_byte(r), _byte(g), _byte(b), _byte(a)))
+        return row
+
     def save_png(self, path):
         raw = bytearray()
         for y in range(self.h):
             raw.append(0)
-            for x in range(self.w):
-                r, g, b, a = self.px[y * self.w + x]
-                if a > 0.0:
-                    r, g, b = r / a, g / a, b / a
-                raw.extend(
-                    (
-                        int(clamp01(r) * 255 + 0.5),
-                        int(clamp01(g) * 255 + 0.5),
-                        int(clamp01(b) * 255 + 0.5),
-                        int(clamp01(a) * 255 + 0.5),
-                    )
-                )
+            raw.extend(self.rgba_bytes(y))
 
         def chunk(tag, data):
             body = tag + data
@@ -354,6 +358,50 @@ class Canvas:
             f.write(chunk(b"IHDR", ihdr))
             f.write(chunk(b"IDAT", zlib.compress(bytes(raw), 9)))
             f.write(chunk(b"IEND", b""))
+
+
+def _byte(v):
+    return int(clamp01(v) * 255 + 0.5)
+
+
+def save_ico(path, canvases):
+    """An icon file with one 32-bit image per canvas (square, up to 128 pixels).
+
+    Layout: ICONDIR (reserved 0, type 1, count), one 16-byte ICONDIRENTRY per image (width, height, colour
+    count 0, reserved 0, planes 1, bit count 32, byte size, file offset), then per image a BITMAPINFOHEADER
+    with the doubled height, the BGRA rows bottom-up and the AND mask rows bottom-up (1 bit per pixel,
+    rows padded to 32 bits). The mask marks a pixel transparent when its alpha is below one half: that is
+    what 24-bit image lists with a mask (the toolbar's, the list view's) draw by, while alpha-aware
+    drawing uses the alpha channel.
+    """
+    images = []
+    for c in canvases:
+        w, h = c.w, c.h
+        header = struct.pack("<IiiHHIIiiII", 40, w, h * 2, 1, 32, 0, 0, 0, 0, 0, 0)
+        colour = bytearray()
+        mask = bytearray()
+        stride = ((w + 31) // 32) * 4
+        for y in range(h - 1, -1, -1):
+            rgba = c.rgba_bytes(y)
+            bits = bytearray(stride)
+            for x in range(w):
+                r, g, b, a = rgba[4 * x : 4 * x + 4]
+                if a < 128:
+                    bits[x // 8] |= 0x80 >> (x % 8)
+                if a == 0:
+                    r = g = b = 0
+                colour.extend((b, g, r, a))
+            mask.extend(bits)
+        images.append((w, h, header + bytes(colour) + bytes(mask)))
+    offset = 6 + 16 * len(images)
+    out = bytearray(struct.pack("<HHH", 0, 1, len(images)))
+    for w, h, data in images:
+        out.extend(struct.pack("<BBBBHHII", w % 256, h % 256, 0, 0, 1, 32, len(data), offset))
+        offset += len(data)
+    for _, _, data in images:
+        out.extend(data)
+    with open(path, "wb") as f:
+        f.write(out)
 
 
 def _box_blur(src, w, h, r):

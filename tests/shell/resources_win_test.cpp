@@ -143,6 +143,21 @@ std::vector<int> IconGroupSizes(int id) {
   return sizes;
 }
 
+// Top-down 32-bit pixels of a bitmap (a 1-bit mask reads as black 0 and white 0xFFFFFF).
+std::vector<DWORD> Pixels32(HBITMAP bitmap, int width, int height) {
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  std::vector<DWORD> pixels(width * height);
+  HDC dc = GetDC(nullptr);
+  GetDIBits(dc, bitmap, 0, height, pixels.data(), &info, DIB_RGB_COLORS);
+  ReleaseDC(nullptr, dc);
+  return pixels;
+}
+
 bool Holds(const std::vector<int>& sizes, int size) {
   for (int s : sizes)
     if (s == size) return true;
@@ -176,6 +191,19 @@ TEST(IconResources, EveryIconLoadsAt32AndListIconsCarryTheirSizes) {
     GetObjectA(info.hbmColor, sizeof bm, &bm);
     EXPECT_EQ(32, bm.bmWidth);
     EXPECT_EQ(32, bm.bmHeight);
+
+    // The toolbar and the list view keep icons in 24-bit image lists that draw by the mask alone: a
+    // pixel the mask calls opaque must be at least half opaque, or soft edges turn into dark fringes.
+    std::vector<DWORD> colour = Pixels32(info.hbmColor, 32, 32);
+    std::vector<DWORD> mask = Pixels32(info.hbmMask, 32, 32);
+    int fringe = 0, opaque = 0;
+    for (size_t i = 0; i < colour.size(); ++i) {
+      bool transparent = (mask[i] & 0xFFFFFF) != 0;
+      if (!transparent) ++opaque;
+      if (!transparent && (colour[i] >> 24) < 128) ++fringe;
+    }
+    EXPECT_EQ(0, fringe);
+    EXPECT_LT(0, opaque);
     DeleteObject(info.hbmColor);
     DeleteObject(info.hbmMask);
     DestroyIcon(icon);
