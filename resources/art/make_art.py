@@ -52,7 +52,12 @@ def glossy_ball(c, cx, cy, r, base, outline_w):
     c.shadow(circle(cx, cy, r), r * 0.06, r * 0.12, r * 0.18, 0.35)
     c.fill(
         circle(cx, cy, r),
-        radial(cx - r * 0.25, cy - r * 0.35, r * 1.45, [(0.0, lighten(base, 0.55)), (0.5, base), (1.0, darken(base, 0.35))]),
+        radial(
+            cx - r * 0.25,
+            cy - r * 0.35,
+            r * 1.45,
+            [(0.0, lighten(base, 0.55)), (0.5, base), (1.0, darken(base, 0.35))],
+        ),
     )
     c.fill(circle(cx, cy, r).inner(outline_w), darken(base, 0.5))
     hl = ellipse(cx, cy - r * 0.42, r * 0.68, r * 0.45)
@@ -85,7 +90,8 @@ def glyph_info(c, cx, cy, k, w, color=WHITE):
 
 def glyph_check(c, cx, cy, k, w, color=WHITE):
     c.fill(
-        line(cx - k, cy, cx - k * 0.3, cy + k * 0.7, w) | line(cx - k * 0.3, cy + k * 0.7, cx + k, cy - k * 0.75, w),
+        line(cx - k, cy, cx - k * 0.3, cy + k * 0.7, w)
+        | line(cx - k * 0.3, cy + k * 0.7, cx + k, cy - k * 0.75, w),
         color,
     )
 
@@ -94,7 +100,10 @@ def app_window(c, s, x0, y0, x1, y1, small=False):
     """An application window: blue title bar with a close button, white client area with a little content."""
     frame = rect(x0 * s, y0 * s, x1 * s, y1 * s, 2.2 * s)
     c.shadow(frame, 1.0 * s, 1.4 * s, 1.6 * s, 0.35)
-    c.fill(frame, linear(0, y0 * s, 0, y1 * s, [(0.0, rgb("#3c8cfc")), (0.2, rgb("#0b5ae0")), (1.0, rgb("#0846b9"))]))
+    c.fill(
+        frame,
+        linear(0, y0 * s, 0, y1 * s, [(0.0, rgb("#3c8cfc")), (0.2, rgb("#0b5ae0")), (1.0, rgb("#0846b9"))]),
+    )
     title_h = 4.4 if small else 5.0
     client = rect((x0 + 1.3) * s, (y0 + title_h + 1.0) * s, (x1 - 1.3) * s, (y1 - 1.3) * s)
     c.fill(client, linear(0, (y0 + title_h) * s, 0, y1 * s, [(0.0, rgb("#ffffff")), (1.0, rgb("#e6eefc"))]))
@@ -116,7 +125,9 @@ def app_window(c, s, x0, y0, x1, y1, small=False):
         for i in range(3):
             ly = cy + (3.6 + 2.6 * i) * s
             ww = [0.7, 0.55, 0.62][i]
-            c.fill(rect((x0 + 2.6) * s, ly, (x0 + 2.6 + (x1 - x0 - 5.2) * ww) * s, ly + 1.1 * s), rgb("#aab8d0"))
+            c.fill(
+                rect((x0 + 2.6) * s, ly, (x0 + 2.6 + (x1 - x0 - 5.2) * ww) * s, ly + 1.1 * s), rgb("#aab8d0")
+            )
 
 
 def document(c, s, x0, y0, x1, y1, lines_color=rgb("#9aa6ba"), header=None, small=False):
@@ -127,8 +138,15 @@ def document(c, s, x0, y0, x1, y1, lines_color=rgb("#9aa6ba"), header=None, smal
     c.shadow(sheet, 0.8 * s, 1.2 * s, 1.4 * s, 0.33)
     c.fill(sheet, linear(x0 * s, y0 * s, x1 * s, y1 * s, [(0.0, rgb("#ffffff")), (1.0, rgb("#e4e9f2"))]))
     c.fill(sheet.inner(0.9 * s), GREY_OUTLINE)
-    corner = polygon([((x1 - fold) * s, y0 * s), ((x1 - fold) * s, (y0 + fold) * s), (x1 * s, (y0 + fold) * s)])
-    c.fill(corner, linear((x1 - fold) * s, (y0 + fold) * s, x1 * s, y0 * s, [(0.0, rgb("#c9d0dc")), (1.0, rgb("#ffffff"))]))
+    corner = polygon(
+        [((x1 - fold) * s, y0 * s), ((x1 - fold) * s, (y0 + fold) * s), (x1 * s, (y0 + fold) * s)]
+    )
+    c.fill(
+        corner,
+        linear(
+            (x1 - fold) * s, (y0 + fold) * s, x1 * s, y0 * s, [(0.0, rgb("#c9d0dc")), (1.0, rgb("#ffffff"))]
+        ),
+    )
     c.fill(corner.outline(0.8 * s), GREY_OUTLINE)
     top = y0 + 3.0
     if header is not None:
@@ -164,7 +182,10 @@ def icon_app(c, size):
     c.fill(side, linear(19 * s, 17 * s, 29 * s, 26 * s, [(0.0, darken(tan, 0.12)), (1.0, darken(tan, 0.3))]))
     if not small:
         # Tape strip on the front and the flaps folded outwards
-        c.fill(polygon([(9 * s, 15.1 * s), (12 * s, 15.7 * s), (12 * s, 28.3 * s), (9 * s, 27.6 * s)]), rgb("#c99a4c", 0.7))
+        c.fill(
+            polygon([(9 * s, 15.1 * s), (12 * s, 15.7 * s), (12 * s, 28.3 * s), (9 * s, 27.6 * s)]),
+            rgb("#c99a4c", 0.7),
+        )
         flap_l = polygon([(3 * s, 14 * s), (19 * s, 17 * s), (15.5 * s, 21 * s), (0.5 * s, 17.6 * s)])
         flap_r = polygon([(19 * s, 17 * s), (29 * s, 13.5 * s), (31.5 * s, 17 * s), (21.5 * s, 20.8 * s)])
         c.fill(flap_l, linear(0, 14 * s, 0, 21 * s, [(0.0, rgb("#f7d593")), (1.0, rgb("#d9a553"))]))
@@ -178,11 +199,16 @@ def icon_app(c, size):
     head = polygon([(ax - 8.0 * s, 8.5 * s), (ax, 0.6 * s), (ax + 8.0 * s, 8.5 * s)])
     arrow = shaft | head
     c.shadow(arrow, 0.6 * s, 1.0 * s, 1.2 * s, 0.35)
-    c.fill(arrow, linear(ax - 8 * s, 0, ax + 8 * s, 0, [(0.0, rgb("#7ddc5f")), (0.5, GREEN), (1.0, rgb("#2d8f22"))]))
+    c.fill(
+        arrow,
+        linear(ax - 8 * s, 0, ax + 8 * s, 0, [(0.0, rgb("#7ddc5f")), (0.5, GREEN), (1.0, rgb("#2d8f22"))]),
+    )
     c.fill(arrow.inner(outline_w), GREEN_DARK)
     if not small:
         c.fill(
-            polygon([(ax - 5.2 * s, 7.6 * s), (ax, 2.6 * s), (ax + 1.0 * s, 3.6 * s), (ax - 2.0 * s, 7.6 * s)]),
+            polygon(
+                [(ax - 5.2 * s, 7.6 * s), (ax, 2.6 * s), (ax + 1.0 * s, 3.6 * s), (ax - 2.0 * s, 7.6 * s)]
+            ),
             rgb("#ffffff", 0.45),
         )
 
@@ -242,12 +268,16 @@ def list_panel(c, s, x0, y0, x1, y1):
     i = 0
     while y + 3.0 <= y1 - 1.5:
         if i == 1:
-            c.fill(rect((x0 + 1.4) * s, (y - 0.9) * s, (x1 - 1.4) * s, (y + 3.9) * s, 0.5 * s), rgb("#316ac5"))
+            c.fill(
+                rect((x0 + 1.4) * s, (y - 0.9) * s, (x1 - 1.4) * s, (y + 3.9) * s, 0.5 * s), rgb("#316ac5")
+            )
             text_col = rgb("#ffffff", 0.9)
         else:
             text_col = rgb("#9aa6ba")
         sq = rect((x0 + 2.6) * s, y * s, (x0 + 5.6) * s, (y + 3.0) * s, 0.6 * s)
-        c.fill(sq, linear(0, y * s, 0, (y + 3) * s, [(0.0, lighten(colors[i % 5], 0.35)), (1.0, colors[i % 5])]))
+        c.fill(
+            sq, linear(0, y * s, 0, (y + 3) * s, [(0.0, lighten(colors[i % 5], 0.35)), (1.0, colors[i % 5])])
+        )
         widths = [0.75, 0.6, 0.85, 0.5, 0.7]
         xr = x0 + 7.2 + (x1 - x0 - 9.0) * widths[i % 5]
         c.fill(rect((x0 + 7.2) * s, (y + 1.0) * s, xr * s, (y + 2.1) * s), text_col)
@@ -273,7 +303,12 @@ def icon_print(c, size):
     # Body
     body = rect(1.5 * s, 11.0 * s, 30.5 * s, 24.5 * s, 2.4 * s)
     c.shadow(body, 0.8 * s, 1.4 * s, 1.5 * s, 0.35)
-    c.fill(body, linear(0, 11 * s, 0, 24.5 * s, [(0.0, rgb("#f4f5f8")), (0.45, rgb("#c9ced8")), (1.0, rgb("#8d95a5"))]))
+    c.fill(
+        body,
+        linear(
+            0, 11 * s, 0, 24.5 * s, [(0.0, rgb("#f4f5f8")), (0.45, rgb("#c9ced8")), (1.0, rgb("#8d95a5"))]
+        ),
+    )
     c.fill(body.inner(0.9 * s), rgb("#4f5766"))
     c.fill(rect(3.5 * s, 12.2 * s, 28.5 * s, 13.6 * s, 0.6 * s), rgb("#ffffff", 0.75))
     # Slot and the printed sheet coming out at the front
@@ -284,7 +319,10 @@ def icon_print(c, size):
     for i in range(2):
         c.fill(rect(9.5 * s, (23.2 + 2.6 * i) * s, (22.5 - 4 * i) * s, (24.2 + 2.6 * i) * s), rgb("#4a7bd0"))
     # Power light
-    c.fill(circle(26.0 * s, 15.8 * s, 1.3 * s), radial(25.6 * s, 15.4 * s, 1.6 * s, [(0.0, rgb("#d9ffb0")), (1.0, rgb("#2ea11f"))]))
+    c.fill(
+        circle(26.0 * s, 15.8 * s, 1.3 * s),
+        radial(25.6 * s, 15.4 * s, 1.6 * s, [(0.0, rgb("#d9ffb0")), (1.0, rgb("#2ea11f"))]),
+    )
 
 
 def icon_simple_report(c, size):
@@ -304,9 +342,29 @@ def icon_online_support(c, size):
     cx, cy, r = 16.0 * s, 16.0 * s, 14.2 * s
     globe = circle(cx, cy, r)
     c.shadow(globe, 0.6 * s, 1.2 * s, 1.6 * s, 0.35)
-    c.fill(globe, radial(cx - 4 * s, cy - 5 * s, r * 1.5, [(0.0, rgb("#8fd0ff")), (0.55, rgb("#2c7fe0")), (1.0, rgb("#0b3c9a"))]))
+    c.fill(
+        globe,
+        radial(
+            cx - 4 * s,
+            cy - 5 * s,
+            r * 1.5,
+            [(0.0, rgb("#8fd0ff")), (0.55, rgb("#2c7fe0")), (1.0, rgb("#0b3c9a"))],
+        ),
+    )
     land = [
-        [(7, 9), (12, 6.5), (16, 7.5), (15, 11), (17.5, 13.5), (14, 17), (15.5, 22), (12.5, 25), (11, 20), (7.5, 17), (5, 13)],
+        [
+            (7, 9),
+            (12, 6.5),
+            (16, 7.5),
+            (15, 11),
+            (17.5, 13.5),
+            (14, 17),
+            (15.5, 22),
+            (12.5, 25),
+            (11, 20),
+            (7.5, 17),
+            (5, 13),
+        ],
         [(19, 5.5), (24, 7), (27.5, 12), (24.5, 13.5), (21, 11), (18.5, 9)],
         [(21, 16), (26, 16.5), (28.5, 20.5), (25, 26), (21.5, 25), (22.5, 21), (20, 18.5)],
     ]
@@ -336,15 +394,36 @@ def icon_help_topics(c, size):
     s = size / 32.0
     # A closed blue book seen slightly from the side: pages on the right, spine at the left
     cover = polygon([(5 * s, 3 * s), (25 * s, 3 * s), (25 * s, 27 * s), (5 * s, 27 * s)])
-    pages = polygon([(25 * s, 4.2 * s), (28 * s, 6 * s), (28 * s, 30 * s), (8 * s, 30 * s), (5 * s, 27 * s), (25 * s, 27 * s)])
+    pages = polygon(
+        [
+            (25 * s, 4.2 * s),
+            (28 * s, 6 * s),
+            (28 * s, 30 * s),
+            (8 * s, 30 * s),
+            (5 * s, 27 * s),
+            (25 * s, 27 * s),
+        ]
+    )
     c.shadow(cover | pages, 0.8 * s, 1.2 * s, 1.5 * s, 0.35)
     c.fill(pages, linear(0, 27 * s, 0, 30 * s, [(0.0, rgb("#ffffff")), (1.0, rgb("#d6dbe4"))]))
     for i in range(3):
         yy = (27.9 + 0.7 * i) * s
         c.fill(line(8 * s, yy, 27 * s, yy, 0.35 * s), rgb("#b9c0cc"))
     c.fill(pages.inner(0.8 * s), GREY_OUTLINE)
-    c.fill(cover, linear(5 * s, 3 * s, 25 * s, 27 * s, [(0.0, rgb("#4b8ff5")), (0.6, rgb("#1e5fd0")), (1.0, rgb("#143f99"))]))
-    c.fill(rect(5 * s, 3 * s, 9 * s, 27 * s), linear(5 * s, 0, 9 * s, 0, [(0.0, rgb("#0e3a8f")), (1.0, rgb("#2a6ad8"))]))
+    c.fill(
+        cover,
+        linear(
+            5 * s,
+            3 * s,
+            25 * s,
+            27 * s,
+            [(0.0, rgb("#4b8ff5")), (0.6, rgb("#1e5fd0")), (1.0, rgb("#143f99"))],
+        ),
+    )
+    c.fill(
+        rect(5 * s, 3 * s, 9 * s, 27 * s),
+        linear(5 * s, 0, 9 * s, 0, [(0.0, rgb("#0e3a8f")), (1.0, rgb("#2a6ad8"))]),
+    )
     c.fill(cover.inner(0.9 * s), rgb("#0b2c72"))
     c.fill(rect(5.6 * s, 3.6 * s, 24.4 * s, 6.0 * s), rgb("#ffffff", 0.25))
     glyph_question(c, 17.0 * s, 14.5 * s, 9.0 * s, 3.0 * s, color=rgb("#ffd84a"))
@@ -411,11 +490,26 @@ def draw_uninstall_emblem(c):
 def draw_error_emblem(c):
     """Bitmap 187: a red stop sign with a white cross."""
     cx, cy, r = 32, 31, 22
-    octagon = polygon(
-        [(cx + r * math.cos(math.radians(22.5 + 45 * i)), cy + r * math.sin(math.radians(22.5 + 45 * i))) for i in range(8)]
-    ).grow(-1.5).grow(1.5)
+    octagon = (
+        polygon(
+            [
+                (
+                    cx + r * math.cos(math.radians(22.5 + 45 * i)),
+                    cy + r * math.sin(math.radians(22.5 + 45 * i)),
+                )
+                for i in range(8)
+            ]
+        )
+        .grow(-1.5)
+        .grow(1.5)
+    )
     c.shadow(octagon, 1.2, 2.0, 2.5, 0.4)
-    c.fill(octagon, radial(cx - 6, cy - 8, r * 1.5, [(0.0, rgb("#ff8a6e")), (0.5, rgb("#e0301a")), (1.0, rgb("#9a1204"))]))
+    c.fill(
+        octagon,
+        radial(
+            cx - 6, cy - 8, r * 1.5, [(0.0, rgb("#ff8a6e")), (0.5, rgb("#e0301a")), (1.0, rgb("#9a1204"))]
+        ),
+    )
     c.fill(octagon.inner(1.4), rgb("#6e0c02"))
     c.fill(octagon.grow(-3.2).inner(1.2), rgb("#ffffff", 0.85))
     c.fill(
@@ -475,22 +569,57 @@ def taskpane_caption(path):
     """Bitmap 300: the 210 x 24 caption band of the task pane, with back, forward, drop-down and close."""
     w, h = 210, 24
     c = Canvas(w, h, PANE)
-    c.fill(rect(0, 0, w, h), linear(0, 0, 0, h, [(0.0, rgb("#ffffff")), (0.5, rgb((233, 239, 252))), (1.0, rgb((199, 212, 245)))]))
+    c.fill(
+        rect(0, 0, w, h),
+        linear(0, 0, 0, h, [(0.0, rgb("#ffffff")), (0.5, rgb((233, 239, 252))), (1.0, rgb((199, 212, 245)))]),
+    )
     c.fill(rect(0, h - 1, w, h), rgb((169, 189, 234)))
     c.fill(rect(0, 0, w, 1), rgb("#ffffff"))
 
     def round_button(x0, y0, base, glyph):
         cx, cy = x0 + 8, y0 + 8
-        c.fill(circle(cx, cy, 7.5), radial(cx - 2, cy - 3, 10, [(0.0, lighten(base, 0.55)), (0.55, base), (1.0, darken(base, 0.3))]))
+        c.fill(
+            circle(cx, cy, 7.5),
+            radial(cx - 2, cy - 3, 10, [(0.0, lighten(base, 0.55)), (0.55, base), (1.0, darken(base, 0.3))]),
+        )
         c.fill(circle(cx, cy, 7.5).inner(1.0), darken(base, 0.45))
-        c.fill(ellipse(cx, cy - 3.4, 5.0, 3.2), linear(0, cy - 7, 0, cy, [(0.0, rgb("#ffffff", 0.75)), (1.0, rgb("#ffffff", 0.0))]))
+        c.fill(
+            ellipse(cx, cy - 3.4, 5.0, 3.2),
+            linear(0, cy - 7, 0, cy, [(0.0, rgb("#ffffff", 0.75)), (1.0, rgb("#ffffff", 0.0))]),
+        )
         glyph(cx, cy)
 
     def arrow_left(cx, cy):
-        c.fill(polygon([(cx - 4.2, cy), (cx - 0.2, cy - 4.0), (cx - 0.2, cy - 1.6), (cx + 4.0, cy - 1.6), (cx + 4.0, cy + 1.6), (cx - 0.2, cy + 1.6), (cx - 0.2, cy + 4.0)]), WHITE)
+        c.fill(
+            polygon(
+                [
+                    (cx - 4.2, cy),
+                    (cx - 0.2, cy - 4.0),
+                    (cx - 0.2, cy - 1.6),
+                    (cx + 4.0, cy - 1.6),
+                    (cx + 4.0, cy + 1.6),
+                    (cx - 0.2, cy + 1.6),
+                    (cx - 0.2, cy + 4.0),
+                ]
+            ),
+            WHITE,
+        )
 
     def arrow_right(cx, cy):
-        c.fill(polygon([(cx + 4.2, cy), (cx + 0.2, cy - 4.0), (cx + 0.2, cy - 1.6), (cx - 4.0, cy - 1.6), (cx - 4.0, cy + 1.6), (cx + 0.2, cy + 1.6), (cx + 0.2, cy + 4.0)]), WHITE)
+        c.fill(
+            polygon(
+                [
+                    (cx + 4.2, cy),
+                    (cx + 0.2, cy - 4.0),
+                    (cx + 0.2, cy - 1.6),
+                    (cx - 4.0, cy - 1.6),
+                    (cx - 4.0, cy + 1.6),
+                    (cx + 0.2, cy + 1.6),
+                    (cx + 0.2, cy + 4.0),
+                ]
+            ),
+            WHITE,
+        )
 
     round_button(4, 4, rgb("#3cab2e"), arrow_left)
     round_button(24, 4, rgb("#3cab2e"), arrow_right)
@@ -512,16 +641,25 @@ def splash_background(path):
     w, h = 424, 222
     band = 176  # the blue picture area; below it the light credits strip
     c = Canvas(w, h, rgb("#ffffff"))
-    c.fill(rect(0, 0, w, band), linear(0, 0, 0, band, [(0.0, rgb("#2e6fe0")), (0.55, rgb("#1a4fbf")), (1.0, rgb("#0d2f86"))]))
+    c.fill(
+        rect(0, 0, w, band),
+        linear(0, 0, 0, band, [(0.0, rgb("#2e6fe0")), (0.55, rgb("#1a4fbf")), (1.0, rgb("#0d2f86"))]),
+    )
     # Soft light from the upper left and two sweeping arcs in the style of the time
-    c.fill(rect(0, 0, w, band), radial(90, 40, 230, [(0.0, rgb("#ffffff", 0.28)), (1.0, rgb("#ffffff", 0.0))], ry=150))
+    c.fill(
+        rect(0, 0, w, band),
+        radial(90, 40, 230, [(0.0, rgb("#ffffff", 0.28)), (1.0, rgb("#ffffff", 0.0))], ry=150),
+    )
     c.fill((circle(520, 420, 420) - circle(520, 430, 398)) & rect(0, 0, w, band), rgb("#ffffff", 0.10))
     c.fill((circle(560, 470, 430) - circle(560, 478, 420)) & rect(0, 0, w, band), rgb("#ffffff", 0.16))
     c.fill((circle(-60, -240, 330) - circle(-60, -250, 318)) & rect(0, 0, w, band), rgb("#ffffff", 0.10))
     # Glassy highlight across the top third
     c.fill(rect(0, 0, w, 60), linear(0, 0, 0, 60, [(0.0, rgb("#ffffff", 0.16)), (1.0, rgb("#ffffff", 0.0))]))
     # Orange rule between the picture and the credits strip
-    c.fill(rect(0, band, w, band + 3), linear(0, 0, w, 0, [(0.0, rgb("#ffb43a")), (0.6, rgb("#f28a0c")), (1.0, rgb("#ffd27a"))]))
+    c.fill(
+        rect(0, band, w, band + 3),
+        linear(0, 0, w, 0, [(0.0, rgb("#ffb43a")), (0.6, rgb("#f28a0c")), (1.0, rgb("#ffd27a"))]),
+    )
     c.fill(rect(0, band + 3, w, h), linear(0, band + 3, 0, h, [(0.0, rgb("#ffffff")), (1.0, rgb("#e3e9f4"))]))
     # The program's carton, large, on a soft glow
     c.fill(circle(78, 92, 70), radial(78, 92, 70, [(0.0, rgb("#ffffff", 0.30)), (1.0, rgb("#ffffff", 0.0))]))
@@ -585,8 +723,12 @@ def main():
 
     top, bottom = rgb("#ffffff"), rgb("#d5e2f8")
     emblem(None, 64, top, bottom, draw_uninstall_emblem).save_png(os.path.join(work, "wizard_uninstall.png"))
-    emblem(None, 64, rgb("#ffffff"), rgb("#f6dcd4"), draw_error_emblem).save_png(os.path.join(work, "wizard_error.png"))
-    emblem(None, 64, rgb("#ffffff"), rgb("#d9f0d2"), draw_done_emblem).save_png(os.path.join(work, "wizard_done.png"))
+    emblem(None, 64, rgb("#ffffff"), rgb("#f6dcd4"), draw_error_emblem).save_png(
+        os.path.join(work, "wizard_error.png")
+    )
+    emblem(None, 64, rgb("#ffffff"), rgb("#d9f0d2"), draw_done_emblem).save_png(
+        os.path.join(work, "wizard_done.png")
+    )
     emblem(None, 64, top, bottom, draw_running_emblem).save_png(os.path.join(work, "wizard_running.png"))
     taskpane_caption(os.path.join(work, "taskpane_caption.png"))
     splash_background(os.path.join(work, "splash_background.png"))
