@@ -253,9 +253,18 @@ bool CreateBackup(char* keyName, char* appName) {
     return false;
   const std::string directory = BackupDirectory();
   NewBackupFile file;
-  if (Backup_CreateFirstFree([&](const std::string& name) { return file.Create(directory + "\\" + name); }) <
-      0)
+  // Counting on is worth it only past names that are taken; a missing or invalid directory fails
+  // every name alike, and 65535 attempts would freeze the window for seconds.
+  bool directoryUnusable = false;
+  const auto tryCreate = [&](const std::string& name) {
+    if (directoryUnusable) return false;
+    if (file.Create(directory + "\\" + name)) return true;
+    const DWORD error = GetLastError();
+    directoryUnusable =
+        error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME || error == ERROR_BAD_PATHNAME;
     return false;
+  };
+  if (Backup_CreateFirstFree(tryCreate) < 0) return false;
 
   nInfotagsWritten = 0;
   char tagName[] = "Application Name";

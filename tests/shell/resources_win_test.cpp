@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#undef IDI_WARNING  // windows.h's stock icon; resource.h names ours
+#undef IDI_WARNING_SIGN  // windows.h's stock icon; resource.h names ours
 #include "resources/resource.h"
 
 namespace {
@@ -173,7 +173,7 @@ TEST(IconResources, EveryIconLoadsAt32AndListIconsCarryTheirSizes) {
   };
   std::vector<Case> cases = {
       {IDI_APP, {16, 32, 48}},         {IDI_SORT_DOWN, {16, 32}}, {IDI_SORT_UP, {16, 32}},
-      {IDI_GENERIC_PROGRAM, {16, 32}}, {IDI_WARNING, {16, 32}},
+      {IDI_GENERIC_PROGRAM, {16, 32}}, {IDI_WARNING_SIGN, {16, 32}},
   };
   for (int first : {IDI_TOOLBAR_NORMAL_FIRST, IDI_TOOLBAR_DISABLED_FIRST, IDI_TOOLBAR_HOT_FIRST})
     for (int i = 0; i < 8; ++i) cases.push_back({first + i, {32}});
