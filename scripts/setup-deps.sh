@@ -15,6 +15,7 @@ dpkg -s libclang-rt-14-dev >/dev/null 2>&1 || need+=(libclang-rt-14-dev)
 [ -d /usr/src/googletest ] || need+=(googletest)
 dpkg -s imagemagick >/dev/null 2>&1 || need+=(imagemagick)
 have chmcmd || need+=(fp-utils)
+dpkg -s fonts-wine >/dev/null 2>&1 || need+=(fonts-wine)
 have make || need+=(make)
 dpkg -s fonts-liberation >/dev/null 2>&1 || need+=(fonts-liberation)
 

@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Draws the icons of the demo catalogue's programs into demo/art/<name>.ico (48, 32 and 16 pixels,
+# 32-bit with alpha). The .ico files are committed; run this again only to change the artwork.
+# Uses /usr/bin/convert explicitly: the convert found first on some PATHs is not ImageMagick.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+out=$root/demo/art
+convert=/usr/bin/convert
+mkdir -p "$out"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# name | shape | face colour | edge colour | glyph | point size | font
+icons=(
+  "sketchpad|round|#f28c28|#a0520f|✎|28|DejaVu-Sans"
+  "greenbough|circle|#5aa02c|#2f5e12|♣|28|DejaVu-Sans"
+  "budget|square|#2e8b57|#1b4d31|\$|30|DejaVu-Sans-Bold"
+  "pixelharbor|circle|#1fa3a3|#0d5c5c|◉|28|DejaVu-Sans"
+  "sundial|round|#f5b800|#9c7400|☀|30|DejaVu-Sans"
+  "lanternfish|round|#2f6fd6|#173a75|✉|28|DejaVu-Sans"
+  "kestrel|circle|#c0392b|#6e1a12|↻|30|DejaVu-Sans-Bold"
+  "mosaic|round|#8e44ad|#4a1f5c|✦|28|DejaVu-Sans"
+  "driftwood|circle|#2c5d8f|#142d47|♪|30|DejaVu-Sans"
+  "tinkerzip|square|#b5834a|#6b4a22|Z|30|DejaVu-Sans-Bold"
+  "heron|round|#5d7489|#2f3c48|Aa|20|DejaVu-Serif-Bold"
+  "granary|round|#b0502d|#5e2814|☕|28|DejaVu-Sans"
+  "cobalt|round|#0047ab|#00235a|✂|28|DejaVu-Sans"
+  "thistle|circle|#9b59b6|#5b2c6f|✿|28|DejaVu-Sans"
+  "marigold|square|#ff9f1c|#a35f00|31|22|DejaVu-Sans-Bold"
+  "pinecone|round|#2d6a4f|#173728|♞|30|DejaVu-Sans"
+  "quillmark|round|#3a9d5d|#1e5631|Q|30|DejaVu-Serif-Bold"
+  "nimbus|round|#7f8c8d|#3f4a4b|P|28|DejaVu-Sans-Bold"
+  "uninstall|circle|#d35400|#7a3000|✕|26|DejaVu-Sans-Bold"
+)
+
+for spec in "${icons[@]}"; do
+  IFS='|' read -r name shape face edge glyph size font <<<"$spec"
+  case $shape in
+    round)  body=(-fill "$edge" -draw "roundrectangle 2,2 45,45 9,9"
+                  -fill "$face" -draw "roundrectangle 3,3 44,44 8,8"
+                  -fill 'rgba(255,255,255,0.28)' -draw "roundrectangle 4,4 43,22 7,7") ;;
+    circle) body=(-fill "$edge" -draw "circle 24,24 24,2"
+                  -fill "$face" -draw "circle 24,24 24,3"
+                  -fill 'rgba(255,255,255,0.28)' -draw "ellipse 24,15 15,9 0,360") ;;
+    square) body=(-fill "$edge" -draw "rectangle 3,3 44,44"
+                  -fill "$face" -draw "rectangle 4,4 43,43"
+                  -fill "$edge" -draw "rectangle 4,4 43,12"
+                  -fill 'rgba(255,255,255,0.28)' -draw "rectangle 5,13 42,26") ;;
+  esac
+  "$convert" -size 48x48 xc:none "${body[@]}" \
+      -font "$font" -pointsize "$size" -fill white -stroke white -strokewidth 1 -gravity center \
+      -annotate +0+2 "$glyph" -stroke none \
+      "$work/$name.png"
+  "$convert" "$work/$name.png" \( -clone 0 -resize 32x32 \) \( -clone 0 -resize 16x16 \) "$out/$name.ico"
+done
+echo "demo-art: wrote ${#icons[@]} icons to $out"
