@@ -13,16 +13,15 @@ bool GetARPCacheForKey(tagARPCache* record, const char* keyName) {
   std::memset(record->bytes, 0, sizeof record->bytes);
   record->length = 0;
   HKEY cache = nullptr;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kArpCacheKeyPath, 0, KEY_READ, &cache) != ERROR_SUCCESS)
-    return false;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kArpCacheKeyPath, 0, KEY_READ, &cache) != ERROR_SUCCESS) return false;
   HKEY entry = nullptr;
   if (RegOpenKeyExA(cache, keyName, 0, KEY_READ, &entry) != ERROR_SUCCESS) {
     RegCloseKey(cache);
     return false;
   }
   DWORD size = sizeof record->bytes;
-  const bool ok = RegQueryValueExA(entry, "SlowInfoCache", nullptr, nullptr, record->bytes, &size) ==
-                  ERROR_SUCCESS;
+  const bool ok =
+      RegQueryValueExA(entry, "SlowInfoCache", nullptr, nullptr, record->bytes, &size) == ERROR_SUCCESS;
   RegCloseKey(entry);
   RegCloseKey(cache);
   if (ok) record->length = size <= sizeof record->bytes ? size : sizeof record->bytes;

@@ -2,7 +2,6 @@
 
 #include <shellapi.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -16,10 +15,15 @@
 char IconPath[kIconPathSize];
 
 bool GetIcon_Method1(const char* keyName) {
-  char path[kIconPathSize];
-  std::snprintf(path, sizeof path, "%s\\%s", kUninstallKeyPath, keyName);
+  // Opened in two steps: one path of the uninstall key and a 255-byte key name may exceed what
+  // some registry implementations take in one ANSI path.
+  HKEY uninstall = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kUninstallKeyPath, 0, KEY_READ, &uninstall) != ERROR_SUCCESS)
+    return false;
   HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+  const LONG opened = RegOpenKeyExA(uninstall, keyName, 0, KEY_READ, &key);
+  RegCloseKey(uninstall);
+  if (opened != ERROR_SUCCESS) return false;
   // Used as stored: a REG_EXPAND_SZ "DisplayIcon" is not expanded.
   const bool ok = REG_QueryTextInto(key, "DisplayIcon", IconPath, sizeof IconPath);
   RegCloseKey(key);
@@ -31,9 +35,9 @@ bool GetIcon_Method2(const char* keyName) {
   if (!GetARPCacheForKey(&record, keyName)) return false;
   const std::u16string wide = ArpRecord_IconPath(record.bytes, record.length);
   if (wide.empty()) return false;
-  const int written = WideCharToMultiByte(CP_ACP, 0, reinterpret_cast<const wchar_t*>(wide.data()),
-                                          static_cast<int>(wide.size()), IconPath, sizeof IconPath - 1,
-                                          nullptr, nullptr);
+  const int written =
+      WideCharToMultiByte(CP_ACP, 0, reinterpret_cast<const wchar_t*>(wide.data()),
+                          static_cast<int>(wide.size()), IconPath, sizeof IconPath - 1, nullptr, nullptr);
   if (written <= 0) return false;
   IconPath[written] = '\0';
   return true;

@@ -48,12 +48,27 @@ char* Expand(char* raw) {
 }  // namespace
 
 char* REG_DupValue(HKEY key, const char* valueName) {
+  // Most texts are short: one read into a local buffer answers type, size and data at once, which
+  // halves the registry round trips of a catalogue load. Longer values take the size query first.
+  char local[2048];
   DWORD type = 0;
-  DWORD size = 0;
-  if (RegQueryValueExA(key, valueName, nullptr, &type, nullptr, &size) != ERROR_SUCCESS || size == 0)
+  DWORD size = sizeof local - 1;
+  char* text = nullptr;
+  const LONG status = RegQueryValueExA(key, valueName, nullptr, &type, reinterpret_cast<BYTE*>(local), &size);
+  if (status == ERROR_SUCCESS) {
+    if (size == 0 || (type != REG_SZ && type != REG_EXPAND_SZ)) return nullptr;
+    text = static_cast<char*>(std::malloc(size + 1));
+    if (!text) return nullptr;
+    std::memcpy(text, local, size);
+    text[size] = '\0';
+  } else if (status == ERROR_MORE_DATA) {
+    if (RegQueryValueExA(key, valueName, nullptr, &type, nullptr, &size) != ERROR_SUCCESS || size == 0)
+      return nullptr;
+    if (type != REG_SZ && type != REG_EXPAND_SZ) return nullptr;
+    text = ReadTerminated(key, valueName, size);
+  } else {
     return nullptr;
-  if (type != REG_SZ && type != REG_EXPAND_SZ) return nullptr;
-  char* text = ReadTerminated(key, valueName, size);
+  }
   if (text && type == REG_EXPAND_SZ) text = Expand(text);
   if (text && !STR_HasVisibleCharsA(text)) {
     std::free(text);

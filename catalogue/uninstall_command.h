@@ -8,9 +8,9 @@
 // this module needs no Windows; uninstall_command_win.cpp supplies the real ones.
 #pragma once
 
-constexpr int kCommandBufSize = 2048;   // 2047 bytes and a terminator; longer commands are cut
-constexpr int kMaxArgumentTokens = 256; // tokens past the 256th stay part of the 256th, unexamined
-constexpr int kMaxCommandFiles = 256;   // files past the 256th are not collected
+constexpr int kCommandBufSize = 2048;    // 2047 bytes and a terminator; longer commands are cut
+constexpr int kMaxArgumentTokens = 256;  // tokens past the 256th stay part of the 256th, unexamined
+constexpr int kMaxCommandFiles = 256;    // files past the 256th are not collected
 
 extern char Buf[kCommandBufSize];
 extern char* Command;
@@ -21,8 +21,8 @@ extern const char* const Extensions[3];
 
 // The two existence questions the analysis asks of the platform.
 struct FileProbe {
-  bool (*existsFullPath)(const char* path, void* context);  // a file or directory of that name exists
-  bool (*existsShortName)(const char* name, void* context); // the executable search finds the name
+  bool (*existsFullPath)(const char* path, void* context);   // a file or directory of that name exists
+  bool (*existsShortName)(const char* name, void* context);  // the executable search finds the name
   void* context;
 };
 

@@ -25,8 +25,8 @@ void UninstallList_AddRow(UninstallItem* item) {
   row.lParam = item->nItemId;
   row.stateMask = LVIS_STATEIMAGEMASK;
   row.state = INDEXTOSTATEIMAGEMASK(item->bSuspicious ? 1 : 0);
-  const int at = static_cast<int>(SendMessageA(hWndUninstallList, LVM_INSERTITEMA, 0,
-                                                reinterpret_cast<LPARAM>(&row)));
+  const int at =
+      static_cast<int>(SendMessageA(hWndUninstallList, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&row)));
   if (at < 0) return;
   LVITEMA size = {};
   size.iSubItem = 1;
@@ -39,8 +39,8 @@ void UninstallList_DeleteRow(int itemId) {
   LVFINDINFOA find = {};
   find.flags = LVFI_PARAM;
   find.lParam = itemId;
-  const int at = static_cast<int>(
-      SendMessageA(hWndUninstallList, LVM_FINDITEMA, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find)));
+  const int at = static_cast<int>(SendMessageA(hWndUninstallList, LVM_FINDITEMA, static_cast<WPARAM>(-1),
+                                               reinterpret_cast<LPARAM>(&find)));
   if (at >= 0) ListView_DeleteItem(hWndUninstallList, at);
 }
 

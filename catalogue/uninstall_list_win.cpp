@@ -96,8 +96,8 @@ int UninstallList_ParseNewItems() {
   if (!uninstallKey) return 0;
   DWORD count = 0;
   DWORD longest = 0;
-  if (RegQueryInfoKeyA(uninstallKey, nullptr, nullptr, nullptr, &count, &longest, nullptr, nullptr,
-                       nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) {
+  if (RegQueryInfoKeyA(uninstallKey, nullptr, nullptr, nullptr, &count, &longest, nullptr, nullptr, nullptr,
+                       nullptr, nullptr, nullptr) != ERROR_SUCCESS) {
     RegCloseKey(uninstallKey);
     return 0;
   }
@@ -115,8 +115,7 @@ int UninstallList_ParseNewItems() {
     if (listed.count(std::string_view(name.data(), length))) continue;
     HKEY sub = nullptr;
     if (RegOpenKeyExA(uninstallKey, name.data(), 0, KEY_READ, &sub) != ERROR_SUCCESS) continue;
-    if (UninstallList_LoadItem(sub, name.data()))
-      listed.insert(UninstallItems[nNumApps - 1]->tcsKeyName);
+    if (UninstallList_LoadItem(sub, name.data())) listed.insert(UninstallItems[nNumApps - 1]->tcsKeyName);
     RegCloseKey(sub);
   }
   RegCloseKey(uninstallKey);

@@ -22,9 +22,9 @@ class RegDupValueTest : public ::testing::Test {
   Text Read(const RegValueSpec& value) {
     sandbox.SetValue("Entry", value);
     HKEY key = nullptr;
-    EXPECT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_LOCAL_MACHINE,
-                                           (std::string(kUninstallKeyPath) + "\\Entry").c_str(), 0,
-                                           KEY_READ, &key));
+    EXPECT_EQ(ERROR_SUCCESS,
+              RegOpenKeyExA(HKEY_LOCAL_MACHINE, (std::string(kUninstallKeyPath) + "\\Entry").c_str(), 0,
+                            KEY_READ, &key));
     Text text(REG_DupValue(key, value.name.c_str()));
     RegCloseKey(key);
     return text;
@@ -39,14 +39,14 @@ TEST_F(RegDupValueTest, TextsAndTheirAbsence) {
     const char* expected;  // null: none
   } cases[] = {
       {{"V", "Hello"}, "Hello"},
-      {{"V", ""}, nullptr},                     // only its terminator
+      {{"V", ""}, nullptr},  // only its terminator
       {{"V", "    "}, nullptr},
       {{"V", "\t\t"}, nullptr},
-      {{"V", "\xc4\xd6\xdc"}, nullptr},         // every byte 128 or above
+      {{"V", "\xc4\xd6\xdc"}, nullptr},  // every byte 128 or above
       {{"V", "\xc4x"}, "\xc4x"},
       {{"V", std::string("\x01\x00\x00\x00", 4), REG_DWORD}, nullptr},
       {{"V", "abc", REG_BINARY}, nullptr},
-      {{"V", "", REG_BINARY, true}, nullptr},   // size 0
+      {{"V", "", REG_BINARY, true}, nullptr},  // size 0
       {{"V", "NoTerminator", REG_SZ, true}, "NoTerminator"},
       {{"V", "%NO_SUCH_VARIABLE_X%\\a", REG_EXPAND_SZ}, "%NO_SUCH_VARIABLE_X%\\a"},
       {{"V", "Multi\0Line", REG_MULTI_SZ}, nullptr},
@@ -93,9 +93,9 @@ TEST_F(RegDupValueTest, LargeValuesComeBackWhole) {
 TEST_F(RegDupValueTest, MissingValueYieldsNone) {
   sandbox.AddEntry({"Entry", {}});
   HKEY key = nullptr;
-  ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_LOCAL_MACHINE,
-                                         (std::string(kUninstallKeyPath) + "\\Entry").c_str(), 0,
-                                         KEY_READ, &key));
+  ASSERT_EQ(ERROR_SUCCESS,
+            RegOpenKeyExA(HKEY_LOCAL_MACHINE, (std::string(kUninstallKeyPath) + "\\Entry").c_str(), 0,
+                          KEY_READ, &key));
   EXPECT_EQ(nullptr, REG_DupValue(key, "Nope"));
   RegCloseKey(key);
 }
@@ -118,9 +118,9 @@ TEST(RegistryLayer, CreatingAnExistingKeyReportsItAndKeepsValues) {
   sandbox.AddEntry({"Keep", {{"DisplayName", "Kept"}}});
   HKEY key = nullptr;
   DWORD disposition = 0;
-  ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_LOCAL_MACHINE,
-                                           (std::string(kUninstallKeyPath) + "\\Keep").c_str(), 0,
-                                           nullptr, 0, KEY_WRITE | KEY_READ, nullptr, &key, &disposition));
+  ASSERT_EQ(ERROR_SUCCESS,
+            RegCreateKeyExA(HKEY_LOCAL_MACHINE, (std::string(kUninstallKeyPath) + "\\Keep").c_str(), 0,
+                            nullptr, 0, KEY_WRITE | KEY_READ, nullptr, &key, &disposition));
   EXPECT_EQ(static_cast<DWORD>(REG_OPENED_EXISTING_KEY), disposition);
   char* text = REG_DupValue(key, "DisplayName");
   ASSERT_NE(nullptr, text);

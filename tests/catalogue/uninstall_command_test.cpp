@@ -55,18 +55,23 @@ TEST(UninstallCommandParse, WorkedExamplesAndEdgeCases) {
   const ParseCase cases[] = {
       {"C:\\Program Files\\App\\uninst.exe /S", "c:\\program files\\app\\uninst.exe", {}},
       {"\"C:\\Program Files\\App\\uninst.exe\" \"C:\\Program Files\\App\\install.log\"",
-       "c:\\program files\\app\\uninst.exe", {"c:\\program files\\app\\install.log"}},
-      {"C:\\WINDOWS\\remover.exe -fC:\\PROGRA~1\\App\\remove.isu", "c:\\windows\\remover.exe",
+       "c:\\program files\\app\\uninst.exe",
+       {"c:\\program files\\app\\install.log"}},
+      {"C:\\WINDOWS\\remover.exe -fC:\\PROGRA~1\\App\\remove.isu",
+       "c:\\windows\\remover.exe",
        {"c:\\progra~1\\app\\remove.isu"}},
-      {"C:\\WINDOWS\\remover.exe -f\"C:\\Program Files\\App\\remove.isu\"", "c:\\windows\\remover.exe",
+      {"C:\\WINDOWS\\remover.exe -f\"C:\\Program Files\\App\\remove.isu\"",
+       "c:\\windows\\remover.exe",
        {"c:\\program files\\app\\remove.isu"}},
-      {"C:\\WINDOWS\\remover.exe -fC:\\Program Files\\App\\remove.isu", "c:\\windows\\remover.exe",
+      {"C:\\WINDOWS\\remover.exe -fC:\\Program Files\\App\\remove.isu",
+       "c:\\windows\\remover.exe",
        {"c:\\program"}},
       {"MsiExec.exe /X{12345678-ABCD}", "msiexec.exe", {}},
       {"C:\\WINDOWS\\remover.exe C:\\App\\install.log /A", "c:\\windows\\remover.exe", {}},
       // blanks before a quoted command change nothing
       {"   \t\"C:\\Program Files\\App\\uninst.exe\" \"C:\\Program Files\\App\\install.log\"",
-       "c:\\program files\\app\\uninst.exe", {"c:\\program files\\app\\install.log"}},
+       "c:\\program files\\app\\uninst.exe",
+       {"c:\\program files\\app\\install.log"}},
       // an unclosed quote runs to the end, no arguments
       {"\"C:\\App\\uninst.exe /S c:\\a.log", "c:\\app\\uninst.exe /s c:\\a.log", {}},
       // the first ".exe" wins
@@ -75,7 +80,8 @@ TEST(UninstallCommandParse, WorkedExamplesAndEdgeCases) {
       {"c:\\app\\uninst.com /x", "c:\\app\\uninst.com", {}},
       {"c:\\app\\setup.bat /x \"c:\\a\\x.ini\"", "c:\\app\\setup.bat", {"c:\\a\\x.ini"}},
       // a quote at the start of a later token opens a quoted run
-      {"c:\\x\\app.exe /s \"c:\\program files\\a\\setup.log\"", "c:\\x\\app.exe",
+      {"c:\\x\\app.exe /s \"c:\\program files\\a\\setup.log\"",
+       "c:\\x\\app.exe",
        {"c:\\program files\\a\\setup.log"}},
       {"c:\\x\\app.exe /s 'c:\\a\\b.ini'", "c:\\x\\app.exe", {"c:\\a\\b.ini"}},
       // the whole argument text is a full path, no dot needed
@@ -166,7 +172,7 @@ TEST(UninstallCommandLimits, TokensPastThe256thAreNotExamined) {
     return text + " 'c:\\a.log'";
   };
   EXPECT_EQ(std::vector<std::string>{"c:\\a.log"}, Parse(withFillers(255)).files);  // 256th token
-  EXPECT_TRUE(Parse(withFillers(256)).files.empty());                              // 257th token
+  EXPECT_TRUE(Parse(withFillers(256)).files.empty());                               // 257th token
   const Parsed many = Parse(withFillers(900));
   EXPECT_EQ("u.exe", many.command);
 }

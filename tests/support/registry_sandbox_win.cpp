@@ -20,13 +20,11 @@ std::string UniqueSuffix() {
 
 HKEY CreateKey(HKEY root, const std::string& path) {
   HKEY key = nullptr;
-  const LONG status = RegCreateKeyExA(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                                      nullptr);
+  const LONG status =
+      RegCreateKeyExA(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
   EXPECT_EQ(ERROR_SUCCESS, status) << "creating " << path;
   return key;
 }
-
-std::string EntryPath(const std::string& keyName) { return std::string(kUninstallKeyPath) + "\\" + keyName; }
 
 }  // namespace
 
@@ -55,9 +53,9 @@ void RegistrySandbox::SetValueAt(HKEY root, const std::string& path, const RegVa
   std::string data = value.data;
   const bool text = value.type == REG_SZ || value.type == REG_EXPAND_SZ;
   if (text && !value.noTerminator) data.push_back('\0');
-  EXPECT_EQ(ERROR_SUCCESS, RegSetValueExA(key, value.name.empty() ? nullptr : value.name.c_str(), 0,
-                                          value.type, reinterpret_cast<const BYTE*>(data.data()),
-                                          static_cast<DWORD>(data.size())));
+  EXPECT_EQ(ERROR_SUCCESS,
+            RegSetValueExA(key, value.name.empty() ? nullptr : value.name.c_str(), 0, value.type,
+                           reinterpret_cast<const BYTE*>(data.data()), static_cast<DWORD>(data.size())));
   RegCloseKey(key);
 }
 
@@ -69,8 +67,12 @@ bool RegistrySandbox::KeyExists(HKEY root, const std::string& path) {
 }
 
 void RegistrySandbox::AddEntry(const EntrySpec& entry) {
-  HKEY key = CreateKey(HKEY_LOCAL_MACHINE, EntryPath(entry.keyName));
+  // Created relative to the uninstall key: the ANSI registry calls of Wine cut a whole path at 259
+  // characters, and key names of 255 are to be tested.
+  HKEY uninstall = CreateKey(HKEY_LOCAL_MACHINE, kUninstallKeyPath);
+  HKEY key = uninstall ? CreateKey(uninstall, entry.keyName) : nullptr;
   if (key) RegCloseKey(key);
+  if (uninstall) RegCloseKey(uninstall);
   for (const RegValueSpec& value : entry.values) SetValue(entry.keyName, value);
   if (entry.hasArpRecord) SetArpRecordBytes(entry.keyName, ArpRecordBytes(entry.arp));
 }
@@ -80,19 +82,27 @@ void RegistrySandbox::AddEntries(const std::vector<EntrySpec>& entries) {
 }
 
 void RegistrySandbox::SetValue(const std::string& keyName, const RegValueSpec& value) {
-  SetValueAt(HKEY_LOCAL_MACHINE, EntryPath(keyName), value);
+  HKEY uninstall = CreateKey(HKEY_LOCAL_MACHINE, kUninstallKeyPath);
+  if (!uninstall) return;
+  SetValueAt(uninstall, keyName, value);
+  RegCloseKey(uninstall);
 }
 
 void RegistrySandbox::DeleteValue(const std::string& keyName, const std::string& valueName) {
+  HKEY uninstall = CreateKey(HKEY_LOCAL_MACHINE, kUninstallKeyPath);
   HKEY key = nullptr;
-  ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_LOCAL_MACHINE, EntryPath(keyName).c_str(), 0,
-                                         KEY_ALL_ACCESS, &key));
-  RegDeleteValueA(key, valueName.c_str());
-  RegCloseKey(key);
+  EXPECT_EQ(ERROR_SUCCESS, RegOpenKeyExA(uninstall, keyName.c_str(), 0, KEY_ALL_ACCESS, &key));
+  if (key) {
+    RegDeleteValueA(key, valueName.c_str());
+    RegCloseKey(key);
+  }
+  RegCloseKey(uninstall);
 }
 
 void RegistrySandbox::DeleteEntry(const std::string& keyName) {
-  EXPECT_EQ(ERROR_SUCCESS, SHDeleteKeyA(HKEY_LOCAL_MACHINE, EntryPath(keyName).c_str()));
+  HKEY uninstall = CreateKey(HKEY_LOCAL_MACHINE, kUninstallKeyPath);
+  EXPECT_EQ(ERROR_SUCCESS, SHDeleteKeyA(uninstall, keyName.c_str()));
+  RegCloseKey(uninstall);
 }
 
 std::string RegistrySandbox::ArpRecordBytes(const ArpRecordSpec& arp) {
@@ -110,8 +120,10 @@ std::string RegistrySandbox::ArpRecordBytes(const ArpRecordSpec& arp) {
 }
 
 void RegistrySandbox::SetArpRecordBytes(const std::string& keyName, const std::string& bytes) {
-  SetValueAt(HKEY_LOCAL_MACHINE, std::string(kArpCacheKeyPath) + "\\" + keyName,
-             RegValueSpec("SlowInfoCache", bytes, REG_BINARY));
+  HKEY cache = CreateKey(HKEY_LOCAL_MACHINE, kArpCacheKeyPath);
+  if (!cache) return;
+  SetValueAt(cache, keyName, RegValueSpec("SlowInfoCache", bytes, REG_BINARY));
+  RegCloseKey(cache);
 }
 
 TempDir::TempDir() {

@@ -1,7 +1,6 @@
 // Test entry point: no error boxes from the system, so a failing test never waits for a click.
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 int main(int argc, char** argv) {
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);

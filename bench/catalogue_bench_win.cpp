@@ -1,0 +1,171 @@
+// Catalogue load against the registry's own cost. In one process, on a scratch registry of N
+// synthetic entries (11 text values each, a third with cache records, a tenth suspicious):
+//   floor      a plain loop doing the reads the load cannot avoid: enumerate the uninstall key, open
+//              each entry, its key time, its 11 values, its cache record, and the file-existence query
+//              of its uninstall command
+//   load       the first UninstallList_RefreshItems
+//   unchanged  a refresh with nothing changed
+//   changed    a refresh after one entry changed
+// Prints medians as ratios to the floor, and the 4096/1024 load ratio (linear growth gives about 4).
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "catalogue/registry_win.h"
+#include "catalogue/uninstall_list_win.h"
+#include "tests/support/registry_sandbox_win.h"
+
+namespace {
+
+const char* const kTextValues[] = {"DisplayName",  "UninstallString", "DisplayVersion", "Publisher",
+                                   "Contact",      "HelpTelephone",   "Comments",       "HelpLink",
+                                   "URLInfoAbout", "Readme",          "InstallLocation"};
+
+double Now() {
+  LARGE_INTEGER f, t;
+  QueryPerformanceFrequency(&f);
+  QueryPerformanceCounter(&t);
+  return static_cast<double>(t.QuadPart) / static_cast<double>(f.QuadPart);
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+void Fill(RegistrySandbox& sandbox, int count, const std::string& existingExe) {
+  for (int i = 0; i < count; ++i) {
+    char key[64], name[64];
+    std::snprintf(key, sizeof key, "{%08X-BENCH-%04d}", i * 2654435761u, i);
+    std::snprintf(name, sizeof name, "Program %05d", (i * 7919) % 100000);
+    const bool suspicious = i % 10 == 0;
+    const std::string command = suspicious
+                                    ? "\"C:\\Program Files\\Gone " + std::to_string(i) + "\\uninst.exe\" /S"
+                                    : "\"" + existingExe + "\" /uninstall " + std::to_string(i);
+    EntrySpec entry{key,
+                    {{"DisplayName", name},
+                     {"UninstallString", command},
+                     {"DisplayVersion", "1." + std::to_string(i)},
+                     {"Publisher", "Publisher " + std::to_string(i % 37)},
+                     {"Contact", "support@example.com"},
+                     {"HelpTelephone", "555-0100"},
+                     {"Comments", "A synthetic program for measuring the catalogue load."},
+                     {"HelpLink", "http://help.example.com/" + std::to_string(i)},
+                     {"URLInfoAbout", "http://www.example.com/"},
+                     {"Readme", "C:\\Program Files\\Bench\\readme.txt"},
+                     {"InstallLocation", "C:\\Program Files\\Bench\\" + std::to_string(i)}}};
+    if (i % 3 == 0) {
+      entry.hasArpRecord = true;
+      entry.arp = {1000LL * i, existingExe};
+    }
+    sandbox.AddEntry(entry);
+  }
+}
+
+// The reads a load cannot avoid, in plain code.
+double Floor() {
+  const double start = Now();
+  HKEY uninstall = nullptr;
+  RegOpenKeyExA(HKEY_LOCAL_MACHINE, kUninstallKeyPath, 0, KEY_READ, &uninstall);
+  HKEY cache = nullptr;
+  char name[256];
+  static char data[64 * 1024];
+  unsigned long sink = 0;
+  for (DWORD index = 0;; ++index) {
+    DWORD length = sizeof name;
+    if (RegEnumKeyExA(uninstall, index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+      break;
+    HKEY entry = nullptr;
+    if (RegOpenKeyExA(uninstall, name, 0, KEY_READ, &entry) != ERROR_SUCCESS) continue;
+    FILETIME time;
+    RegQueryInfoKeyA(entry, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                     nullptr, &time);
+    std::string command;
+    for (const char* value : kTextValues) {
+      DWORD size = sizeof data;
+      if (RegQueryValueExA(entry, value, nullptr, nullptr, reinterpret_cast<BYTE*>(data), &size) ==
+          ERROR_SUCCESS) {
+        sink += size;
+        if (value == kTextValues[1]) command.assign(data, size ? size - 1 : 0);
+      }
+    }
+    RegCloseKey(entry);
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kArpCacheKeyPath, 0, KEY_READ, &cache) == ERROR_SUCCESS) {
+      HKEY record = nullptr;
+      if (RegOpenKeyExA(cache, name, 0, KEY_READ, &record) == ERROR_SUCCESS) {
+        DWORD size = 2076;
+        RegQueryValueExA(record, "SlowInfoCache", nullptr, nullptr, reinterpret_cast<BYTE*>(data), &size);
+        RegCloseKey(record);
+      }
+      RegCloseKey(cache);
+    }
+    // The program of the command: the quoted part.
+    const std::size_t close = command.find('"', 1);
+    if (close != std::string::npos) sink += GetFileAttributesA(command.substr(1, close - 1).c_str());
+  }
+  RegCloseKey(uninstall);
+  if (sink == 42) std::puts("");
+  return Now() - start;
+}
+
+double Timed(void (*work)()) {
+  const double start = Now();
+  work();
+  return Now() - start;
+}
+
+void RefreshList() { UninstallList_RefreshItems(); }
+
+struct Figures {
+  double floor, load, unchanged, changed;          // medians, seconds
+  double loadRatio, unchangedRatio, changedRatio;  // medians of the per-round ratios to the floor
+};
+
+// Each round measures the floor and the three refreshes back to back, so a busy machine slows
+// both sides of a ratio alike.
+Figures Measure(int count, const std::string& exe) {
+  RegistrySandbox sandbox;
+  Fill(sandbox, count, exe);
+  char changedKey[64];
+  std::snprintf(changedKey, sizeof changedKey, "{%08X-BENCH-%04d}", 5u * 2654435761u, 5);
+  Floor();  // warm up
+  std::vector<double> floors, loads, unchanged, changed, loadRatios, unchangedRatios, changedRatios;
+  for (int round = 0; round < 7; ++round) {
+    UninstallList_Clear();
+    const double floor = Floor();
+    const double load = Timed(RefreshList);
+    const double same = Timed(RefreshList);
+    sandbox.SetValue(changedKey, {"Comments", "changed " + std::to_string(round)});
+    const double one = Timed(RefreshList);
+    floors.push_back(floor);
+    loads.push_back(load);
+    unchanged.push_back(same);
+    changed.push_back(one);
+    loadRatios.push_back(load / floor);
+    unchangedRatios.push_back(same / floor);
+    changedRatios.push_back(one / floor);
+  }
+  UninstallList_Clear();
+  return {Median(floors),     Median(loads),           Median(unchanged),    Median(changed),
+          Median(loadRatios), Median(unchangedRatios), Median(changedRatios)};
+}
+
+}  // namespace
+
+int main() {
+  char self[MAX_PATH];
+  GetModuleFileNameA(nullptr, self, MAX_PATH);
+  const Figures small = Measure(1024, self);
+  const Figures large = Measure(4096, self);
+  std::printf("floor_4096_ms: %.1f\n", large.floor * 1000);
+  std::printf("load_4096_ms: %.1f\n", large.load * 1000);
+  std::printf("load_1024_ms: %.1f\n", small.load * 1000);
+  std::printf("load_4096_vs_floor: %.2f\n", large.loadRatio);
+  std::printf("refresh_unchanged_vs_floor: %.2f\n", large.unchangedRatio);
+  std::printf("refresh_one_changed_vs_floor: %.2f\n", large.changedRatio);
+  std::printf("load_4096_vs_load_1024: %.2f\n", large.load / small.load);
+  return 0;
+}

@@ -1,0 +1,244 @@
+#include "catalogue/uninstall_list_win.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "catalogue/registry_win.h"
+#include "tests/support/registry_sandbox_win.h"
+
+namespace {
+
+EntrySpec Entry(const std::string& key, const std::string& name, const std::string& command = "notepad.exe") {
+  return {key, {{"DisplayName", name}, {"UninstallString", command}}};
+}
+
+class UninstallListTest : public ::testing::Test {
+ protected:
+  RegistrySandbox sandbox;
+  TempDir dir;
+
+  ~UninstallListTest() override { UninstallList_Clear(); }
+
+  std::vector<std::string> SortedNames() {
+    std::vector<std::string> names;
+    for (int i = 0; i < nNumApps; ++i) names.push_back(UninstallList_GetSortedItem(i)->tcsDisplayName);
+    return names;
+  }
+
+  UninstallItem* ByKey(const std::string& key) {
+    for (int i = 0; i < nNumApps; ++i)
+      if (key == UninstallItems[i]->tcsKeyName) return UninstallItems[i];
+    return nullptr;
+  }
+};
+
+}  // namespace
+
+TEST_F(UninstallListTest, LoadsEveryTextOfAnEntry) {
+  sandbox.AddEntry({"Full",
+                    {{"DisplayName", "Full App"},
+                     {"UninstallString", "notepad.exe /u"},
+                     {"DisplayVersion", "1.2"},
+                     {"Publisher", "Pub"},
+                     {"Contact", "Con"},
+                     {"HelpTelephone", "555"},
+                     {"Comments", "Com"},
+                     {"HelpLink", "http://help.example.com"},
+                     {"URLInfoAbout", "http://about.example.com"},
+                     {"Readme", "c:\\readme.txt"},
+                     {"InstallLocation", "c:\\full"},
+                     {"DisplayIcon", "c:\\full\\icon.ico"}}});
+  sandbox.AddEntry(
+      {"Bare", {{"DisplayName", "Bare"}, {"UninstallString", "notepad.exe"}, {"Publisher", "  "}}});
+  ASSERT_TRUE(UninstallList_RefreshItems());
+  ASSERT_EQ(2, nNumApps);
+  const UninstallItem* full = ByKey("Full");
+  ASSERT_NE(nullptr, full);
+  EXPECT_STREQ("Full App", full->tcsDisplayName);
+  EXPECT_STREQ("notepad.exe /u", full->tcsUninstallString);
+  EXPECT_STREQ("1.2", full->tcsDisplayVersion);
+  EXPECT_STREQ("Pub", full->tcsPublisher);
+  EXPECT_STREQ("Con", full->tcsContact);
+  EXPECT_STREQ("555", full->tcsHelpTelephone);
+  EXPECT_STREQ("Com", full->tcsComments);
+  EXPECT_STREQ("http://help.example.com", full->tcsHelpLink);
+  EXPECT_STREQ("http://about.example.com", full->tcsURLInfoAbout);
+  EXPECT_STREQ("c:\\readme.txt", full->tcsReadme);
+  EXPECT_STREQ("c:\\full", full->tcsInstallLocation);
+  EXPECT_EQ(nullptr, full->tcsIconPath);  // looked up only for a row of the list view
+  EXPECT_EQ(0, full->bSuspicious);
+  const UninstallItem* bare = ByKey("Bare");
+  ASSERT_NE(nullptr, bare);
+  EXPECT_EQ(nullptr, bare->tcsPublisher);  // blank counts as absent, never an empty text
+  EXPECT_EQ(nullptr, bare->tcsDisplayVersion);
+  EXPECT_NE(full->nItemId, bare->nItemId);
+  EXPECT_EQ(full, UninstallList_GetItem(full->nItemId));
+}
+
+TEST_F(UninstallListTest, EntriesWithoutUsableNameOrCommandAreLeftOutUntilMended) {
+  sandbox.AddEntries({
+      {"NoCommand", {{"DisplayName", "No Command"}}},
+      {"BlankCommand", {{"DisplayName", "Blank Command"}, {"UninstallString", " \t "}}},
+      {"NoName", {{"UninstallString", "notepad.exe"}}},
+      {"DwordName", {{"DisplayName", std::string("\1\0\0\0", 4), REG_DWORD}, {"UninstallString", "x.exe"}}},
+      {"HighBytesName", {{"DisplayName", "\xc0\xc1\xc2"}, {"UninstallString", "x.exe"}}},
+      Entry("Good", "Good"),
+  });
+  ASSERT_TRUE(UninstallList_RefreshItems());
+  EXPECT_EQ(std::vector<std::string>{"Good"}, SortedNames());
+
+  sandbox.SetValue("NoCommand", {"UninstallString", "notepad.exe"});
+  ASSERT_TRUE(UninstallList_RefreshItems());
+  EXPECT_EQ((std::vector<std::string>{"Good", "No Command"}), SortedNames());
+}
+
+TEST_F(UninstallListTest, SortsByDisplayNameFoldingOnlyAsciiLetters) {
+  sandbox.AddEntries({Entry("k1", "cherry"), Entry("k2", "aa"), Entry("k3", "Banana"), Entry("k4", "apple"),
+                      Entry("k5", "a_b"), Entry("k6", "\xc4rger")});
+  ASSERT_TRUE(UninstallList_RefreshItems());
+  EXPECT_EQ((std::vector<std::string>{"a_b", "aa", "apple", "Banana", "cherry", "\xc4rger"}), SortedNames());
+  EXPECT_EQ(nullptr, UninstallList_GetSortedItem(-1));
+  EXPECT_EQ(nullptr, UninstallList_GetSortedItem(nNumApps));
+}
+
+TEST_F(UninstallListTest, ExpandableDisplayNameIsShownExpanded) {
+  char programFiles[MAX_PATH];
+  ASSERT_GT(GetEnvironmentVariableA("ProgramFiles", programFiles, MAX_PATH), 0u);
+  sandbox.AddEntry(
+      {"Exp", {{"DisplayName", "%ProgramFiles%\\Tool", REG_EXPAND_SZ}, {"UninstallString", "x.exe"}}});
+  ASSERT_TRUE(UninstallList_RefreshItems());
+  ASSERT_EQ(1, nNumApps);
+  EXPECT_EQ(std::string(programFiles) + "\\Tool", UninstallItems[0]->tcsDisplayName);
+}
+
+TEST_F(UninstallListTest, RefreshRereadsOnlyChangedEntriesAndDropsVanishedOnes) {
+  sandbox.AddEntries({Entry("A", "Alpha"), Entry("B", "Beta"), Entry("C", "Gamma"), Entry("D", "Delta")});
+  ASSERT_TRUE(UninstallList_RefreshItems());
+  const int alphaId = ByKey("A")->nItemId;
+  const int betaId = ByKey("B")->nItemId;
+  const int highest = nUnusedIndex;
+
+  // Unchanged: same items, same ids.
+  ASSERT_TRUE(UninstallList_RefreshItems());
+  EXPECT_EQ(alphaId, ByKey("A")->nItemId);
+  EXPECT_EQ(highest, nUnusedIndex);
+
+  // A changed value gives a new item with a new id; two consecutive deletions both go.
+  Sleep(20);  // the key time must be able to differ from the one the item was read with
+  sandbox.SetValue("B", {"Comments", "changed"});
+  sandbox.DeleteEntry("C");
+  sandbox.DeleteEntry("D");
+  ASSERT_TRUE(UninstallList_RefreshItems());
+  EXPECT_EQ((std::vector<std::string>{"Alpha", "Beta"}), SortedNames());
+  EXPECT_EQ(alphaId, ByKey("A")->nItemId);
+  EXPECT_NE(betaId, ByKey("B")->nItemId);
+  EXPECT_STREQ("changed", ByKey("B")->tcsComments);
+  EXPECT_EQ(nullptr, UninstallList_GetItem(betaId));
+
+  // Everything deleted: an empty list, and ids go on from where they were.
+  sandbox.DeleteEntry("A");
+  sandbox.DeleteEntry("B");
+  ASSERT_TRUE(UninstallList_RefreshItems());
+  EXPECT_EQ(0, nNumApps);
+  const int next = nUnusedIndex;
+  sandbox.AddEntry(Entry("E", "Epsilon"));
+  ASSERT_TRUE(UninstallList_RefreshItems());
+  EXPECT_EQ(next, UninstallItems[0]->nItemId);
+}
+
+TEST_F(UninstallListTest, MissingUninstallKeyChangesNothing) {
+  sandbox.AddEntry(Entry("A", "Alpha"));
+  ASSERT_TRUE(UninstallList_RefreshItems());
+  ASSERT_EQ(ERROR_SUCCESS,
+            RegDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(kUninstallKeyPath) + "\\A").c_str()));
+  ASSERT_EQ(ERROR_SUCCESS, RegDeleteKeyA(HKEY_LOCAL_MACHINE, kUninstallKeyPath));
+  EXPECT_FALSE(UninstallList_RefreshItems());
+  EXPECT_EQ(1, nNumApps);
+}
+
+TEST_F(UninstallListTest, RemovingUnknownIdChangesNothingAndClearEmpties) {
+  sandbox.AddEntries({Entry("A", "Alpha"), Entry("B", "Beta")});
+  ASSERT_TRUE(UninstallList_RefreshItems());
+  EXPECT_TRUE(UninstallList_RemoveItem(12345));
+  EXPECT_EQ(2, nNumApps);
+  EXPECT_TRUE(UninstallList_RemoveItem(UninstallItems[0]->nItemId));
+  EXPECT_EQ(std::vector<std::string>{"Beta"}, SortedNames());
+  UninstallList_Clear();
+  EXPECT_EQ(0, nNumApps);
+}
+
+TEST_F(UninstallListTest, SuspiciousFlagFollowsTheFilesOnDisk) {
+  const std::string exe = dir.Touch("app\\uninst.exe");
+  const std::string log = dir.Touch("app\\install.log");
+  sandbox.AddEntries({
+      Entry("Sound", "Sound", "\"" + exe + "\" \"" + log + "\""),
+      Entry("GoneLog", "Gone Log", "\"" + exe + "\" \"" + dir.File("app\\gone.log") + "\""),
+      Entry("GoneExe", "Gone Exe", dir.File("app\\gone.exe") + " /S"),
+      Entry("OnPath", "On Path", "MsiExec.exe /X{00000000-0000-0000-0000-000000000000}"),
+  });
+  ASSERT_TRUE(UninstallList_RefreshItems());
+  EXPECT_EQ(0, ByKey("Sound")->bSuspicious);
+  EXPECT_NE(0, ByKey("GoneLog")->bSuspicious);
+  EXPECT_NE(0, ByKey("GoneExe")->bSuspicious);
+  EXPECT_EQ(0, ByKey("OnPath")->bSuspicious);
+}
+
+TEST_F(UninstallListTest, SizesComeFromTheCacheRecord) {
+  const std::int64_t GiB = 1024LL * 1024 * 1024;
+  sandbox.AddEntries({
+      {"Big", {{"DisplayName", "Big"}, {"UninstallString", "x.exe"}}, true, {5 * GiB, ""}},
+      {"Mid", {{"DisplayName", "Mid"}, {"UninstallString", "x.exe"}}, true, {3 * GiB, ""}},
+      {"Unknown", {{"DisplayName", "Unknown"}, {"UninstallString", "x.exe"}}, true, {-1, ""}},
+      {"Small", {{"DisplayName", "Small"}, {"UninstallString", "x.exe"}}, true, {4000, ""}},
+      Entry("NoRecord", "NoRecord"),
+      Entry("Oversized", "Oversized"),
+      Entry("Short", "Short"),
+  });
+  sandbox.SetArpRecordBytes("Oversized", RegistrySandbox::ArpRecordBytes({777, ""}) + std::string(2076, 'p'));
+  sandbox.SetArpRecordBytes("Short", std::string(12, '\x01'));
+  ASSERT_TRUE(UninstallList_RefreshItems());
+  EXPECT_EQ(5 * GiB, ByKey("Big")->nSize);
+  EXPECT_EQ(3 * GiB, ByKey("Mid")->nSize);
+  EXPECT_EQ(0, ByKey("Unknown")->nSize);
+  EXPECT_EQ(4000, ByKey("Small")->nSize);
+  EXPECT_EQ(0, ByKey("NoRecord")->nSize);
+  EXPECT_EQ(0, ByKey("Oversized")->nSize);  // more than the record can hold counts as no record
+  EXPECT_EQ(0, ByKey("Short")->nSize);
+}
+
+TEST_F(UninstallListTest, OddRegistryContentIsReadSafely) {
+  const std::string longKey(255, 'k');
+  const std::string hugeComment(64 * 1024, 'c');
+  sandbox.AddEntries({
+      Entry(longKey, "Long Key"),
+      {"NoNul", {{"DisplayName", "No Nul", REG_SZ, true}, {"UninstallString", "x.exe", REG_SZ, true}}},
+      {"Huge",
+       {{"DisplayName", "Huge"},
+        {"UninstallString", "x.exe " + std::string(9000, 'a')},
+        {"Comments", hugeComment}}},
+      Entry("High\xe9\xff", "Caf\xe9 \xff"),
+  });
+  ASSERT_TRUE(UninstallList_RefreshItems());
+  ASSERT_EQ(4, nNumApps);
+  EXPECT_STREQ("Long Key", ByKey(longKey)->tcsDisplayName);
+  EXPECT_STREQ("No Nul", ByKey("NoNul")->tcsDisplayName);
+  EXPECT_STREQ("x.exe", ByKey("NoNul")->tcsUninstallString);
+  EXPECT_EQ(hugeComment, ByKey("Huge")->tcsComments);
+  EXPECT_STREQ("Caf\xe9 \xff", ByKey("High\xe9\xff")->tcsDisplayName);
+}
+
+TEST_F(UninstallListTest, EntriesPastTheListCapacityAreLeftOut) {
+  for (int i = 0; i < kMaxUninstallItems + 10; ++i) {
+    char key[32];
+    wsprintfA(key, "Entry%05d", i);
+    sandbox.AddEntry(Entry(key, key));
+  }
+  ASSERT_TRUE(UninstallList_RefreshItems());
+  EXPECT_EQ(kMaxUninstallItems, nNumApps);
+  // Room made by a removal is filled by the next refresh.
+  sandbox.DeleteEntry("Entry00000");
+  ASSERT_TRUE(UninstallList_RefreshItems());
+  EXPECT_EQ(kMaxUninstallItems, nNumApps);
+}
