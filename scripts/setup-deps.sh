@@ -8,6 +8,7 @@ have i686-w64-mingw32-g++-posix || need+=(g++-mingw-w64-i686-posix gcc-mingw-w64
 have wine || need+=(wine wine32:i386 wine64)
 dpkg -s wine32:i386 >/dev/null 2>&1 || need+=(wine32:i386)
 have Xvfb || need+=(xvfb xauth x11-apps)
+have xwininfo || need+=(x11-utils)
 have cmake || need+=(cmake)
 have ninja || need+=(ninja-build)
 have clang || need+=(clang)
