@@ -104,8 +104,7 @@ start_xvfb() {
     [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
     Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp </dev/null >>"$state/xvfb.log" 2>&1 &
     xvfb_pid=$!
-    local tries
-    for tries in $(seq 100); do
+    for _ in $(seq 100); do
       if ! kill -0 "$xvfb_pid" 2>/dev/null; then break; fi
       if xwininfo -root -display ":$n" >/dev/null 2>&1; then
         export DISPLAY=":$n"
