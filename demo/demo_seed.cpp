@@ -2,7 +2,8 @@
 // C:\Program Files with the stand-in programs, their uninstallers and readme files, one uninstall
 // entry per program and, where a real installation would leave one, an Add/Remove Programs cache
 // record with the installed size and the icon's file. A few entries are leftovers whose uninstaller
-// is gone. It takes the built programs from its own folder and writes the same catalogue every time.
+// is gone. It also sets the program's view and window for the demo. It takes the built programs from
+// its own folder and writes the same catalogue every time.
 //
 // Every name, publisher, address and telephone number below is invented; the web addresses are
 // below the example domains.
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "demo/demo_entry_win.h"
@@ -285,6 +287,12 @@ const std::vector<Program> kCatalogue = {
 // The log-driven uninstaller of the leftover toolbar above: a copy of the demo uninstaller.
 constexpr char kLogUninstaller[] = "unlog32.exe";
 
+// The program's own settings for the demo: the details view, where the sizes show, in a window that
+// fills most of the 1024x768 desktop.
+constexpr char kSettingsKey[] = "Software\\Vemo Reverezaviv\\1.0";
+const std::vector<std::pair<const char*, DWORD>> kSettings = {
+    {"ViewStyle", 1}, {"WindowX", 16}, {"WindowY", 12}, {"WindowWidth", 992}, {"WindowHeight", 736}};
+
 std::string Replace(std::string text, const std::string& from, const std::string& to) {
   for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
     text.replace(at, from.size(), to);
@@ -413,6 +421,22 @@ bool Install(const Program& program, const std::string& build, const std::string
   return WriteEntry(program, dir);
 }
 
+bool WriteSettings() {
+  HKEY key;
+  if (RegCreateKeyExA(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) !=
+      ERROR_SUCCESS) {
+    return Fail(std::string("cannot create ") + kSettingsKey);
+  }
+  bool ok = true;
+  for (const auto& setting : kSettings) {
+    ok = RegSetValueExA(key, setting.first, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&setting.second),
+                        sizeof(DWORD)) == ERROR_SUCCESS &&
+         ok;
+  }
+  RegCloseKey(key);
+  return ok ? true : Fail("cannot write the settings");
+}
+
 }  // namespace
 
 int main() {
@@ -430,6 +454,7 @@ int main() {
 
   bool ok = Copy(build + "\\demo_uninstall.exe", windowsDir + "\\" + kLogUninstaller);
   for (const Program& program : kCatalogue) ok = Install(program, build, programFilesDir) && ok;
+  ok = WriteSettings() && ok;
   std::printf("demo_seed: %zu programs in the uninstall key%s\n", kCatalogue.size(),
               ok ? "" : " (with errors)");
   return ok ? 0 : 1;

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Draws the icons of the demo catalogue's programs into demo/art/<name>.ico (48, 32 and 16 pixels,
-# 32-bit with alpha). The .ico files are committed; run this again only to change the artwork.
+# 32-bit with an all-or-nothing alpha). The .ico files are committed; run this again only to change the artwork.
 # Uses /usr/bin/convert explicitly: the convert found first on some PATHs is not ImageMagick.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -51,6 +51,10 @@ for spec in "${icons[@]}"; do
       -font "$font" -pointsize "$size" -fill white -stroke white -strokewidth 1 -gravity center \
       -annotate +0+2 "$glyph" -stroke none \
       "$work/$name.png"
-  "$convert" "$work/$name.png" \( -clone 0 -resize 32x32 \) \( -clone 0 -resize 16x16 \) "$out/$name.ico"
+  # Alpha cut to all or nothing at half: image lists of 24-bit colour draw through the icon's mask,
+  # and soft edges would leave a dark fringe there.
+  hard=(-channel A -threshold 50% +channel)
+  "$convert" "$work/$name.png" \( -clone 0 "${hard[@]}" \) \( -clone 0 -resize 32x32 "${hard[@]}" \) \
+      \( -clone 0 -resize 16x16 "${hard[@]}" \) -delete 0 "$out/$name.ico"
 done
 echo "demo-art: wrote ${#icons[@]} icons to $out"
