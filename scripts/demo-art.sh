@@ -50,9 +50,10 @@ for spec in "${icons[@]}"; do
   "$convert" -size 48x48 xc:none "${body[@]}" \
       -font "$font" -pointsize "$size" -fill white -stroke white -strokewidth 1 -gravity center \
       -annotate +0+2 "$glyph" -stroke none \
-      "$work/$name.png"
+      -background "$face" -alpha background "$work/$name.png"
   # Alpha cut to all or nothing at half: image lists of 24-bit colour draw through the icon's mask,
-  # and soft edges would leave a dark fringe there.
+  # and soft edges would leave a dark fringe there. The transparent pixels carry the face colour
+  # (set above), so the edge pixels that the cut keeps are not darkened by the scaling.
   hard=(-channel A -threshold 50% +channel)
   "$convert" "$work/$name.png" \( -clone 0 "${hard[@]}" \) \( -clone 0 -resize 32x32 "${hard[@]}" \) \
       \( -clone 0 -resize 16x16 "${hard[@]}" \) -delete 0 "$out/$name.ico"
