@@ -52,9 +52,10 @@ for spec in "${icons[@]}"; do
       -annotate +0+2 "$glyph" -stroke none \
       -background "$face" -alpha background "$work/$name.png"
   # Alpha cut to all or nothing at half: image lists of 24-bit colour draw through the icon's mask,
-  # and soft edges would leave a dark fringe there. The transparent pixels carry the face colour
-  # (set above), so the edge pixels that the cut keeps are not darkened by the scaling.
-  hard=(-channel A -threshold 50% +channel)
+  # and soft edges would leave a dark fringe there. The transparent pixels carry the face colour, so
+  # the edge pixels that the cut keeps are not darkened by the scaling, and an icon shrunk through
+  # its mask (the small image list takes the large icon) gains no black rim.
+  hard=(-channel A -threshold 50% +channel -background "$face" -alpha background)
   "$convert" "$work/$name.png" \( -clone 0 "${hard[@]}" \) \( -clone 0 -resize 32x32 "${hard[@]}" \) \
       \( -clone 0 -resize 16x16 "${hard[@]}" \) -delete 0 "$out/$name.ico"
 done
