@@ -35,14 +35,20 @@ icons=(
 
 for spec in "${icons[@]}"; do
   IFS='|' read -r name shape face edge glyph size font <<<"$spec"
+  # The rim is the edge colour half over the face: a black-looking rim would dominate once the list
+  # shrinks the 32-pixel icon to 16 pixels.
+  rim="${edge}80"
   case $shape in
-    round)  body=(-fill "$edge" -draw "roundrectangle 2,2 45,45 9,9"
+    round)  body=(-fill "$face" -draw "roundrectangle 2,2 45,45 9,9"
+                  -fill "$rim" -draw "roundrectangle 2,2 45,45 9,9"
                   -fill "$face" -draw "roundrectangle 3,3 44,44 8,8"
                   -fill 'rgba(255,255,255,0.28)' -draw "roundrectangle 4,4 43,22 7,7") ;;
-    circle) body=(-fill "$edge" -draw "circle 24,24 24,2"
+    circle) body=(-fill "$face" -draw "circle 24,24 24,2"
+                  -fill "$rim" -draw "circle 24,24 24,2"
                   -fill "$face" -draw "circle 24,24 24,3"
                   -fill 'rgba(255,255,255,0.28)' -draw "ellipse 24,15 15,9 0,360") ;;
-    square) body=(-fill "$edge" -draw "rectangle 3,3 44,44"
+    square) body=(-fill "$face" -draw "rectangle 3,3 44,44"
+                  -fill "$rim" -draw "rectangle 3,3 44,44"
                   -fill "$face" -draw "rectangle 4,4 43,43"
                   -fill "$edge" -draw "rectangle 4,4 43,12"
                   -fill 'rgba(255,255,255,0.28)' -draw "rectangle 5,13 42,26") ;;
