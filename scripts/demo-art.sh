@@ -58,11 +58,16 @@ for spec in "${icons[@]}"; do
       -annotate +0+2 "$glyph" -stroke none \
       -background "$face" -alpha background "$work/$name.png"
   # Alpha cut to all or nothing at half: image lists of 24-bit colour draw through the icon's mask,
-  # and soft edges would leave a dark fringe there. The transparent pixels carry the face colour, so
-  # the edge pixels that the cut keeps are not darkened by the scaling, and an icon shrunk through
-  # its mask (the small image list takes the large icon) gains no black rim.
+  # and soft edges would leave a dark fringe there. Transparent pixels carry the face colour, so the
+  # edge pixels that the cut keeps are not darkened by the scaling.
   hard=(-channel A -threshold 50% +channel -background "$face" -alpha background)
-  "$convert" "$work/$name.png" \( -clone 0 "${hard[@]}" \) \( -clone 0 -resize 32x32 "${hard[@]}" \) \
-      \( -clone 0 -resize 16x16 "${hard[@]}" \) -delete 0 "$out/$name.ico"
+  "$convert" "$work/$name.png" "${hard[@]}" "$work/$name-48.png"
+  "$convert" "$work/$name.png" -resize 16x16 "${hard[@]}" "$work/$name-16.png"
+  # The small image list gets the 32-pixel icon halved through its mask, which blackens every 2x2
+  # block that straddles the outline. The 32-pixel outline is the 16-pixel one doubled, so no block
+  # does.
+  "$convert" "$work/$name.png" -resize 32x32 \( "$work/$name-16.png" -alpha extract -sample 32x32 \) \
+      -alpha off -compose CopyOpacity -composite "${hard[@]}" "$work/$name-32.png"
+  "$convert" "$work/$name-48.png" "$work/$name-32.png" "$work/$name-16.png" "$out/$name.ico"
 done
 echo "demo-art: wrote ${#icons[@]} icons to $out"
