@@ -8,3 +8,4 @@ HWND hWndRebar;
 HWND hWndStatusbar;
 HWND hWndTaskPane;
 HWND hWndUninstallList;
+int bTaskPaneVisible = 1;

@@ -1,13 +1,169 @@
 #include "shell/uninstall_listview_win.h"
 
+#include <string>
+
+#include "catalogue/arp_record.h"
 #include "catalogue/text_rules.h"
 #include "catalogue/uninstall_list_win.h"
+#include "resources/resource.h"
+#include "shell/commands_win.h"
+#include "shell/main_window_win.h"
 
 HIMAGELIST hLargeImgList;
 HIMAGELIST hSmallImgList;
 HIMAGELIST hStateImgList;
 int nLastSortColumn = 0;
 int bSortAscending = 1;
+char SizeString[64];
+
+namespace {
+
+constexpr DWORD kListStyle =
+    WS_CHILD | WS_VISIBLE | WS_BORDER | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_AUTOARRANGE | LVS_ICON;
+
+void AddResourceIcon(HIMAGELIST list, int iconId, int size) {
+  HICON icon = static_cast<HICON>(
+      LoadImageA(global_hInstance, MAKEINTRESOURCEA(iconId), IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
+  ImageList_AddIcon(list, icon);
+  if (icon) DestroyIcon(icon);
+}
+
+void InsertColumn(int index, const char* title, int width) {
+  LVCOLUMNA column = {};
+  column.mask = LVCF_FMT | LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
+  column.fmt = LVCFMT_LEFT;
+  column.pszText = const_cast<char*>(title);
+  column.cx = width;
+  column.iSubItem = index;
+  SendMessageA(hWndUninstallList, LVM_INSERTCOLUMNA, index, reinterpret_cast<LPARAM>(&column));
+}
+
+// The sort triangle of a column header: an index into the small image list, or -1 for none.
+void SetHeaderImage(int column, int image) {
+  HWND header = ListView_GetHeader(hWndUninstallList);
+  if (!header) return;
+  HDITEMA item = {};
+  item.mask = HDI_FORMAT;
+  if (!SendMessageA(header, HDM_GETITEMA, column, reinterpret_cast<LPARAM>(&item))) return;
+  item.mask = HDI_FORMAT | HDI_IMAGE;
+  if (image >= 0) {
+    item.fmt |= HDF_IMAGE | HDF_BITMAP_ON_RIGHT;
+    item.iImage = image;
+  } else {
+    item.fmt &= ~(HDF_IMAGE | HDF_BITMAP_ON_RIGHT);
+    item.iImage = I_IMAGENONE;
+  }
+  SendMessageA(header, HDM_SETITEMA, column, reinterpret_cast<LPARAM>(&item));
+}
+
+}  // namespace
+
+HWND UninstallList_CreateWindow(HWND parent) {
+  INITCOMMONCONTROLSEX classes = {sizeof classes, ICC_LISTVIEW_CLASSES};
+  InitCommonControlsEx(&classes);
+  hLargeImgList = ImageList_Create(32, 32, ILC_COLOR24 | ILC_MASK, 0, 0);
+  hSmallImgList = ImageList_Create(16, 16, ILC_COLOR24 | ILC_MASK, 0, 0);
+  hStateImgList = ImageList_Create(16, 16, ILC_COLOR24 | ILC_MASK, 0, 0);
+
+  hWndUninstallList = CreateWindowExA(WS_EX_CLIENTEDGE, WC_LISTVIEWA, "", kListStyle, 0, 0, 0, 0, parent,
+                                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_UNINSTALL_LIST)),
+                                      global_hInstance, nullptr);
+  if (!hWndUninstallList) return nullptr;
+
+  // Fixed positions shared by both lists: 0 generic program, 1 up triangle, 2 down triangle.
+  for (int id : {IDI_GENERIC_PROGRAM, IDI_SORT_UP, IDI_SORT_DOWN}) {
+    AddResourceIcon(hLargeImgList, id, 32);
+    AddResourceIcon(hSmallImgList, id, 16);
+  }
+  // State image 1 is the warning triangle; index 0 of a state list is never shown.
+  AddResourceIcon(hStateImgList, IDI_WARNING, 16);
+  AddResourceIcon(hStateImgList, IDI_WARNING, 16);
+  ListView_SetImageList(hWndUninstallList, hLargeImgList, LVSIL_NORMAL);
+  ListView_SetImageList(hWndUninstallList, hSmallImgList, LVSIL_SMALL);
+  ListView_SetImageList(hWndUninstallList, hStateImgList, LVSIL_STATE);
+  // The column headers draw their sort triangles from the small list.
+  if (HWND header = ListView_GetHeader(hWndUninstallList))
+    SendMessageA(header, HDM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(hSmallImgList));
+
+  InsertColumn(0, "Application", 200);
+  InsertColumn(1, "Size", 100);
+  UninstallList_SetStyle(0);
+  return hWndUninstallList;
+}
+
+int UninstallList_GetStyle() {
+  if (!hWndUninstallList) return 0;
+  return static_cast<int>(GetWindowLongA(hWndUninstallList, GWL_STYLE) & LVS_TYPEMASK);
+}
+
+void UninstallList_SetStyle(int style) {
+  style &= LVS_TYPEMASK;  // a stored setting outside 0 to 3 means the view it selects
+  if (hMenuMain) {
+    CheckMenuRadioItem(hMenuMain, CMD_LARGE_ICONS, CMD_SMALL_ICONS,
+                       style == LVS_LIST ? CMD_SMALL_ICONS : CMD_LARGE_ICONS, MF_BYCOMMAND);
+  }
+  if (hWndUninstallList) {
+    const LONG current = GetWindowLongA(hWndUninstallList, GWL_STYLE);
+    if ((current & LVS_TYPEMASK) != style) {
+      SetWindowLongA(hWndUninstallList, GWL_STYLE, (current & ~LVS_TYPEMASK) | style);
+      InvalidateRect(hWndUninstallList, nullptr, TRUE);  // or rows of the old view stay on screen
+    }
+  }
+  if (style != LVS_REPORT) {
+    // The rows keep their order; the next click on a column starts from the name column.
+    nLastSortColumn = 0;
+    bSortAscending = 1;
+  } else {
+    UninstallList_ResizeColumns();
+  }
+}
+
+void UninstallList_ResizeColumns() {
+  if (!hWndUninstallList) return;
+  RECT client;
+  GetClientRect(hWndUninstallList, &client);
+  const int w = client.right;
+  const int name = static_cast<int>(w * 3.0 * 0.25);
+  const int size = static_cast<int>(w * 0.25);
+  SendMessageA(hWndUninstallList, LVM_SETCOLUMNWIDTH, 0, MAKELPARAM(static_cast<WORD>(name), 0));
+  SendMessageA(hWndUninstallList, LVM_SETCOLUMNWIDTH, 1, MAKELPARAM(static_cast<WORD>(size), 0));
+}
+
+void UninstallList_OnNotify(NMHDR* notification) {
+  switch (notification->code) {
+    case LVN_ITEMCHANGED:
+      UninstallList_OnLVItemChanged(reinterpret_cast<NMLISTVIEW*>(notification));
+      break;
+    case LVN_GETDISPINFOA:
+      UninstallList_OnLVGetDispInfo(reinterpret_cast<NMLVDISPINFOA*>(notification));
+      break;
+    case LVN_COLUMNCLICK:
+      UninstallList_OnLVColumnClick(reinterpret_cast<NMLISTVIEW*>(notification));
+      break;
+    case NM_RCLICK:
+      UninstallList_RightClick(notification);
+      break;
+    case NM_DBLCLK:
+    case NM_RETURN:
+      UninstallList_ExecuteUninstall();
+      break;
+    default:
+      break;
+  }
+}
+
+void UninstallList_OnLVGetDispInfo(NMLVDISPINFOA* request) {
+  LVITEMA& row = request->item;
+  if (!(row.mask & LVIF_TEXT) || !row.pszText || row.cchTextMax <= 0) return;
+  const UninstallItem* item = UninstallList_GetItem(static_cast<int>(row.lParam));
+  if (!item) return;
+  if (row.iSubItem == 0) {
+    STR_CopyBounded(row.pszText, static_cast<std::size_t>(row.cchTextMax), item->tcsDisplayName);
+  } else if (row.iSubItem == 1) {
+    STR_CopyBounded(SizeString, sizeof SizeString, FormatSizeText(item->nSize));
+    STR_CopyBounded(row.pszText, static_cast<std::size_t>(row.cchTextMax), SizeString);
+  }
+}
 
 int CALLBACK UninstallList_WindowSort(LPARAM itemId1, LPARAM itemId2, LPARAM column) {
   const UninstallItem* a = UninstallList_GetItem(static_cast<int>(itemId1));
@@ -17,10 +173,64 @@ int CALLBACK UninstallList_WindowSort(LPARAM itemId1, LPARAM itemId2, LPARAM col
   if (column == 0) {
     r = STR_CompareNoCaseA(a->tcsDisplayName, b->tcsDisplayName);
   } else if (column == 1) {
-    // Ascending puts the largest program first.
+    // Ascending puts the largest program first. Sizes are 64-bit: compare, don't subtract.
     r = (b->nSize > a->nSize) - (b->nSize < a->nSize);
   } else {
     return 0;
   }
   return bSortAscending ? r : -r;
+}
+
+void UninstallList_OnLVColumnClick(NMLISTVIEW* notification) {
+  const int column = notification->iSubItem;
+  if (column != nLastSortColumn) {
+    SetHeaderImage(nLastSortColumn, -1);
+    bSortAscending = 1;
+  } else {
+    bSortAscending = !bSortAscending;
+  }
+  if (column == 0 || column == 1) ListView_SortItems(hWndUninstallList, UninstallList_WindowSort, column);
+  SetHeaderImage(column, bSortAscending ? kImageSortDown : kImageSortUp);
+  nLastSortColumn = column;
+}
+
+void UninstallList_OnLVItemChanged(NMLISTVIEW* notification) {
+  if (notification->uChanged != LVIF_STATE) return;
+  if ((notification->uOldState | notification->uNewState) & LVIS_SELECTED) Context_SelectionChanged();
+}
+
+void UninstallList_ExecuteUninstall() {
+  SendMessageA(hWndMain, WM_COMMAND, MAKEWPARAM(CMD_UNINSTALL_APPLICATION, 0), 0);
+}
+
+void UninstallList_RightClick(NMHDR* notification) {
+  // Shown wherever the click was, on a row or not.
+  POINT at = reinterpret_cast<NMITEMACTIVATE*>(notification)->ptAction;
+  ClientToScreen(hWndUninstallList, &at);
+  HMENU actions = GetSubMenu(hMenuMain, 1);
+  if (!actions) return;
+  TrackPopupMenu(actions, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_LEFTBUTTON, at.x, at.y, 0, hWndMain, nullptr);
+}
+
+int UninstallList_GetWindowSel() {
+  if (!hWndUninstallList) return -1;
+  const int row = ListView_GetNextItem(hWndUninstallList, -1, LVNI_SELECTED);
+  if (row < 0) return -1;
+  LVITEMA item = {};
+  item.mask = LVIF_PARAM;
+  item.iItem = row;
+  if (!SendMessageA(hWndUninstallList, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item))) return -1;
+  return static_cast<int>(item.lParam);
+}
+
+void UninstallList_SetWindowSel(int itemId) {
+  if (!hWndUninstallList) return;
+  LVFINDINFOA find = {};
+  find.flags = LVFI_PARAM;
+  find.lParam = itemId;
+  const int row = static_cast<int>(SendMessageA(hWndUninstallList, LVM_FINDITEMA, static_cast<WPARAM>(-1),
+                                                reinterpret_cast<LPARAM>(&find)));
+  if (row < 0) return;
+  ListView_SetItemState(hWndUninstallList, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  ListView_EnsureVisible(hWndUninstallList, row, FALSE);
 }

@@ -1,13 +1,34 @@
-// The uninstall list view: one row per listed program, carrying the item id as its row parameter.
+// The uninstall list view: the main window's working area, one row per listed program carrying
+// the item id as its row parameter, with its icon, a warning mark on suspicious entries and, in
+// the details view, a Size column. Rows come and go with the items (uninstall_list_rows_win.cpp);
+// this module builds the control, switches views, sorts, answers the control's notifications and
+// gives the rest of the program the selected item.
 #pragma once
 
 #include <windows.h>
 #include <commctrl.h>
 
 extern HIMAGELIST hLargeImgList;  // 32 x 32; 0 generic program, 1 up triangle, 2 down triangle
-extern HIMAGELIST hSmallImgList;  // 16 x 16, same indices
+extern HIMAGELIST hSmallImgList;  // 16 x 16, same indices; programs' icons follow in both from 3
 extern HIMAGELIST hStateImgList;  // state image 1: the warning triangle
 extern int nLastSortColumn;
 extern int bSortAscending;
+extern char SizeString[64];  // the Size column's text, produced on request
 
+constexpr int kImageGenericProgram = 0;
+constexpr int kImageSortUp = 1;
+constexpr int kImageSortDown = 2;
+
+HWND UninstallList_CreateWindow(HWND parent);
+int UninstallList_GetStyle();
+void UninstallList_SetStyle(int style);
+void UninstallList_ResizeColumns();
+void UninstallList_OnNotify(NMHDR* notification);
+void UninstallList_OnLVGetDispInfo(NMLVDISPINFOA* request);
 int CALLBACK UninstallList_WindowSort(LPARAM itemId1, LPARAM itemId2, LPARAM column);
+void UninstallList_OnLVColumnClick(NMLISTVIEW* notification);
+void UninstallList_OnLVItemChanged(NMLISTVIEW* notification);
+void UninstallList_ExecuteUninstall();
+void UninstallList_RightClick(NMHDR* notification);
+int UninstallList_GetWindowSel();
+void UninstallList_SetWindowSel(int itemId);

@@ -1,0 +1,103 @@
+#include "shell/commands_win.h"
+
+#include "catalogue/uninstall_list_win.h"
+#include "resources/resource.h"
+#include "shell/command_texts.h"
+#include "shell/error_dialog_win.h"
+#include "shell/main_window_win.h"
+#include "shell/uninstall_listview_win.h"
+
+int nCurrentSelection = 0;
+
+namespace {
+
+using CommandHandler = void (*)();
+
+struct Command {
+  unsigned short id;
+  CommandHandler run;
+};
+
+// Commands whose feature is not part of the program yet: handled, and nothing happens.
+void NotAvailableYet() {}
+
+// The one command table. A feature takes over its command by replacing the handler of its row.
+constexpr Command kCommands[] = {
+    {CMD_UNINSTALL_APPLICATION, NotAvailableYet},  // the uninstall wizard
+    {CMD_DELETE_FROM_LIST, NotAvailableYet},       // delete from list
+    {CMD_PRINT, NotAvailableYet},                  // printing
+    {CMD_HELP_ON_APPLICATION, NotAvailableYet},    // support links: help link
+    {CMD_APPLICATION_SUPPORT, NotAvailableYet},    // support links: online support
+    {CMD_APPLICATION_README, NotAvailableYet},     // support links: readme
+    {CMD_HELP_TOPICS, [] { GUI_HelpTopics(); }},
+    {CMD_SIMPLE_REPORT, NotAvailableYet},    // simple report
+    {CMD_WEB_REPORT, NotAvailableYet},       // web report
+    {CMD_DATABASE_REPORT, NotAvailableYet},  // database report
+    {CMD_EXIT, [] { DestroyWindow(hWndMain); }},
+    {CMD_SEARCH_PANEL, NotAvailableYet},   // task pane: search page
+    {CMD_DETAILS_PANEL, NotAvailableYet},  // task pane: details page
+    {CMD_REFRESH_LIST, [] { UninstallList_RefreshItems(); }},
+    {CMD_ABOUT, [] { GUI_About(hWndMain); }},
+    {CMD_BACKUPS, NotAvailableYet},  // backup manager
+    {CMD_LARGE_ICONS, [] { UninstallList_SetStyle(LVS_ICON); }},
+    {CMD_SMALL_ICONS, [] { UninstallList_SetStyle(LVS_LIST); }},
+    {CMD_NEW_UNINSTALL_ENTRY, NotAvailableYet},   // entry editor: new entry
+    {CMD_EDIT_UNINSTALL_ENTRY, NotAvailableYet},  // entry editor: edit the selected entry
+};
+
+// Whether the selected program has a help link, support page or readme. No program has one until
+// the support links feature keeps them.
+bool HelpLinkAvailable() { return false; }
+bool OnlineSupportAvailable() { return false; }
+bool ReadmeAvailable() { return false; }
+
+bool ConditionHolds(DescriptionCondition condition) {
+  switch (condition) {
+    case DescriptionCondition::kAlways:
+      return true;
+    case DescriptionCondition::kSelection:
+      return nCurrentSelection != -1;
+    case DescriptionCondition::kHelpLink:
+      return HelpLinkAvailable();
+    case DescriptionCondition::kOnlineSupport:
+      return OnlineSupportAvailable();
+    case DescriptionCondition::kReadme:
+      return ReadmeAvailable();
+  }
+  return false;
+}
+
+void SetMenuItemEnabled(unsigned id, bool enabled) {
+  if (!hMenuMain) return;
+  MENUITEMINFOA info = {};
+  info.cbSize = sizeof info;
+  info.fMask = MIIM_STATE;
+  info.fState = enabled ? MFS_ENABLED : MFS_GRAYED;
+  SetMenuItemInfoA(hMenuMain, id, FALSE, &info);
+}
+
+}  // namespace
+
+int GUI_OnCommand(unsigned short id, unsigned short code) {
+  for (const Command& command : kCommands) {
+    if (command.id != id) continue;
+    command.run();
+    return 1;
+  }
+  return 0;
+}
+
+void Context_SelectionChanged() {
+  nCurrentSelection = UninstallList_GetWindowSel();
+  const bool selected = nCurrentSelection != -1;
+  for (unsigned id : {CMD_UNINSTALL_APPLICATION, CMD_DELETE_FROM_LIST}) {
+    SetMenuItemEnabled(id, selected);
+    Tb_EnableButton(static_cast<int>(id), selected);
+  }
+}
+
+const char* GetCommandDescription(unsigned long id) {
+  const CommandDescription* description = FindCommandDescription(id);
+  if (!description || !ConditionHolds(description->condition)) return nullptr;
+  return description->text;
+}

@@ -1,0 +1,138 @@
+#include "shell/error_dialog_win.h"
+
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "resources/resource.h"
+#include "shell/commands_win.h"
+#include "shell/main_window_win.h"
+#include "tests/support/dialog_driver_win.h"
+#include "tests/support/registry_sandbox_win.h"
+
+namespace {
+
+std::string ClipboardText() {
+  std::string text;
+  if (!OpenClipboard(nullptr)) return text;
+  if (HANDLE data = GetClipboardData(CF_TEXT)) {
+    if (const char* p = static_cast<const char*>(GlobalLock(data))) text = p;
+    GlobalUnlock(data);
+  }
+  CloseClipboard();
+  return text;
+}
+
+void ClearClipboard() {
+  if (!OpenClipboard(nullptr)) return;
+  EmptyClipboard();
+  CloseClipboard();
+}
+
+class ErrorDialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override { global_hInstance = GetModuleHandleA(nullptr); }
+  DialogDriver driver;
+};
+
+}  // namespace
+
+TEST_F(ErrorDialogTest, ShowsTheMessageAndCopiesItWhole) {
+  ClearClipboard();
+  const std::string expected =
+      "Couldn't execute command C:\\x.exe\r\nThe following error(s) occured:\r\nThe specified file was not "
+      "found.";
+  std::string copied;
+  driver.Expect("Error")
+      .Check([&](DialogView& d) {
+        EXPECT_EQ(expected, d.Text(IDC_ERROR_TEXT));
+        EXPECT_TRUE(d.IsEnabled(IDC_ERROR_COPY));
+      })
+      .Press(IDC_ERROR_COPY)
+      .Check([&](DialogView& d) {
+        EXPECT_TRUE(IsWindowVisible(d.hwnd())) << "Copy leaves the dialog open";
+        copied = ClipboardText();
+      })
+      .Press(IDCANCEL);
+  GUI_Error(nullptr, "Couldn't execute command %s\r\nThe following error(s) occured:\r\n%s", "C:\\x.exe",
+            "The specified file was not found.");
+  EXPECT_TRUE(driver.AllAnswered());
+  EXPECT_EQ(expected, copied);
+  EXPECT_EQ(expected, ErrorText);
+}
+
+TEST_F(ErrorDialogTest, MessageLongerThanTheOldBufferIsShownInFull) {
+  const std::string command = "C:\\" + std::string(2040, 'p') + ".exe";
+  const std::string expected = "Couldn't open document " + command +
+                               "\r\nThe following error(s) occured:\r\nThe specified path was not found.";
+  ASSERT_GT(expected.size(), 1023u);
+  driver.Expect("Error")
+      .Check([&](DialogView& d) { EXPECT_EQ(expected, d.Text(IDC_ERROR_TEXT)); })
+      .Press(IDCANCEL);
+  GUI_Error(nullptr, "Couldn't open document %s\r\nThe following error(s) occured:\r\n%s", command.c_str(),
+            "The specified path was not found.");
+  EXPECT_TRUE(driver.AllAnswered());
+}
+
+TEST_F(ErrorDialogTest, EscapeClosesIt) {
+  driver.Expect("Error").Check(
+      [](DialogView& d) { PostMessageA(GetDlgItem(d.hwnd(), IDC_ERROR_TEXT), WM_KEYDOWN, VK_ESCAPE, 0); });
+  GUI_Error(nullptr, "%s", "x");
+  EXPECT_TRUE(driver.AllAnswered());
+}
+
+// The driver itself: what a later workflow test relies on when things go wrong.
+TEST(DialogDriverTest, UnexpectedDialogFailsAndIsClosed) {
+  global_hInstance = GetModuleHandleA(nullptr);
+  ::testing::TestPartResultArray failures;
+  {
+    ::testing::ScopedFakeTestPartResultReporter reporter(
+        ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+    DialogDriver driver;
+    driver.Expect("Something else").Press(IDOK);
+    GUI_Error(nullptr, "%s", "boom");  // returns: the driver closed it
+    EXPECT_EQ(1, driver.UnexpectedCount());
+    EXPECT_FALSE(driver.AllAnswered());
+  }
+  ASSERT_GE(failures.size(), 2);
+  EXPECT_NE(std::string::npos,
+            std::string(failures.GetTestPartResult(0).message()).find("unexpected dialog \"Error\""));
+  EXPECT_NE(std::string::npos, std::string(failures.GetTestPartResult(0).message()).find("boom"));
+  bool neverAppeared = false;
+  for (int i = 0; i < failures.size(); ++i)
+    neverAppeared |=
+        std::string(failures.GetTestPartResult(i).message()).find("never appeared") != std::string::npos;
+  EXPECT_TRUE(neverAppeared);
+}
+
+TEST(DialogDriverTest, DialogLeftOpenAfterItsStepsIsClosed) {
+  global_hInstance = GetModuleHandleA(nullptr);
+  ::testing::TestPartResultArray failures;
+  {
+    ::testing::ScopedFakeTestPartResultReporter reporter(
+        ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+    DialogDriver driver;
+    driver.SetPatience(200, 200);
+    driver.Expect("Error").Press(IDC_ERROR_COPY);  // Copy does not close it
+    GUI_Error(nullptr, "%s", "stays");
+  }
+  ASSERT_EQ(1, failures.size());
+  EXPECT_NE(std::string::npos, std::string(failures.GetTestPartResult(0).message()).find("still open"));
+}
+
+TEST(DialogDriverTest, MessageBoxesAreMatchedByText) {
+  DialogDriver driver;
+  driver.Expect("Question").WithText("second").Press(IDNO);
+  ::testing::TestPartResultArray failures;
+  int first = 0;
+  {
+    ::testing::ScopedFakeTestPartResultReporter reporter(
+        ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+    first = MessageBoxA(nullptr, "the first one", "Question", MB_YESNO);
+  }
+  EXPECT_EQ(IDCANCEL, first) << "closed as unexpected";
+  EXPECT_EQ(1, failures.size());
+  EXPECT_EQ(IDNO, MessageBoxA(nullptr, "the second one", "Question", MB_YESNO));
+  EXPECT_TRUE(driver.Seen() == (std::vector<std::string>{"Question", "Question"}));
+}

@@ -1,0 +1,236 @@
+#include "shell/uninstall_listview_win.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "catalogue/uninstall_list_win.h"
+#include "resources/resource.h"
+#include "shell/commands_win.h"
+#include "shell/main_window_win.h"
+#include "tests/support/gui_fixture_win.h"
+
+namespace {
+
+using UninstallListViewTest = GuiFixture;
+
+const gui::ListRow* RowNamed(const std::vector<gui::ListRow>& rows, const std::string& name) {
+  for (const gui::ListRow& row : rows)
+    if (row.text == name) return &row;
+  return nullptr;
+}
+
+void ClickColumn(int column) {
+  NMLISTVIEW click = {};
+  click.hdr.hwndFrom = hWndUninstallList;
+  click.hdr.idFrom = IDC_UNINSTALL_LIST;
+  click.hdr.code = LVN_COLUMNCLICK;
+  click.iItem = -1;
+  click.iSubItem = column;
+  SendMessageA(hWndMain, WM_NOTIFY, IDC_UNINSTALL_LIST, reinterpret_cast<LPARAM>(&click));
+}
+
+POINT RowCentre(int row) {
+  RECT r = {};
+  r.left = LVIR_LABEL;
+  SendMessageA(hWndUninstallList, LVM_GETITEMRECT, row, reinterpret_cast<LPARAM>(&r));
+  return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+}  // namespace
+
+TEST_F(UninstallListViewTest, RowsCarryIconsStateImagesAndItemIds) {
+  const std::vector<gui::ListRow> rows = gui::ListRows();
+  ASSERT_EQ(4u, rows.size());
+  for (const gui::ListRow& row : rows) {
+    const UninstallItem* item = UninstallList_GetItem(row.itemId);
+    ASSERT_NE(nullptr, item) << row.text;
+    EXPECT_EQ(row.text, item->tcsDisplayName);
+    EXPECT_EQ(item->bSuspicious ? 1 : 0, row.stateImage) << row.text;
+  }
+  const gui::ListRow* gamma = RowNamed(rows, "Gamma Suite");
+  ASSERT_NE(nullptr, gamma);
+  EXPECT_EQ(1, gamma->stateImage) << "its uninstaller is missing: the warning triangle";
+  EXPECT_EQ(kImageGenericProgram, gamma->image) << "no icon: the generic program icon";
+  EXPECT_EQ(0, RowNamed(rows, "Alpha Tools")->stateImage);
+
+  // Programs' icons come after the three fixed images and one index serves both lists.
+  std::vector<int> images;
+  for (const char* name : {"Alpha Tools", "beta Player", "delta"})
+    images.push_back(RowNamed(rows, name)->image);
+  for (int image : images) EXPECT_GE(image, 3);
+  std::sort(images.begin(), images.end());
+  EXPECT_EQ(images.end(), std::adjacent_find(images.begin(), images.end()));
+  EXPECT_EQ(ImageList_GetImageCount(hLargeImgList), ImageList_GetImageCount(hSmallImgList));
+  EXPECT_EQ(6, ImageList_GetImageCount(hLargeImgList));
+  EXPECT_EQ(2, ImageList_GetImageCount(hStateImgList));
+  EXPECT_EQ(hLargeImgList, ListView_GetImageList(hWndUninstallList, LVSIL_NORMAL));
+  EXPECT_EQ(hSmallImgList, ListView_GetImageList(hWndUninstallList, LVSIL_SMALL));
+  EXPECT_EQ(hStateImgList, ListView_GetImageList(hWndUninstallList, LVSIL_STATE));
+}
+
+TEST_F(UninstallListViewTest, SizeColumnIsProducedOnRequestFrom64BitSizes) {
+  const std::vector<gui::ListRow> rows = gui::ListRows();
+  EXPECT_EQ("2.0 MB", RowNamed(rows, "Alpha Tools")->sizeText);
+  EXPECT_EQ("500 Bytes", RowNamed(rows, "beta Player")->sizeText);
+  EXPECT_EQ("5120.0 MB", RowNamed(rows, "delta")->sizeText);
+  EXPECT_EQ("", RowNamed(rows, "Gamma Suite")->sizeText);
+}
+
+TEST_F(UninstallListViewTest, ColumnClicksSortAndMoveTheTriangle) {
+  UninstallList_SetStyle(LVS_REPORT);
+  EXPECT_EQ(-1, gui::HeaderImage(0));
+  EXPECT_EQ(-1, gui::HeaderImage(1));
+
+  ClickColumn(1);  // Size: largest first, the down triangle on "Size"
+  EXPECT_EQ((std::vector<std::string>{"delta", "Alpha Tools", "beta Player", "Gamma Suite"}),
+            gui::RowTexts());
+  EXPECT_EQ(kImageSortDown, gui::HeaderImage(1));
+  EXPECT_EQ(-1, gui::HeaderImage(0));
+
+  ClickColumn(1);  // again: smallest first, the up triangle
+  EXPECT_EQ((std::vector<std::string>{"Gamma Suite", "beta Player", "Alpha Tools", "delta"}),
+            gui::RowTexts());
+  EXPECT_EQ(kImageSortUp, gui::HeaderImage(1));
+
+  ClickColumn(0);  // Application: A to Z, the triangle moves
+  EXPECT_EQ(gui::kSmallCatalogueNames, gui::RowTexts());
+  EXPECT_EQ(kImageSortDown, gui::HeaderImage(0));
+  EXPECT_EQ(-1, gui::HeaderImage(1));
+  EXPECT_EQ(0, nLastSortColumn);
+  EXPECT_EQ(1, bSortAscending);
+
+  ClickColumn(0);
+  EXPECT_EQ((std::vector<std::string>{"Gamma Suite", "delta", "beta Player", "Alpha Tools"}),
+            gui::RowTexts());
+  EXPECT_EQ(kImageSortUp, gui::HeaderImage(0));
+}
+
+TEST_F(UninstallListViewTest, RefreshKeepsTheColumnOrder) {
+  ClickColumn(1);
+  sandbox.AddEntry(gui::Entry("Huge", "Huge", "notepad.exe"));
+  sandbox.SetArpRecordBytes("Huge", RegistrySandbox::ArpRecordBytes({6LL * 1024 * 1024 * 1024, ""}));
+  gui::SendCommand(CMD_REFRESH_LIST);
+  EXPECT_EQ((std::vector<std::string>{"Huge", "delta", "Alpha Tools", "beta Player", "Gamma Suite"}),
+            gui::RowTexts());
+}
+
+TEST_F(UninstallListViewTest, ViewCommandsSwitchStyleRadioMarkAndResetTheSortState) {
+  ClickColumn(1);
+  ClickColumn(1);
+  ASSERT_EQ(0, bSortAscending);
+  const std::vector<std::string> sorted = gui::RowTexts();
+
+  gui::SendCommand(CMD_SMALL_ICONS);
+  EXPECT_EQ(LVS_LIST, UninstallList_GetStyle());
+  EXPECT_EQ(LVS_LIST, GetWindowLongA(hWndUninstallList, GWL_STYLE) & LVS_TYPEMASK);
+  EXPECT_TRUE(gui::MenuItemChecked(CMD_SMALL_ICONS));
+  EXPECT_FALSE(gui::MenuItemChecked(CMD_LARGE_ICONS));
+  EXPECT_EQ(0, nLastSortColumn);
+  EXPECT_EQ(1, bSortAscending);
+  EXPECT_EQ(sorted, gui::RowTexts()) << "the rows are not re-sorted";
+
+  gui::SendCommand(CMD_LARGE_ICONS);
+  EXPECT_EQ(LVS_ICON, UninstallList_GetStyle());
+  EXPECT_TRUE(gui::MenuItemChecked(CMD_LARGE_ICONS));
+  EXPECT_FALSE(gui::MenuItemChecked(CMD_SMALL_ICONS));
+}
+
+TEST_F(UninstallListViewTest, KeyboardShortcutsSwitchTheView) {
+  gui::PressKey('2', true);
+  EXPECT_EQ(LVS_LIST, UninstallList_GetStyle());
+  gui::PressKey('1', true);
+  EXPECT_EQ(LVS_ICON, UninstallList_GetStyle());
+}
+
+TEST_F(UninstallListViewTest, DetailsColumnsFollowTheWidth) {
+  UninstallList_SetStyle(LVS_REPORT);
+  for (int width : {640, 413}) {
+    SetWindowPos(hWndMain, nullptr, 0, 0, width, 400, SWP_NOZORDER | SWP_NOMOVE);
+    gui::PumpMessages();
+    RECT client;
+    GetClientRect(hWndUninstallList, &client);
+    EXPECT_EQ(static_cast<int>(client.right * 3.0 * 0.25), gui::ColumnWidth(0)) << width;
+    EXPECT_EQ(static_cast<int>(client.right * 0.25), gui::ColumnWidth(1)) << width;
+  }
+  char title[32] = "";
+  LVCOLUMNA column = {};
+  column.mask = LVCF_TEXT;
+  column.pszText = title;
+  column.cchTextMax = sizeof title;
+  SendMessageA(hWndUninstallList, LVM_GETCOLUMNA, 0, reinterpret_cast<LPARAM>(&column));
+  EXPECT_STREQ("Application", title);
+  SendMessageA(hWndUninstallList, LVM_GETCOLUMNA, 1, reinterpret_cast<LPARAM>(&column));
+  EXPECT_STREQ("Size", title);
+}
+
+TEST_F(UninstallListViewTest, SelectionIsReadAndSetByItemId) {
+  const std::vector<gui::ListRow> rows = gui::ListRows();
+  EXPECT_EQ(rows[0].itemId, UninstallList_GetWindowSel());
+
+  UninstallList_SetWindowSel(rows[2].itemId);
+  EXPECT_EQ(rows[2].itemId, UninstallList_GetWindowSel());
+  EXPECT_TRUE(gui::ListRows()[2].focused);
+  EXPECT_EQ(rows[2].itemId, nCurrentSelection) << "the selection change reached the commands";
+
+  UninstallList_SetWindowSel(12345);  // no row carries it
+  EXPECT_EQ(rows[2].itemId, UninstallList_GetWindowSel());
+
+  gui::ClearSelection();
+  EXPECT_EQ(-1, UninstallList_GetWindowSel());
+  EXPECT_EQ(-1, nCurrentSelection);
+}
+
+TEST_F(UninstallListViewTest, SetWindowSelScrollsTheRowFullyIntoView) {
+  for (int i = 0; i < 60; ++i) {
+    char key[16];
+    wsprintfA(key, "Z%02d", i);
+    sandbox.AddEntry(gui::Entry(key, key));
+  }
+  gui::SendCommand(CMD_REFRESH_LIST);
+  UninstallList_SetStyle(LVS_REPORT);
+  SetWindowPos(hWndMain, nullptr, 0, 0, 500, 300, SWP_NOZORDER | SWP_NOMOVE);
+  gui::PumpMessages();
+  const std::vector<gui::ListRow> rows = gui::ListRows();
+  UninstallList_SetWindowSel(rows.back().itemId);
+  RECT row = {LVIR_BOUNDS}, client;
+  SendMessageA(hWndUninstallList, LVM_GETITEMRECT, rows.size() - 1, reinterpret_cast<LPARAM>(&row));
+  GetClientRect(hWndUninstallList, &client);
+  EXPECT_GE(row.top, 0);
+  EXPECT_LE(row.bottom, client.bottom);
+}
+
+TEST_F(UninstallListViewTest, DoubleClickAndEnterIssueTheUninstallCommand) {
+  gui::WindowSpy spy;
+  const POINT at = RowCentre(1);
+  SendMessageA(hWndUninstallList, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+  gui::PumpMessages();
+  EXPECT_EQ(std::vector<int>{CMD_UNINSTALL_APPLICATION}, spy.commands);
+
+  spy.commands.clear();
+  SetFocus(hWndUninstallList);
+  gui::PressKey(VK_RETURN);
+  EXPECT_EQ(std::vector<int>{CMD_UNINSTALL_APPLICATION}, spy.commands);
+}
+
+TEST_F(UninstallListViewTest, RightClickShowsTheActionsMenuEvenOffTheRows) {
+  gui::WindowSpy spy;
+  NMITEMACTIVATE click = {};
+  click.hdr.hwndFrom = hWndUninstallList;
+  click.hdr.idFrom = IDC_UNINSTALL_LIST;
+  click.hdr.code = NM_RCLICK;
+  click.iItem = -1;  // no row there
+  click.ptAction = {300, 200};
+  SendMessageA(hWndMain, WM_NOTIFY, IDC_UNINSTALL_LIST, reinterpret_cast<LPARAM>(&click));
+  ASSERT_EQ(1u, spy.popups.size());
+  EXPECT_EQ(GetSubMenu(hMenuMain, 1), spy.popups[0].menu);
+  EXPECT_EQ(CMD_UNINSTALL_APPLICATION, spy.popups[0].ids.at(0));
+}
+
+TEST_F(UninstallListViewTest, RemovedItemLosesItsRow) {
+  const std::vector<gui::ListRow> rows = gui::ListRows();
+  UninstallList_RemoveItem(rows[1].itemId);
+  EXPECT_EQ((std::vector<std::string>{"Alpha Tools", "delta", "Gamma Suite"}), gui::RowTexts());
+}
