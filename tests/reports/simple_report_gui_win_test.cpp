@@ -107,3 +107,18 @@ TEST_F(SimpleReportGuiTest, EmptyListGivesTheHeaderOnly) {
   const std::string report = ReadBinaryFile(path);
   EXPECT_EQ("INSTALLED PROGRAMS:\r\n\r\n", Tail(report));
 }
+
+TEST_F(SimpleReportGuiTest, FileThatCannotBeWrittenEndsQuietlyAndKeepsTheOldOne) {
+  const std::string locked = files.Touch("locked.txt", "old");
+  HANDLE holder = CreateFileA(locked.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, holder);
+  DialogDriver driver;  // after the overwrite question nothing more is shown
+  driver.Expect("Simple Report").Press(IDOK);
+  driver.Expect("Save Simple Report").SetFileName(locked).Press(IDOK);
+  driver.Expect("Save Simple Report").WithText("already exists").Press(IDYES);
+  gui::SendCommand(CMD_SIMPLE_REPORT);
+  EXPECT_TRUE(driver.AllAnswered());
+  EXPECT_EQ(3u, driver.Seen().size());
+  CloseHandle(holder);
+  EXPECT_EQ("old", ReadBinaryFile(locked));
+}
