@@ -34,13 +34,41 @@
 #define IDI_SORT_DOWN 152
 #define IDI_SORT_UP 153
 #define IDI_GENERIC_PROGRAM 156
-#define IDI_WARNING 174
+#define IDI_WARNING_SIGN 174
 #define IDI_TOOLBAR_NORMAL_FIRST 800   // 800-807
 #define IDI_TOOLBAR_DISABLED_FIRST 830 // 830-837
 #define IDI_TOOLBAR_HOT_FIRST 840      // 840-847
 
 // Bitmaps
 #define IDB_SPLASH 128
+#define IDB_UNINSTALL 186         // uninstall wizard start page, "Delete from List"
+#define IDB_UNINSTALL_DONE 189    // uninstall finished page
+#define IDB_UNINSTALL_RUNNING 190 // uninstall in progress page, offer to uninstall
+#define IDB_TASKPANE_CAPTION 300  // 210 x 24 caption band of the task pane
+
+// Icon of the report dialogs (the toolbar's simple report image)
+#define IDI_REPORT 803
+
+// Uninstall wizard pages
+#define IDD_UNINSTALL_BEGIN 5
+#define IDD_UNINSTALL_RUNNING 120
+#define IDD_UNINSTALL_FAILED 121
+#define IDD_UNINSTALL_SUCCESSFUL 188
+#define IDC_PROGRAM_NAME 1069  // display name on the first page
+#define IDC_CREATE_BACKUP 1002 // check box of the failed page and of "Delete from List"
+
+// Delete from list
+#define IDD_OFFER_UNINSTALL 198
+#define IDD_DELETE_FROM_LIST 165
+
+// Simple report
+#define IDD_SIMPLE_REPORT 183
+#define IDC_SHORT_FORMAT 1067
+#define IDC_LONG_FORMAT 1068
+
+// About box of command 815: a banner, static texts and an OK button (IDOK) only
+#define IDD_ABOUT 815
+#define IDB_ABOUT 815 // its banner, 424 x 179
 
 // Error dialog
 #define IDD_ERROR 170

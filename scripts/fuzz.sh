@@ -11,6 +11,6 @@ for src in fuzz/*_fuzz.cpp; do
   corpus=${name%_fuzz}
   mkdir -p "build/fuzz/$corpus"
   echo "fuzzing $name for ${seconds}s"
-  "build/host/$name" -max_total_time="$seconds" -print_final_stats=1 \
+  "build/host/$name" -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="build/fuzz/$corpus-" \
       "build/fuzz/$corpus" "fuzz/corpus/$corpus"
 done

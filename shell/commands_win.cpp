@@ -1,11 +1,14 @@
 #include "shell/commands_win.h"
 
 #include "catalogue/uninstall_list_win.h"
+#include "reports/simple_report_win.h"
 #include "resources/resource.h"
 #include "shell/command_texts.h"
 #include "shell/error_dialog_win.h"
 #include "shell/main_window_win.h"
 #include "shell/uninstall_listview_win.h"
+#include "workflows/delete_from_list_win.h"
+#include "workflows/uninstall_wizard_win.h"
 
 int nCurrentSelection = 0;
 
@@ -23,14 +26,14 @@ void NotAvailableYet() {}
 
 // The one command table. A feature takes over its command by replacing the handler of its row.
 constexpr Command kCommands[] = {
-    {CMD_UNINSTALL_APPLICATION, NotAvailableYet},  // the uninstall wizard
-    {CMD_DELETE_FROM_LIST, NotAvailableYet},       // delete from list
+    {CMD_UNINSTALL_APPLICATION, [] { GUI_UninstallApplication(hWndMain); }},
+    {CMD_DELETE_FROM_LIST, [] { GUI_DeleteFromListOfferUninstall(hWndMain); }},
     {CMD_PRINT, NotAvailableYet},                  // printing
     {CMD_HELP_ON_APPLICATION, NotAvailableYet},    // support links: help link
     {CMD_APPLICATION_SUPPORT, NotAvailableYet},    // support links: online support
     {CMD_APPLICATION_README, NotAvailableYet},     // support links: readme
     {CMD_HELP_TOPICS, [] { GUI_HelpTopics(); }},
-    {CMD_SIMPLE_REPORT, NotAvailableYet},    // simple report
+    {CMD_SIMPLE_REPORT, [] { SimpleReport(hWndMain); }},
     {CMD_WEB_REPORT, NotAvailableYet},       // web report
     {CMD_DATABASE_REPORT, NotAvailableYet},  // database report
     {CMD_EXIT, [] { DestroyWindow(hWndMain); }},

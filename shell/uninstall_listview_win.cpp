@@ -79,8 +79,8 @@ HWND UninstallList_CreateWindow(HWND parent) {
     AddResourceIcon(hSmallImgList, id, 16);
   }
   // State image 1 is the warning triangle; index 0 of a state list is never shown.
-  AddResourceIcon(hStateImgList, IDI_WARNING, 16);
-  AddResourceIcon(hStateImgList, IDI_WARNING, 16);
+  AddResourceIcon(hStateImgList, IDI_WARNING_SIGN, 16);
+  AddResourceIcon(hStateImgList, IDI_WARNING_SIGN, 16);
   ListView_SetImageList(hWndUninstallList, hLargeImgList, LVSIL_NORMAL);
   ListView_SetImageList(hWndUninstallList, hSmallImgList, LVSIL_SMALL);
   ListView_SetImageList(hWndUninstallList, hStateImgList, LVSIL_STATE);

@@ -10,6 +10,7 @@
 #include "resources/resource.h"
 #include "shell/commands_win.h"
 #include "shell/main_window_win.h"
+#include "tests/support/dialog_driver_win.h"
 #include "tests/support/gui_fixture_win.h"
 
 namespace {
@@ -214,6 +215,9 @@ TEST_F(UninstallListViewTest, SetWindowSelScrollsTheRowFullyIntoView) {
 
 TEST_F(UninstallListViewTest, DoubleClickAndEnterIssueTheUninstallCommand) {
   gui::WindowSpy spy;
+  DialogDriver driver;  // each starts the wizard on its first page
+  driver.Expect("Uninstall Program").Press(IDCANCEL);
+  driver.Expect("Uninstall Program").Press(IDCANCEL);
   const POINT at = RowCentre(1);
   SendMessageA(hWndUninstallList, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(at.x, at.y));
   gui::PumpMessages();
@@ -223,6 +227,7 @@ TEST_F(UninstallListViewTest, DoubleClickAndEnterIssueTheUninstallCommand) {
   SetFocus(hWndUninstallList);
   gui::PressKey(VK_RETURN);
   EXPECT_EQ(std::vector<int>{CMD_UNINSTALL_APPLICATION}, spy.commands);
+  EXPECT_TRUE(driver.AllAnswered());
 }
 
 TEST_F(UninstallListViewTest, RightClickShowsTheActionsMenuEvenOffTheRows) {

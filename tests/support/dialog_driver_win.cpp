@@ -277,6 +277,19 @@ void DialogDriver::TakeNewDialogs() {
   }
 }
 
+namespace {
+BOOL CALLBACK FindVisibleChild(HWND child, LPARAM found) {
+  if (!IsWindowVisible(child)) return TRUE;
+  *reinterpret_cast<bool*>(found) = true;
+  return FALSE;
+}
+bool HasVisibleChild(HWND window) {
+  bool found = false;
+  EnumChildWindows(window, FindVisibleChild, reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+}  // namespace
+
 void DialogDriver::RunSteps(Expectation& e) {
   if (!IsWindow(e.window_)) {
     if (e.next_ < e.steps_.size())
@@ -285,6 +298,15 @@ void DialogDriver::RunSteps(Expectation& e) {
     return;
   }
   if (!IsWindowEnabled(e.window_)) return;  // a nested dialog is up; wait for it
+  // An Open/Save dialog is activated before it has made its controls; nothing can be done to it
+  // (not even Cancel) until they are shown.
+  if (!HasVisibleChild(e.window_)) {
+    if (Elapsed(e.waitingSince_, fileDialogReadyMs_)) {
+      e.done_ = true;
+      Close(e.window_, "dialog " + e.Describe() + " never showed its controls");
+    }
+    return;
+  }
   DialogView view(e.window_);
   while (e.next_ < e.steps_.size()) {
     Expectation::Step& step = e.steps_[e.next_];

@@ -66,6 +66,10 @@ bool RegistrySandbox::KeyExists(HKEY root, const std::string& path) {
   return true;
 }
 
+std::string RegistrySandbox::EntryPathForChildren(const std::string& keyName) const {
+  return scratchPath_ + "\\HKLM\\" + kUninstallKeyPath + "\\" + keyName;
+}
+
 void RegistrySandbox::AddEntry(const EntrySpec& entry) {
   // Created relative to the uninstall key: the ANSI registry calls of Wine cut a whole path at 259
   // characters, and key names of 255 are to be tested.

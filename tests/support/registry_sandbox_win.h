@@ -53,6 +53,10 @@ class RegistrySandbox {
   static void SetValueAt(HKEY root, const std::string& path, const RegValueSpec& value);
   static bool KeyExists(HKEY root, const std::string& path);
 
+  // Where an uninstall entry really lives: a path below the real HKEY_CURRENT_USER, for child
+  // processes, which do not see the remapping.
+  std::string EntryPathForChildren(const std::string& keyName) const;
+
  private:
   HKEY scratchLocalMachine_ = nullptr;
   HKEY scratchCurrentUser_ = nullptr;

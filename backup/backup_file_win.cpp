@@ -1,0 +1,420 @@
+#include "backup/backup_file_win.h"
+
+#include <cstring>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "backup/backup_format.h"
+#include "catalogue/registry_win.h"
+
+char BackupBuffer[kBackupBufferSize];
+
+namespace {
+
+// Infotags written into the backup being created; the header, written last, records it.
+int nInfotagsWritten = 0;
+
+std::string directoryForTests;
+
+// Room for a name when the registry hands back one longer than it announced (multi-byte code pages
+// count characters there, not bytes); beyond this the enumeration is given up.
+constexpr DWORD kNameBufferLimit = 1 << 16;
+// Retries of one enumeration index whose name or data outgrew the buffers meanwhile.
+constexpr int kMaxEnumRetries = 16;
+
+// Every key opened here is closed on every path by leaving the scope that holds it.
+class Key {
+ public:
+  Key() = default;
+  ~Key() {
+    if (handle_) RegCloseKey(handle_);
+  }
+  Key(const Key&) = delete;
+  Key& operator=(const Key&) = delete;
+  HKEY* receive() { return &handle_; }
+  operator HKEY() const { return handle_; }
+
+ private:
+  HKEY handle_ = nullptr;
+};
+
+class File {
+ public:
+  explicit File(HANDLE handle = INVALID_HANDLE_VALUE) : handle_(handle) {}
+  ~File() { Close(); }
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+  bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
+  HANDLE get() const { return handle_; }
+  void reset(HANDLE handle) {
+    Close();
+    handle_ = handle;
+  }
+  bool Close() {
+    if (!valid()) return true;
+    const bool closed = CloseHandle(handle_) != 0;
+    handle_ = INVALID_HANDLE_VALUE;
+    return closed;
+  }
+
+ private:
+  HANDLE handle_;
+};
+
+std::string ExePath() {
+  std::vector<char> path(MAX_PATH);
+  for (;;) {
+    const DWORD length = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (length == 0) return std::string();
+    if (length < path.size() || path.size() >= kNameBufferLimit) return std::string(path.data(), length);
+    path.resize(path.size() * 2);
+  }
+}
+
+// The directory is made whenever its path is asked for; that it exists already is no failure.
+std::string BackupDirectory() {
+  const std::string directory =
+      directoryForTests.empty() ? Backup_DirectoryFor(ExePath()) : directoryForTests;
+  CreateDirectoryA(directory.c_str(), nullptr);
+  return directory;
+}
+
+char* CopyWhole(char* buffer, int size, const std::string& text) {
+  if (!buffer || size <= 0) return buffer;
+  // A path cut short would name another place; an empty one names none.
+  if (text.size() >= static_cast<std::size_t>(size)) {
+    buffer[0] = '\0';
+    return buffer;
+  }
+  std::memcpy(buffer, text.c_str(), text.size() + 1);
+  return buffer;
+}
+
+bool WriteAll(HANDLE file, const void* data, std::size_t size) {
+  const char* at = static_cast<const char*>(data);
+  while (size > 0) {
+    const DWORD chunk = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
+    DWORD written = 0;
+    if (!WriteFile(file, at, chunk, &written, nullptr) || written != chunk) return false;
+    at += chunk;
+    size -= chunk;
+  }
+  return true;
+}
+
+bool ReadAll(HANDLE file, void* data, std::size_t size) {
+  char* at = static_cast<char*>(data);
+  while (size > 0) {
+    const DWORD chunk = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
+    DWORD read = 0;
+    if (!ReadFile(file, at, chunk, &read, nullptr) || read != chunk) return false;
+    at += chunk;
+    size -= chunk;
+  }
+  return true;
+}
+
+bool Seek(HANDLE file, LONGLONG offset, DWORD method, LONGLONG* position = nullptr) {
+  LARGE_INTEGER distance, result;
+  distance.QuadPart = offset;
+  if (!SetFilePointerEx(file, distance, &result, method)) return false;
+  if (position) *position = result.QuadPart;
+  return true;
+}
+
+// Bytes between the file position and the end, so that no length read from the file is trusted
+// with an allocation or a seek before it is known to fit.
+bool Remaining(HANDLE file, LONGLONG* remaining) {
+  LARGE_INTEGER size;
+  LONGLONG position = 0;
+  if (!GetFileSizeEx(file, &size) || !Seek(file, 0, FILE_CURRENT, &position)) return false;
+  *remaining = size.QuadPart > position ? size.QuadPart - position : 0;
+  return true;
+}
+
+// Reads the rest of the file into bytes (limited to what one allocation of this process can be).
+bool ReadRest(HANDLE file, std::string* bytes) {
+  LONGLONG remaining = 0;
+  if (!Remaining(file, &remaining) || remaining > 0x7fffffff) return false;
+  bytes->resize(static_cast<std::size_t>(remaining));
+  return ReadAll(file, &(*bytes)[0], bytes->size());
+}
+
+// Reads the key name below parent with every value and subkey into key. Any part that cannot be
+// read fails the whole read: a backup never quietly lacks part of the entry.
+bool ReadKeyTree(HKEY parent, const std::string& name, BackupKey* key, int depth) {
+  if (depth > kMaxKeyDepth) return false;
+  Key opened;
+  if (RegOpenKeyExA(parent, name.c_str(), 0, KEY_READ, opened.receive()) != ERROR_SUCCESS) return false;
+  DWORD longestSubkey = 0, longestValueName = 0, longestData = 0;
+  if (RegQueryInfoKeyA(opened, nullptr, nullptr, nullptr, nullptr, &longestSubkey, nullptr, nullptr,
+                       &longestValueName, &longestData, nullptr, nullptr) != ERROR_SUCCESS)
+    return false;
+  key->name = name;
+
+  // Enumeration runs until the registry says there is no more, so the counts written are those of
+  // the records gathered.
+  std::vector<char> nameBuffer(longestSubkey + 1 > MAX_PATH ? longestSubkey + 1 : MAX_PATH);
+  for (DWORD index = 0, retries = 0;;) {
+    DWORD length = static_cast<DWORD>(nameBuffer.size());
+    const LONG status =
+        RegEnumKeyExA(opened, index, nameBuffer.data(), &length, nullptr, nullptr, nullptr, nullptr);
+    if (status == ERROR_NO_MORE_ITEMS) break;
+    if (status == ERROR_MORE_DATA && nameBuffer.size() < kNameBufferLimit && ++retries < kMaxEnumRetries) {
+      nameBuffer.resize(nameBuffer.size() * 2);
+      continue;
+    }
+    if (status != ERROR_SUCCESS) return false;
+    key->subkeys.emplace_back();
+    if (!ReadKeyTree(opened, std::string(nameBuffer.data(), length), &key->subkeys.back(), depth + 1))
+      return false;
+    ++index;
+    retries = 0;
+  }
+
+  nameBuffer.resize(longestValueName + 1 > MAX_PATH ? longestValueName + 1 : MAX_PATH);
+  // Never empty: a null data pointer would ask for the size alone.
+  std::vector<BYTE> data(longestData > 0 ? longestData : 1);
+  for (DWORD index = 0, retries = 0;;) {
+    DWORD nameLength = static_cast<DWORD>(nameBuffer.size());
+    DWORD dataLength = static_cast<DWORD>(data.size());
+    DWORD type = 0;
+    const LONG status = RegEnumValueA(opened, index, nameBuffer.data(), &nameLength, nullptr, &type,
+                                      data.data(), &dataLength);
+    if (status == ERROR_NO_MORE_ITEMS) break;
+    if (status == ERROR_MORE_DATA && ++retries < kMaxEnumRetries) {
+      // The data size comes back when the data was too long; a name too long leaves it as it was.
+      if (dataLength > data.size()) {
+        data.resize(dataLength);
+        continue;
+      }
+      if (nameBuffer.size() < kNameBufferLimit) {
+        nameBuffer.resize(nameBuffer.size() * 2);
+        continue;
+      }
+    }
+    if (status != ERROR_SUCCESS) return false;
+    BackupValue value;
+    value.name.assign(nameBuffer.data(), nameLength);
+    value.type = type;
+    value.data.assign(reinterpret_cast<const char*>(data.data()), dataLength);
+    key->values.push_back(std::move(value));
+    ++index;
+    retries = 0;
+  }
+  return true;
+}
+
+// Writes key below parent: created, or opened and merged into when it exists.
+bool WriteKeyTree(HKEY parent, const BackupKey& key) {
+  Key created;
+  if (RegCreateKeyExA(parent, key.name.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr,
+                      created.receive(), nullptr) != ERROR_SUCCESS)
+    return false;
+  for (const BackupKey& subkey : key.subkeys)
+    if (!WriteKeyTree(created, subkey)) return false;
+  for (const BackupValue& value : key.values) {
+    if (RegSetValueExA(created, value.name.c_str(), 0, value.type,
+                       reinterpret_cast<const BYTE*>(value.data.data()),
+                       static_cast<DWORD>(value.data.size())) != ERROR_SUCCESS)
+      return false;
+  }
+  return true;
+}
+
+// A backup file being written: deleted when it is dropped before Keep().
+class NewBackupFile {
+ public:
+  ~NewBackupFile() {
+    file_.Close();
+    if (!kept_ && !path_.empty()) DeleteFileA(path_.c_str());
+  }
+  bool Create(const std::string& path) {
+    path_ = path;
+    file_.reset(
+        CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file_.valid()) path_.clear();
+    return file_.valid();
+  }
+  HANDLE get() const { return file_.get(); }
+  bool Close() { return file_.Close(); }
+  void Keep() { kept_ = true; }
+
+ private:
+  File file_;
+  std::string path_;
+  bool kept_ = false;
+};
+
+bool CreateBackup(char* keyName, char* appName) {
+  Key uninstall;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kUninstallKeyPath, 0, KEY_READ, uninstall.receive()) != ERROR_SUCCESS)
+    return false;
+  const std::string directory = BackupDirectory();
+  NewBackupFile file;
+  // Counting on is worth it only past names that are taken; a missing or invalid directory fails
+  // every name alike, and 65535 attempts would freeze the window for seconds.
+  bool directoryUnusable = false;
+  const auto tryCreate = [&](const std::string& name) {
+    if (directoryUnusable) return false;
+    if (file.Create(directory + "\\" + name)) return true;
+    const DWORD error = GetLastError();
+    directoryUnusable =
+        error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME || error == ERROR_BAD_PATHNAME;
+    return false;
+  };
+  if (Backup_CreateFirstFree(tryCreate) < 0) return false;
+
+  nInfotagsWritten = 0;
+  char tagName[] = "Application Name";
+  char empty[] = "";
+  // A failed infotag write is a failed backup: the header would not count the bytes already written.
+  if (!Seek(file.get(), kBackupHeaderSize, FILE_BEGIN) ||
+      !Backup_WriteInfotagString(file.get(), tagName, appName ? appName : empty) ||
+      !Backup_SaveSubkey(file.get(), uninstall, keyName))
+    return false;
+  // The header goes in last, so a file cut short by a failure never carries the magic.
+  const std::string header = BackupFormat_EncodeHeader(static_cast<std::uint32_t>(nInfotagsWritten));
+  if (!Seek(file.get(), 0, FILE_BEGIN) || !WriteAll(file.get(), header.data(), header.size()) ||
+      !file.Close())
+    return false;
+  file.Keep();
+  return true;
+}
+
+bool RestoreBackup(const char* path) {
+  std::string bytes;
+  {
+    File file(CreateFileA(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid() || !ReadRest(file.get(), &bytes)) return false;
+  }
+  // Checked whole before the first registry write.
+  BackupContents contents;
+  if (BackupFormat_Decode(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), &contents) !=
+      BackupError::None)
+    return false;
+  bytes.clear();
+  Key uninstall;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kUninstallKeyPath, 0, KEY_READ | KEY_WRITE, uninstall.receive()) !=
+      ERROR_SUCCESS)
+    return false;
+  return WriteKeyTree(uninstall, contents.root);
+}
+
+}  // namespace
+
+char* Backup_GetDirectory(char* buffer, int size) {
+  try {
+    return CopyWhole(buffer, size, BackupDirectory());
+  } catch (const std::exception&) {
+    return CopyWhole(buffer, size, std::string());
+  }
+}
+
+char* Backup_GetFilePath(char* buffer, int size, char* fileName) {
+  try {
+    return CopyWhole(buffer, size, BackupDirectory() + "\\" + (fileName ? fileName : ""));
+  } catch (const std::exception&) {
+    return CopyWhole(buffer, size, std::string());
+  }
+}
+
+int Backup_Create(char* keyName, char* appName) {
+  try {
+    return CreateBackup(keyName, appName) ? 1 : 0;
+  } catch (const std::exception&) {
+    return 0;
+  }
+}
+
+int Backup_Restore(char* path) {
+  if (!path) return 0;
+  try {
+    return RestoreBackup(path) ? 1 : 0;
+  } catch (const std::exception&) {
+    return 0;
+  }
+}
+
+int Backup_ReadInfotag(void* file, tagInfotag* table, int count) {
+  try {
+    unsigned char head[kInfotagHeadSize];
+    if (!ReadAll(file, head, sizeof head)) return 0;
+    const std::uint32_t nameLength = BackupFormat_ReadU32(head);
+    const std::uint32_t dataLength = BackupFormat_ReadU32(head + 4);
+    LONGLONG remaining = 0;
+    if (!Remaining(file, &remaining) || nameLength > remaining) return 0;
+    std::string name(nameLength, '\0');
+    if (!ReadAll(file, &name[0], nameLength)) return 0;
+    if (!Remaining(file, &remaining) || dataLength > remaining) return 0;
+
+    for (int i = 0; table && i < count; ++i) {
+      tagInfotag& entry = table[i];
+      if (!entry.lpszName || name != entry.lpszName) continue;
+      // Data that does not fit is passed over, so the next infotag can still be read.
+      if (dataLength > entry.dwDataSize || (dataLength > 0 && !entry.lpData)) break;
+      if (!ReadAll(file, entry.lpData, dataLength)) return 0;
+      if (dataLength < entry.dwDataSize) static_cast<char*>(entry.lpData)[dataLength] = '\0';
+      entry.bFound = 1;
+      return 1;
+    }
+    Seek(file, dataLength, FILE_CURRENT);
+    return 0;
+  } catch (const std::exception&) {
+    return 0;
+  }
+}
+
+int Backup_WriteInfotag(void* file, char* name, void* data, unsigned long size) {
+  if (!name || (size > 0 && !data)) return 0;
+  try {
+    std::string bytes;
+    if (BackupFormat_AppendInfotag(bytes, name, std::string_view(static_cast<const char*>(data), size)) !=
+            BackupError::None ||
+        !WriteAll(file, bytes.data(), bytes.size()))
+      return 0;
+    ++nInfotagsWritten;
+    return 1;
+  } catch (const std::exception&) {
+    return 0;
+  }
+}
+
+int Backup_WriteInfotagString(void* file, char* name, char* text) {
+  if (!text) return 0;
+  return Backup_WriteInfotag(file, name, text, static_cast<unsigned long>(std::strlen(text) + 1));
+}
+
+int Backup_SaveSubkey(void* file, HKEY parent, char* keyName) {
+  // An empty name would open the parent itself and store it under a name no reader accepts.
+  if (!keyName || !BackupFormat_IsKeyName(keyName)) return 0;
+  try {
+    BackupKey tree;
+    if (!ReadKeyTree(parent, keyName, &tree, 1)) return 0;
+    std::string bytes;
+    if (BackupFormat_AppendKeyRecord(bytes, tree) != BackupError::None) return 0;
+    return WriteAll(file, bytes.data(), bytes.size()) ? 1 : 0;
+  } catch (const std::exception&) {
+    return 0;
+  }
+}
+
+int Backup_RestoreSubkey(void* file, HKEY parent) {
+  try {
+    LONGLONG start = 0;
+    std::string bytes;
+    if (!Seek(file, 0, FILE_CURRENT, &start) || !ReadRest(file, &bytes)) return 0;
+    BackupKey key;
+    std::size_t consumed = 0;
+    const BackupError error = BackupFormat_DecodeKeyRecord(
+        reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), &key, &consumed);
+    if (error != BackupError::None || !Seek(file, start + static_cast<LONGLONG>(consumed), FILE_BEGIN))
+      return 0;
+    return WriteKeyTree(parent, key) ? 1 : 0;
+  } catch (const std::exception&) {
+    return 0;
+  }
+}
+
+void Backup_SetDirectoryForTests(const char* directory) { directoryForTests = directory ? directory : ""; }

@@ -1,0 +1,56 @@
+// The backup file of an uninstall entry, on the Windows side: the backup directory beside the
+// executable, writing a new backup of an entry's whole key (Backup_Create), restoring one below the
+// uninstall key (Backup_Restore), and the infotag reader the backup manager lists files with. The byte
+// layout itself lives in backup_format.h; this module walks the registry and moves bytes in and out of
+// files. Used by the delete-from-list workflow and the uninstall wizard (Backup_Create) and by the
+// backup manager (Backup_GetFilePath, Backup_ReadInfotag, BackupBuffer, Backup_Restore).
+//
+// Nothing is lost from a backup: every value and subkey is stored whatever its size, or the backup
+// fails and leaves no file. A restore checks the whole file before it writes to the registry.
+#pragma once
+
+#include <windows.h>
+
+// One infotag a reader looks for; a reader passes a table of them to Backup_ReadInfotag.
+typedef struct tagInfotag {
+  const char* lpszName;  // the infotag name to match, case-sensitively
+  void* lpData;          // receives the data
+  DWORD dwDataSize;      // capacity of lpData in bytes
+  BOOL bFound;           // set to 1 when found and read whole; the caller clears it beforehand
+} tagInfotag;
+
+constexpr int kBackupBufferSize = 4096;
+
+// Shared with the backup manager, which reads each file's "Application Name" into it. Not a limit of
+// what a backup holds.
+extern char BackupBuffer[kBackupBufferSize];
+
+// Writes the backup directory path into buffer (empty when it does not fit) and creates the directory.
+char* Backup_GetDirectory(char* buffer, int size);
+// The backup directory, '\' and fileName (which may be a pattern such as "*.bak"); empty when the
+// whole path does not fit.
+char* Backup_GetFilePath(char* buffer, int size, char* fileName);
+
+// Writes a new backup file of the entry keyName below the uninstall key, with appName as its
+// "Application Name". False, and no file left behind, when any part of the entry can't be read.
+int Backup_Create(char* keyName, char* appName);
+// Restores the key stored in the backup file at path below the uninstall key, merging into a key that
+// exists. The whole file is checked first: a damaged file is refused with the registry untouched.
+int Backup_Restore(char* path);
+
+// Reads the next infotag of an open backup file into the table entry of the same name. True only when
+// an entry matched and its data was read whole; data longer than the entry's capacity is skipped.
+// When room is left after the data, a zero byte follows it, so text read from a foreign file without
+// its terminator still ends.
+int Backup_ReadInfotag(void* file, tagInfotag* table, int count);
+// Append one infotag: head, name, data. The string form stores the text with its terminating zero.
+int Backup_WriteInfotag(void* file, char* name, void* data, unsigned long size);
+int Backup_WriteInfotagString(void* file, char* name, char* text);
+
+// Appends the key record of the key keyName below parent, with everything below it.
+int Backup_SaveSubkey(void* file, HKEY parent, char* keyName);
+// Reads the key record at the file's position, checks it whole, then writes it below parent.
+int Backup_RestoreSubkey(void* file, HKEY parent);
+
+// Tests only: put backups in directory instead of beside the executable (null goes back).
+void Backup_SetDirectoryForTests(const char* directory);

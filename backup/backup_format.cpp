@@ -1,0 +1,213 @@
+#include "backup/backup_format.h"
+
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+constexpr std::uint32_t kCounterLimit = 0xffff;  // counters run 0 to 0xfffe
+
+bool FitsU32(std::size_t n) { return n <= std::numeric_limits<std::uint32_t>::max(); }
+
+BackupError CheckKeyName(std::string_view name) {
+  if (name.empty() || name.size() > kMaxKeyNameLength) return BackupError::BadKeyName;
+  for (char c : name)
+    if (c == '\0' || c == '\\') return BackupError::BadKeyName;
+  return BackupError::None;
+}
+
+BackupError CheckValueName(std::string_view name) {
+  if (name.size() > kMaxValueNameLength) return BackupError::BadValueName;
+  if (name.find('\0') != std::string_view::npos) return BackupError::BadValueName;
+  return BackupError::None;
+}
+
+BackupError AppendKey(std::string& out, const BackupKey& key, int depth) {
+  if (depth > kMaxKeyDepth) return BackupError::TooDeep;
+  if (BackupError e = CheckKeyName(key.name); e != BackupError::None) return e;
+  if (!FitsU32(key.subkeys.size()) || !FitsU32(key.values.size())) return BackupError::TooLarge;
+  BackupFormat_AppendU32(out, static_cast<std::uint32_t>(key.subkeys.size()));
+  BackupFormat_AppendU32(out, static_cast<std::uint32_t>(key.values.size()));
+  BackupFormat_AppendU32(out, static_cast<std::uint32_t>(key.name.size()));
+  out += key.name;
+  for (const BackupKey& subkey : key.subkeys)
+    if (BackupError e = AppendKey(out, subkey, depth + 1); e != BackupError::None) return e;
+  for (const BackupValue& value : key.values) {
+    if (BackupError e = CheckValueName(value.name); e != BackupError::None) return e;
+    if (!FitsU32(value.data.size())) return BackupError::TooLarge;
+    BackupFormat_AppendU32(out, static_cast<std::uint32_t>(value.name.size()));
+    BackupFormat_AppendU32(out, value.type);
+    BackupFormat_AppendU32(out, static_cast<std::uint32_t>(value.data.size()));
+    out += value.name;
+    out += value.data;
+  }
+  return BackupError::None;
+}
+
+// A bounds-checked cursor over the file's bytes.
+class Reader {
+ public:
+  Reader(const unsigned char* bytes, std::size_t size) : bytes_(bytes), size_(size) {}
+
+  std::size_t position() const { return at_; }
+  std::size_t remaining() const { return size_ - at_; }
+
+  bool U32(std::uint32_t* value) {
+    if (remaining() < 4) return false;
+    *value = BackupFormat_ReadU32(bytes_ + at_);
+    at_ += 4;
+    return true;
+  }
+
+  bool Text(std::uint32_t length, std::string* text) {
+    if (remaining() < length) return false;
+    text->assign(reinterpret_cast<const char*>(bytes_ + at_), length);
+    at_ += length;
+    return true;
+  }
+
+ private:
+  const unsigned char* bytes_;
+  std::size_t size_;
+  std::size_t at_ = 0;
+};
+
+BackupError DecodeKey(Reader& in, BackupKey* key, int depth) {
+  if (depth > kMaxKeyDepth) return BackupError::TooDeep;
+  std::uint32_t subkeyCount = 0, valueCount = 0, nameLength = 0;
+  if (!in.U32(&subkeyCount) || !in.U32(&valueCount) || !in.U32(&nameLength)) return BackupError::Truncated;
+  // The name is checked before it is copied, so a damaged length never asks for a huge allocation.
+  if (nameLength == 0 || nameLength > kMaxKeyNameLength) return BackupError::BadKeyName;
+  if (!in.Text(nameLength, &key->name)) return BackupError::Truncated;
+  if (BackupError e = CheckKeyName(key->name); e != BackupError::None) return e;
+
+  // Counts are not trusted for reserving: every record takes at least 12 bytes, so running out of
+  // bytes ends a damaged count long before memory does.
+  for (std::uint32_t i = 0; i < subkeyCount; ++i) {
+    if (in.remaining() < kKeyRecordHeadSize) return BackupError::Truncated;
+    key->subkeys.emplace_back();
+    if (BackupError e = DecodeKey(in, &key->subkeys.back(), depth + 1); e != BackupError::None) return e;
+  }
+  for (std::uint32_t i = 0; i < valueCount; ++i) {
+    std::uint32_t valueNameLength = 0, type = 0, dataLength = 0;
+    if (!in.U32(&valueNameLength) || !in.U32(&type) || !in.U32(&dataLength)) return BackupError::Truncated;
+    if (valueNameLength > kMaxValueNameLength) return BackupError::BadValueName;
+    BackupValue value;
+    value.type = type;
+    if (!in.Text(valueNameLength, &value.name)) return BackupError::Truncated;
+    if (BackupError e = CheckValueName(value.name); e != BackupError::None) return e;
+    if (!in.Text(dataLength, &value.data)) return BackupError::Truncated;
+    key->values.push_back(std::move(value));
+  }
+  return BackupError::None;
+}
+
+}  // namespace
+
+bool BackupFormat_IsKeyName(std::string_view name) { return CheckKeyName(name) == BackupError::None; }
+
+std::uint32_t BackupFormat_ReadU32(const unsigned char* bytes) {
+  return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
+         static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
+}
+
+void BackupFormat_AppendU32(std::string& out, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xff));
+}
+
+std::string BackupFormat_EncodeHeader(std::uint32_t infotagCount) {
+  std::string header(kBackupMagic, sizeof kBackupMagic);
+  BackupFormat_AppendU32(header, kBackupVersion);
+  BackupFormat_AppendU32(header, infotagCount);
+  return header;
+}
+
+BackupError BackupFormat_AppendInfotag(std::string& out, std::string_view name, std::string_view data) {
+  if (!FitsU32(name.size()) || !FitsU32(data.size())) return BackupError::TooLarge;
+  BackupFormat_AppendU32(out, static_cast<std::uint32_t>(name.size()));
+  BackupFormat_AppendU32(out, static_cast<std::uint32_t>(data.size()));
+  out.append(name);
+  out.append(data);
+  return BackupError::None;
+}
+
+BackupError BackupFormat_AppendKeyRecord(std::string& out, const BackupKey& key) {
+  const std::size_t before = out.size();
+  const BackupError e = AppendKey(out, key, 1);
+  if (e != BackupError::None) out.resize(before);
+  return e;
+}
+
+BackupError BackupFormat_Encode(const BackupContents& contents, std::string* out) {
+  // The count is read back as a signed number, where anything above this would mean "none".
+  if (contents.infotags.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
+    return BackupError::TooLarge;
+  std::string bytes = BackupFormat_EncodeHeader(static_cast<std::uint32_t>(contents.infotags.size()));
+  for (const BackupInfotag& tag : contents.infotags)
+    if (BackupError e = BackupFormat_AppendInfotag(bytes, tag.name, tag.data); e != BackupError::None)
+      return e;
+  if (BackupError e = BackupFormat_AppendKeyRecord(bytes, contents.root); e != BackupError::None) return e;
+  *out = std::move(bytes);
+  return BackupError::None;
+}
+
+BackupError BackupFormat_ParseHeader(const unsigned char* bytes, std::size_t size,
+                                     std::int32_t* infotagCount) {
+  if (size < kBackupHeaderSize) return BackupError::Truncated;
+  if (std::memcmp(bytes, kBackupMagic, sizeof kBackupMagic) != 0) return BackupError::BadMagic;
+  if (BackupFormat_ReadU32(bytes + 8) != kBackupVersion) return BackupError::BadVersion;
+  *infotagCount = static_cast<std::int32_t>(BackupFormat_ReadU32(bytes + 12));
+  return BackupError::None;
+}
+
+BackupError BackupFormat_DecodeKeyRecord(const unsigned char* bytes, std::size_t size, BackupKey* key,
+                                         std::size_t* consumed) {
+  Reader in(bytes, size);
+  BackupKey decoded;
+  if (BackupError e = DecodeKey(in, &decoded, 1); e != BackupError::None) return e;
+  *key = std::move(decoded);
+  *consumed = in.position();
+  return BackupError::None;
+}
+
+BackupError BackupFormat_Decode(const unsigned char* bytes, std::size_t size, BackupContents* contents) {
+  std::int32_t infotagCount = 0;
+  if (BackupError e = BackupFormat_ParseHeader(bytes, size, &infotagCount); e != BackupError::None) return e;
+  Reader in(bytes + kBackupHeaderSize, size - kBackupHeaderSize);
+  BackupContents decoded;
+  for (std::int32_t i = 0; i < infotagCount; ++i) {
+    std::uint32_t nameLength = 0, dataLength = 0;
+    if (!in.U32(&nameLength) || !in.U32(&dataLength)) return BackupError::Truncated;
+    BackupInfotag tag;
+    if (!in.Text(nameLength, &tag.name) || !in.Text(dataLength, &tag.data)) return BackupError::Truncated;
+    decoded.infotags.push_back(std::move(tag));
+  }
+  std::size_t consumed = 0;
+  const std::size_t keyAt = kBackupHeaderSize + in.position();
+  if (BackupError e = BackupFormat_DecodeKeyRecord(bytes + keyAt, size - keyAt, &decoded.root, &consumed);
+      e != BackupError::None)
+    return e;
+  if (keyAt + consumed != size) return BackupError::TrailingBytes;
+  *contents = std::move(decoded);
+  return BackupError::None;
+}
+
+std::string Backup_FileName(unsigned counter) {
+  char name[32];
+  std::snprintf(name, sizeof name, "backup%.4x.bak", counter);
+  return name;
+}
+
+int Backup_CreateFirstFree(const std::function<bool(const std::string& fileName)>& tryCreate) {
+  for (std::uint32_t counter = 0; counter < kCounterLimit; ++counter)
+    if (tryCreate(Backup_FileName(counter))) return static_cast<int>(counter);
+  return -1;
+}
+
+std::string Backup_DirectoryFor(std::string_view exePath) {
+  const std::size_t cut = exePath.find_last_of("\\/");
+  std::string directory(cut == std::string_view::npos ? std::string_view() : exePath.substr(0, cut + 1));
+  directory += "backups";
+  return directory;
+}

@@ -1,0 +1,115 @@
+// The byte layout of a backup file, apart from files and the registry: a key tree is encoded to bytes
+// and bytes are decoded and checked back into a tree. backup_file_win.cpp walks the registry into a
+// BackupKey, encodes it here and writes the bytes; on restore it decodes the whole file here first, so
+// a damaged file is refused before the registry is touched. Also the naming rule of backup files and
+// the backup directory beside the executable, given the executable's path.
+//
+// Layout (all integers unsigned 32-bit little-endian, no padding, texts without terminator):
+//
+//   header     "aubackup" | version = 1 | infotag count (signed; <= 0 means none)
+//   infotag    name length | data length | name | data                      (count times)
+//   key record subkey count | value count | name length | name
+//              | subkey count key records | value count value records
+//   value rec. name length (0: default value) | type | data length | name | data
+//
+// The file holds exactly one key record after the infotags, the entry's key below the uninstall key.
+// There is no end marker: bytes after the root key record make the file damaged, since they mean the
+// counts no longer describe the records (a count cut short would otherwise drop what follows silently).
+//
+// The encoder and the decoder apply the same limits, those of the registry itself, so whatever is
+// written here is read back, and what is read back can be written to the registry.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+constexpr char kBackupMagic[8] = {'a', 'u', 'b', 'a', 'c', 'k', 'u', 'p'};
+constexpr std::uint32_t kBackupVersion = 1;
+constexpr std::size_t kBackupHeaderSize = 16;
+constexpr std::size_t kInfotagHeadSize = 8;
+constexpr std::size_t kKeyRecordHeadSize = 12;
+constexpr std::size_t kValueRecordHeadSize = 12;
+constexpr const char* kApplicationNameTag = "Application Name";
+
+// What the registry accepts: key names of 1 to 255 bytes without '\', value names up to 16383
+// bytes, trees 512 levels deep. Names never hold a zero byte (the registry takes them terminated).
+constexpr std::size_t kMaxKeyNameLength = 255;
+constexpr std::size_t kMaxValueNameLength = 16383;
+constexpr int kMaxKeyDepth = 512;
+
+struct BackupValue {
+  std::string name;  // empty: the key's default value
+  std::uint32_t type = 0;
+  std::string data;  // raw bytes as the registry returns them
+  bool operator==(const BackupValue& o) const { return name == o.name && type == o.type && data == o.data; }
+};
+
+struct BackupKey {
+  std::string name;  // relative to the parent key
+  std::vector<BackupKey> subkeys;
+  std::vector<BackupValue> values;
+  bool operator==(const BackupKey& o) const {
+    return name == o.name && subkeys == o.subkeys && values == o.values;
+  }
+};
+
+struct BackupInfotag {
+  std::string name;
+  std::string data;
+  bool operator==(const BackupInfotag& o) const { return name == o.name && data == o.data; }
+};
+
+struct BackupContents {
+  std::vector<BackupInfotag> infotags;
+  BackupKey root;
+};
+
+// Why bytes were refused (or None).
+enum class BackupError {
+  None,
+  Truncated,  // a header, record or field runs past the end
+  BadMagic,
+  BadVersion,
+  BadKeyName,     // empty, over 255 bytes, or holding '\' or a zero byte
+  BadValueName,   // over 16383 bytes or holding a zero byte
+  TooDeep,        // keys nested more than 512 levels
+  TooLarge,       // a length or count that does not fit 32 bits (encoding only)
+  TrailingBytes,  // bytes after the root key record
+};
+
+std::uint32_t BackupFormat_ReadU32(const unsigned char* bytes);
+void BackupFormat_AppendU32(std::string& out, std::uint32_t value);
+
+// Encoding. The 16-byte header with the given infotag count.
+std::string BackupFormat_EncodeHeader(std::uint32_t infotagCount);
+// Appends one infotag: head, name, data.
+BackupError BackupFormat_AppendInfotag(std::string& out, std::string_view name, std::string_view data);
+// Appends the key record of key with all it holds. Nothing is appended when the tree breaks a limit.
+BackupError BackupFormat_AppendKeyRecord(std::string& out, const BackupKey& key);
+// The whole file: header, every infotag, the root key record.
+BackupError BackupFormat_Encode(const BackupContents& contents, std::string* out);
+
+// A name the registry takes for a key: 1 to 255 bytes, no '\' and no zero byte.
+bool BackupFormat_IsKeyName(std::string_view name);
+
+// Decoding. The header's magic and version; infotagCount gets the stored count (<= 0: none).
+BackupError BackupFormat_ParseHeader(const unsigned char* bytes, std::size_t size,
+                                     std::int32_t* infotagCount);
+// One key record at the start of bytes, checked whole; consumed gets its length.
+BackupError BackupFormat_DecodeKeyRecord(const unsigned char* bytes, std::size_t size, BackupKey* key,
+                                         std::size_t* consumed);
+// A whole file. On any error contents is left as it was.
+BackupError BackupFormat_Decode(const unsigned char* bytes, std::size_t size, BackupContents* contents);
+
+// Names and places. "backup%.4x.bak" for counter.
+std::string Backup_FileName(unsigned counter);
+// Offers the names for counters 0 to 0xfffe, in order, to tryCreate until it reports that it created
+// the file. Returns the counter used, or -1 after 65535 refusals (0xffff is never offered).
+int Backup_CreateFirstFree(const std::function<bool(const std::string& fileName)>& tryCreate);
+// The backup directory for the executable at exePath: its folder (cut after the last '\' or '/'; with
+// no separator the whole path goes) followed by "backups".
+std::string Backup_DirectoryFor(std::string_view exePath);

@@ -1,0 +1,143 @@
+// Uninstall entries of the demo catalogue: lookup by key name or install folder, and removal of a
+// program's files and registry data for the demo uninstaller.
+#include "demo/demo_entry_win.h"
+
+#include <windows.h>
+// After windows.h, which it needs.
+#include <shlwapi.h>
+
+#include <vector>
+
+namespace {
+
+// A text value; REG_EXPAND_SZ is expanded the way the uninstall list reads it. Empty when absent.
+std::string ReadText(HKEY key, const char* name) {
+  DWORD type = 0;
+  DWORD size = 0;
+  if (RegQueryValueExA(key, name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS) return "";
+  if ((type != REG_SZ && type != REG_EXPAND_SZ) || size == 0) return "";
+  std::vector<char> data(size + 1, '\0');
+  if (RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &size) !=
+      ERROR_SUCCESS) {
+    return "";
+  }
+  std::string text(data.data());
+  if (type == REG_EXPAND_SZ) {
+    DWORD needed = ExpandEnvironmentStringsA(text.c_str(), nullptr, 0);
+    if (needed > 0) {
+      std::vector<char> expanded(needed + 1, '\0');
+      if (ExpandEnvironmentStringsA(text.c_str(), expanded.data(), needed) > 0) text = expanded.data();
+    }
+  }
+  return text;
+}
+
+bool IsUsableKeyName(const std::string& keyName) {
+  // An empty name or a path would make the deletion below reach the whole uninstall key or
+  // something outside it.
+  return !keyName.empty() && keyName.find('\\') == std::string::npos && keyName != "." && keyName != "..";
+}
+
+std::string Trimmed(const std::string& folder) {
+  std::string s = folder;
+  while (s.size() > 3 && (s.back() == '\\' || s.back() == '/')) s.pop_back();
+  return s;
+}
+
+char Fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool SameText(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (Fold(a[i]) != Fold(b[i])) return false;
+  }
+  return true;
+}
+
+// Empties a folder, sparing one file; returns whether everything else went.
+bool EmptyFolder(const std::string& folder, const std::string& spare) {
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return true;
+  bool all = true;
+  do {
+    std::string name = found.cFileName;
+    if (name == "." || name == "..") continue;
+    std::string path = folder + "\\" + name;
+    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      all = EmptyFolder(path, spare) && RemoveDirectoryA(path.c_str()) && all;
+    } else if (!SameText(path, spare)) {
+      all = DeleteFileA(path.c_str()) && all;
+    }
+  } while (FindNextFileA(search, &found));
+  FindClose(search);
+  return all;
+}
+
+}  // namespace
+
+bool DemoEntry_Read(const std::string& keyName, DemoEntry* entry) {
+  if (!IsUsableKeyName(keyName)) return false;
+  HKEY key;
+  std::string path = std::string(kDemoUninstallKey) + "\\" + keyName;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+  entry->keyName = keyName;
+  entry->displayName = ReadText(key, "DisplayName");
+  if (entry->displayName.empty()) entry->displayName = keyName;
+  entry->displayVersion = ReadText(key, "DisplayVersion");
+  entry->publisher = ReadText(key, "Publisher");
+  entry->installLocation = ReadText(key, "InstallLocation");
+  RegCloseKey(key);
+  return true;
+}
+
+bool DemoEntry_FindByFolder(const std::string& folder, DemoEntry* entry) {
+  HKEY uninstall;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kDemoUninstallKey, 0, KEY_READ, &uninstall) != ERROR_SUCCESS) {
+    return false;
+  }
+  bool found = false;
+  char name[256];
+  for (DWORD index = 0; !found; ++index) {
+    DWORD length = sizeof(name);
+    if (RegEnumKeyExA(uninstall, index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) {
+      break;
+    }
+    DemoEntry candidate;
+    if (DemoEntry_Read(name, &candidate) && !candidate.installLocation.empty() &&
+        DemoEntry_SameFolder(candidate.installLocation, folder)) {
+      *entry = candidate;
+      found = true;
+    }
+  }
+  RegCloseKey(uninstall);
+  return found;
+}
+
+std::string DemoEntry_FolderOf(const std::string& path) {
+  size_t slash = path.find_last_of("\\/");
+  return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+bool DemoEntry_SameFolder(const std::string& a, const std::string& b) {
+  return SameText(Trimmed(a), Trimmed(b));
+}
+
+bool DemoEntry_Remove(const DemoEntry& entry, const std::string& uninstallerPath) {
+  if (!IsUsableKeyName(entry.keyName)) return false;
+  std::string folder = Trimmed(entry.installLocation);
+  // A drive root is never a program's folder, whatever the entry says.
+  if (folder.size() > 3 && DemoEntry_SameFolder(folder, DemoEntry_FolderOf(uninstallerPath))) {
+    EmptyFolder(folder, uninstallerPath);
+  }
+  SHDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(kDemoArpCacheKey) + "\\" + entry.keyName).c_str());
+  SHDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(kDemoUninstallKey) + "\\" + entry.keyName).c_str());
+  HKEY key;
+  std::string path = std::string(kDemoUninstallKey) + "\\" + entry.keyName;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) == ERROR_SUCCESS) {
+    RegCloseKey(key);
+    return false;
+  }
+  return true;
+}

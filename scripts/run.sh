@@ -1,0 +1,186 @@
+#!/usr/bin/env bash
+# `make run`: builds the program and starts it under Wine on the demo catalogue.
+#
+# The demo has a Wine prefix of its own (build/wine/demo-prefix), apart from the test prefix: a copy
+# of a pristine prefix (made once, kept in build/wine/demo-pristine) filled by demo_seed.exe, so every
+# run starts from the same catalogue. Wine draws into a 1024x768 virtual desktop, which gives windows
+# their title bars even without a window manager.
+#
+#   With $DISPLAY    the program runs on that display; the script returns when it ends.
+#   Without          a private Xvfb server on a free display; once the main window is up the screen
+#                    is written to build/screenshot.png and the program is ended.
+#
+# Either way nothing is left running: the prefix's wineserver (and Xvfb) are ended on the way out.
+# Wine's own output goes to build/wine/demo.log.
+set -uo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$root"
+
+caption="Vemo Reverezaviv 2006"
+state=$root/build/wine
+pristine=$state/demo-pristine
+prefix=$state/demo-prefix
+log=$state/demo.log
+screenshot=$root/build/screenshot.png
+pristine_stamp=$pristine/.demo-pristine
+# What the pristine prefix was made with; another recipe or newly installed Wine fonts (which a prefix
+# takes in only when it is made) make it again.
+pristine_recipe="recipe 2, wine fonts $([ -f /usr/share/wine/fonts/marlett.ttf ] && echo yes || echo no)"
+REG='C:\windows\system32\reg.exe'
+
+export WINEARCH=win32
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES=mscoree,mshtml=
+
+app_pid=""
+xvfb_pid=""
+
+say() { echo "make run: $*"; }
+
+stop_wine() {
+  WINEPREFIX=$1 wineserver -k </dev/null >/dev/null 2>&1
+  WINEPREFIX=$1 wineserver -w </dev/null >/dev/null 2>&1
+}
+
+cleanup() {
+  if [ -n "$app_pid" ]; then kill "$app_pid" 2>/dev/null; fi
+  [ -d "$prefix" ] && stop_wine "$prefix"
+  if [ -n "$xvfb_pid" ]; then
+    kill "$xvfb_pid" 2>/dev/null
+    wait "$xvfb_pid" 2>/dev/null
+  fi
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+build() {
+  # A build directory configured before demo/ existed does not know the demo targets yet.
+  if [ -f build/win/build.ninja ] && ! grep -q demo_seed build/win/build.ninja; then
+    cmake build/win >/dev/null || return 1
+  fi
+  ./scripts/build.sh
+}
+
+# A fresh 32-bit prefix with the demo's settings: virtual desktop, no debugger on a crash, fonts.
+make_pristine() {
+  [ "$(cat "$pristine_stamp" 2>/dev/null)" = "$pristine_recipe" ] && return 0
+  say "creating the pristine demo prefix (once)"
+  stop_wine "$pristine"
+  rm -rf "$pristine"
+  mkdir -p "$state"
+  (
+    unset DISPLAY
+    export WINEPREFIX=$pristine
+    cd "$state" || exit 1
+    wineboot -i
+    wineserver -w
+    wine "$REG" add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /d '' /f
+    wine "$REG" add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Auto /d 0 /f
+    wine "$REG" add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f
+    wine "$REG" add 'HKCU\Software\Wine\Fonts\Replacements' /v 'Courier New' /d 'Liberation Mono' /f
+    wine "$REG" add 'HKCU\Software\Wine\Fonts\Replacements' /v 'Arial' /d 'Liberation Sans' /f
+    wine "$REG" add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f
+    wine "$REG" add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f
+    wineserver -k
+    wineserver -w
+    # Debian's Wine does not look for its own fonts where fonts-wine puts them; without Marlett the
+    # caption buttons show letters, and without Tahoma the dialogs fall back to another face.
+    cp /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null
+    true
+  ) </dev/null >>"$log" 2>&1 || return 1
+  echo "$pristine_recipe" >"$pristine_stamp"
+}
+
+fresh_prefix() {
+  stop_wine "$prefix"
+  rm -rf "$prefix"
+  cp -a "$pristine" "$prefix"
+}
+
+# Starts Xvfb on the first free display from :99 on and sets DISPLAY.
+start_xvfb() {
+  local n
+  for n in $(seq 99 160); do
+    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp </dev/null >>"$state/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 100); do
+      if ! kill -0 "$xvfb_pid" 2>/dev/null; then break; fi
+      if xwininfo -root -display ":$n" >/dev/null 2>&1; then
+        export DISPLAY=":$n"
+        return 0
+      fi
+      sleep 0.1
+    done
+    kill "$xvfb_pid" 2>/dev/null
+    wait "$xvfb_pid" 2>/dev/null
+    xvfb_pid=""
+  done
+  say "could not start Xvfb (see $state/xvfb.log)"
+  return 1
+}
+
+# The catalogue, and the program itself in a folder of the prefix, so its backups start empty too.
+seed() {
+  (cd "$state" && wine "$root/build/win/demo/bin/demo_seed.exe") </dev/null >>"$log" 2>&1 || {
+    say "filling the demo catalogue failed (see $log)"
+    return 1
+  }
+  app_dir="$prefix/drive_c/Program Files/Vemo Reverezaviv"
+  mkdir -p "$app_dir"
+  cp build/win/bin/Reverezaviv.exe "$app_dir/"
+  cp build/win/bin/*.chm "$app_dir/" 2>/dev/null
+  return 0
+}
+
+# ImageMagick's import; a program of that name earlier on the PATH may be something else.
+find_import() {
+  local candidate
+  for candidate in "$(command -v import 2>/dev/null)" /usr/bin/import; do
+    if [ -n "$candidate" ] && "$candidate" -version 2>/dev/null | grep -q ImageMagick; then
+      echo "$candidate"
+      return 0
+    fi
+  done
+  return 1
+}
+
+# The main window is hidden behind the splash screen at first: wait until it is on screen.
+main_window_up() { xwininfo -name "$caption" 2>/dev/null | grep -q IsViewable; }
+
+build || exit 1
+mkdir -p "$state"
+: >"$log"
+make_pristine || { say "could not create the demo prefix (see $log)"; exit 1; }
+fresh_prefix || exit 1
+export WINEPREFIX=$prefix
+
+if [ -n "${DISPLAY:-}" ]; then
+  seed || exit 1
+  say "running on $DISPLAY; close the program to end (Wine's output: $log)"
+  (cd "$app_dir" && wine Reverezaviv.exe) </dev/null >>"$log" 2>&1
+  exit 0
+fi
+
+import=$(find_import) || { say "ImageMagick's import is missing"; exit 1; }
+start_xvfb || exit 1
+seed || exit 1
+say "no display: running on Xvfb $DISPLAY"
+(cd "$app_dir" && exec wine Reverezaviv.exe) </dev/null >>"$log" 2>&1 &
+app_pid=$!
+
+status=0
+for _ in $(seq 600); do
+  main_window_up && break
+  if ! kill -0 "$app_pid" 2>/dev/null; then break; fi
+  sleep 0.1
+done
+if main_window_up; then
+  sleep 2  # let the list, its icons and the task pane finish painting
+else
+  say "the main window did not appear; the screenshot shows what there was"
+  status=1
+fi
+"$import" -display "$DISPLAY" -window root "$screenshot" || status=1
+[ -f "$screenshot" ] && say "screenshot written to $screenshot"
+exit $status

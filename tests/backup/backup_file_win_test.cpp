@@ -1,0 +1,439 @@
+#include "backup/backup_file_win.h"
+
+#include <gtest/gtest.h>
+#include <shlwapi.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "backup/backup_format.h"
+#include "catalogue/registry_win.h"
+#include "tests/backup/backup_bytes.h"
+#include "tests/support/registry_sandbox_win.h"
+
+namespace {
+
+using namespace backup_bytes;
+
+std::string EntryPath(const std::string& keyName) { return std::string(kUninstallKeyPath) + "\\" + keyName; }
+
+// A key as the registry shows it, read independently of the code under test. Maps, because the
+// registry promises no enumeration order.
+struct Snapshot {
+  bool exists = false;
+  std::map<std::string, Snapshot> keys;
+  std::map<std::string, std::pair<DWORD, std::string>> values;
+  bool operator==(const Snapshot& o) const {
+    return exists == o.exists && keys == o.keys && values == o.values;
+  }
+};
+
+Snapshot Take(HKEY parent, const std::string& path) {
+  Snapshot snap;
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(parent, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return snap;
+  snap.exists = true;
+  DWORD longestName = 0, longestValueName = 0, longestData = 0;
+  RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, nullptr, &longestName, nullptr, nullptr, &longestValueName,
+                   &longestData, nullptr, nullptr);
+  std::vector<char> name(2 * (longestName > longestValueName ? longestName : longestValueName) + 2);
+  std::vector<BYTE> data(longestData + 1);
+  for (DWORD i = 0;; ++i) {
+    DWORD length = static_cast<DWORD>(name.size());
+    if (RegEnumKeyExA(key, i, name.data(), &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+      break;
+    const std::string child(name.data(), length);
+    snap.keys[child] = Take(key, child);
+  }
+  for (DWORD i = 0;; ++i) {
+    DWORD length = static_cast<DWORD>(name.size()), size = static_cast<DWORD>(data.size()), type = 0;
+    if (RegEnumValueA(key, i, name.data(), &length, nullptr, &type, data.data(), &size) != ERROR_SUCCESS)
+      break;
+    snap.values[std::string(name.data(), length)] = {type,
+                                                     std::string(reinterpret_cast<char*>(data.data()), size)};
+  }
+  RegCloseKey(key);
+  return snap;
+}
+
+Snapshot TakeEntry(const std::string& keyName) { return Take(HKEY_LOCAL_MACHINE, EntryPath(keyName)); }
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The handle values the process would hand out next. Freed handle slots are reused, so a handle
+// left open by the code under test takes one of them and changes the set.
+std::set<HKEY> NextHandles() {
+  std::vector<HKEY> probes(64);
+  for (HKEY& probe : probes) RegOpenKeyExA(HKEY_LOCAL_MACHINE, kUninstallKeyPath, 0, KEY_READ, &probe);
+  for (HKEY probe : probes) RegCloseKey(probe);
+  return std::set<HKEY>(probes.begin(), probes.end());
+}
+
+class BackupFileTest : public ::testing::Test {
+ protected:
+  RegistrySandbox sandbox;
+  TempDir temp;
+  std::string directory = temp.path() + "\\backups";
+
+  void SetUp() override { Backup_SetDirectoryForTests(directory.c_str()); }
+  void TearDown() override { Backup_SetDirectoryForTests(nullptr); }
+
+  std::vector<std::string> Files() const {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found;
+    HANDLE find = FindFirstFileA((directory + "\\*").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) return names;
+    do {
+      if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(found.cFileName);
+    } while (FindNextFileA(find, &found));
+    FindClose(find);
+    return names;
+  }
+
+  std::string File(const std::string& name) const { return directory + "\\" + name; }
+
+  // Sets a value below the uninstall key, creating the keys on the way one level at a time (the ANSI
+  // calls take at most 260 characters of path at once, and a key name alone may have 255).
+  void Set(const std::string& path, const std::string& name, DWORD type, const std::string& data) {
+    HKEY key = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_LOCAL_MACHINE, kUninstallKeyPath, 0, KEY_ALL_ACCESS, &key));
+    for (std::size_t start = 0; start <= path.size();) {
+      std::size_t end = path.find('\\', start);
+      if (end == std::string::npos) end = path.size();
+      HKEY child = nullptr;
+      const LONG status = RegCreateKeyExA(key, path.substr(start, end - start).c_str(), 0, nullptr, 0,
+                                          KEY_ALL_ACCESS, nullptr, &child, nullptr);
+      RegCloseKey(key);
+      ASSERT_EQ(ERROR_SUCCESS, status) << path;
+      key = child;
+      start = end + 1;
+    }
+    EXPECT_EQ(ERROR_SUCCESS,
+              RegSetValueExA(key, name.c_str(), 0, type, reinterpret_cast<const BYTE*>(data.data()),
+                             static_cast<DWORD>(data.size())));
+    RegCloseKey(key);
+  }
+
+  static int Create(std::string keyName, std::string appName) {
+    return Backup_Create(&keyName[0], &appName[0]);
+  }
+  static int Restore(std::string path) { return Backup_Restore(&path[0]); }
+};
+
+}  // namespace
+
+TEST_F(BackupFileTest, RoundTripRestoresEveryKeyAndValueByteForByte) {
+  std::string allBytes, highBytes;
+  for (int b = 0; b < 256; ++b) allBytes.push_back(static_cast<char>(b));
+  for (int b = 128; b < 256; ++b) highBytes.push_back(static_cast<char>(b));
+
+  const std::string entry = "Complex \xc4\xd6 Suite";
+  Set(entry, "DisplayName", REG_SZ, S("Complex Suite"));
+  Set(entry, "", REG_SZ, S("the default value"));
+  Set(entry, "EmptyText", REG_SZ, "");
+  Set(entry, "EmptyBinary", REG_BINARY, "");
+  Set(entry, "Expand", REG_EXPAND_SZ, S("%ProgramFiles%\\Suite"));
+  Set(entry, "Binary", REG_BINARY, allBytes);
+  Set(entry, "Dword", REG_DWORD, U32(0xdeadbeef));
+  Set(entry, "BigEndian", REG_DWORD_BIG_ENDIAN, "\x01\x02\x03\x04");
+  Set(entry, "Qword", REG_QWORD, "\x01\x02\x03\x04\x05\x06\x07\x08");
+  Set(entry, "Multi", REG_MULTI_SZ, std::string("one\0two\0\0", 9));
+  Set(entry, "None", REG_NONE, "raw");
+  Set(entry, "BigBinary", REG_BINARY, std::string(100000, '\x5a') + allBytes);
+  Set(entry, "BigText", REG_SZ, S(std::string(20000, 't').c_str()));
+  Set(entry, "High " + highBytes, REG_SZ, S(("text " + highBytes).c_str()));
+  Set(entry, std::string(16383, 'n'), REG_DWORD, U32(1));
+  Set(entry + "\\" + std::string(255, 'k'), "InLongKey", REG_SZ, S("x"));
+  Set(entry + "\\High " + highBytes, "", REG_BINARY, highBytes);
+  for (int i = 0; i < 40; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "Sibling%02d", i);
+    Set(entry + "\\Siblings\\" + name, "Index", REG_DWORD, U32(static_cast<std::uint32_t>(i)));
+  }
+  std::string level = entry;
+  for (int depth = 1; depth <= 7; ++depth) {
+    level += "\\Level" + std::to_string(depth);
+    Set(level, "Depth", REG_DWORD, U32(static_cast<std::uint32_t>(depth)));
+    Set(level, "", REG_SZ, S("level default"));
+  }
+  sandbox.AddEntry({entry + "\\Level1\\Empty", {}});
+
+  const Snapshot before = TakeEntry(entry);
+  ASSERT_TRUE(before.exists);
+  ASSERT_EQ(4u, before.keys.size());
+  ASSERT_EQ(15u, before.values.size());
+  ASSERT_EQ(1, Create(entry, "Complex Suite"));
+  ASSERT_EQ(std::vector<std::string>{"backup0000.bak"}, Files());
+  ASSERT_EQ(ERROR_SUCCESS, SHDeleteKeyA(HKEY_LOCAL_MACHINE, EntryPath(entry).c_str()));
+  ASSERT_FALSE(TakeEntry(entry).exists);
+
+  ASSERT_EQ(1, Restore(File("backup0000.bak")));
+  EXPECT_TRUE(before == TakeEntry(entry));
+
+  const std::string bytes = ReadBytes(File("backup0000.bak"));
+  BackupContents contents;
+  ASSERT_EQ(BackupError::None, BackupFormat_Decode(reinterpret_cast<const unsigned char*>(bytes.data()),
+                                                   bytes.size(), &contents));
+  EXPECT_EQ((std::vector<BackupInfotag>{{"Application Name", S("Complex Suite")}}), contents.infotags);
+  EXPECT_EQ(entry, contents.root.name);
+}
+
+TEST_F(BackupFileTest, WrittenFilesMatchTheGoldenFiles) {
+  struct Case {
+    const char* golden;
+    EntrySpec entry;
+    const char* appName;
+  } cases[] = {
+      {"foo.bak", {"Foo", {{"DisplayName", "Foo"}}}, "Foo"},
+      {"empty_entry.bak", {"Empty", {}}, ""},
+      {"default_value.bak", {"Tool", {{"", "C:\\Tool\\tool.exe"}}}, "Tool 1.0"},
+  };
+  int counter = 0;
+  for (const Case& c : cases) {
+    sandbox.AddEntry(c.entry);
+    ASSERT_EQ(1, Create(c.entry.keyName, c.appName)) << c.golden;
+    // Each backup takes the next free name.
+    EXPECT_EQ(Golden(c.golden), ReadBytes(File(Backup_FileName(counter++)))) << c.golden;
+  }
+  EXPECT_EQ(3u, Files().size());
+}
+
+TEST_F(BackupFileTest, NewBackupTakesTheFirstFreeName) {
+  CreateDirectoryA(directory.c_str(), nullptr);
+  WriteBytes(File("backup0000.bak"), "taken");
+  WriteBytes(File("backup0002.bak"), "taken");
+  sandbox.AddEntry({"Foo", {{"DisplayName", "Foo"}}});
+  ASSERT_EQ(1, Create("Foo", "Foo"));
+  EXPECT_EQ(Golden("foo.bak"), ReadBytes(File("backup0001.bak")));
+  ASSERT_EQ(1, Create("Foo", "Foo"));
+  EXPECT_EQ(Golden("foo.bak"), ReadBytes(File("backup0003.bak")));
+  EXPECT_EQ("taken", ReadBytes(File("backup0002.bak")));
+}
+
+TEST_F(BackupFileTest, FailedBackupLeavesNoFile) {
+  sandbox.AddEntry({"Outer\\Inner", {{"DisplayName", "Inner"}}});
+  for (const char* keyName : {"Missing", "", "Outer\\Inner"}) {
+    EXPECT_EQ(0, Create(keyName, "App")) << keyName;
+    EXPECT_TRUE(Files().empty()) << keyName;
+  }
+  // No uninstall key at all.
+  ASSERT_EQ(ERROR_SUCCESS, SHDeleteKeyA(HKEY_LOCAL_MACHINE, kUninstallKeyPath));
+  EXPECT_EQ(0, Create("Outer", "App"));
+  EXPECT_TRUE(Files().empty());
+}
+
+TEST_F(BackupFileTest, RestoreMergesIntoAnExistingKey) {
+  Set("Merge", "Shared", REG_SZ, S("from backup"));
+  Set("Merge\\Sub", "X", REG_DWORD, U32(1));
+  ASSERT_EQ(1, Create("Merge", "Merge"));
+  Set("Merge", "Shared", REG_SZ, S("changed since"));
+  Set("Merge", "Added", REG_SZ, S("stays"));
+  Set("Merge\\Sub", "Y", REG_DWORD, U32(2));
+  Set("Merge\\Other", "Z", REG_DWORD, U32(3));
+
+  ASSERT_EQ(1, Restore(File("backup0000.bak")));
+  const Snapshot after = TakeEntry("Merge");
+  EXPECT_EQ(std::make_pair(DWORD(REG_SZ), S("from backup")), after.values.at("Shared"));
+  EXPECT_EQ(std::make_pair(DWORD(REG_SZ), S("stays")), after.values.at("Added"));
+  EXPECT_EQ(2u, after.keys.at("Sub").values.size());
+  EXPECT_EQ(1u, after.keys.count("Other"));
+}
+
+TEST_F(BackupFileTest, DamagedFilesAreRefusedWithTheRegistryUntouched) {
+  Set("Victim", "", REG_BINARY, "\x01\x02");  // the root's one value: the last record of the file
+  Set("Victim\\A", "Size", REG_DWORD, U32(5));
+  Set("Victim\\A\\Deeper", "Path", REG_EXPAND_SZ, S("%TEMP%"));
+  Set("Victim\\B", "Multi", REG_MULTI_SZ, std::string("a\0b\0\0", 5));
+  ASSERT_EQ(1, Create("Victim", "Victim"));
+  const std::string good = ReadBytes(File("backup0000.bak"));
+  sandbox.DeleteEntry("Victim");
+  const Snapshot untouched = Take(HKEY_LOCAL_MACHINE, kUninstallKeyPath);
+  const std::string damaged = File("damaged.bak");
+
+  auto expectRefused = [&](const std::string& bytes, const std::string& what) {
+    WriteBytes(damaged, bytes);
+    EXPECT_EQ(0, Restore(damaged)) << what;
+    EXPECT_TRUE(untouched == Take(HKEY_LOCAL_MACHINE, kUninstallKeyPath)) << what;
+  };
+  for (std::size_t size = 0; size < good.size(); ++size)
+    expectRefused(good.substr(0, size), "cut at " + std::to_string(size));
+  for (int i = 0; i < 8; ++i) {
+    std::string bad = good;
+    bad[i] = '?';
+    expectRefused(bad, "magic byte " + std::to_string(i));
+  }
+  for (std::uint32_t version : {0u, 2u})
+    expectRefused(good.substr(0, 8) + U32(version) + good.substr(12), "version");
+  expectRefused(good + '\0', "trailing byte");
+  // The last value record's data length points past the end of the file.
+  const std::string lastData = "\x01\x02";
+  const std::size_t lastLength = good.size() - lastData.size() - 4;
+  ASSERT_EQ(U32(2), good.substr(lastLength, 4));
+  for (std::uint32_t length : {3u, 0x7fffffffu, 0xffffffffu})
+    expectRefused(good.substr(0, lastLength) + U32(length) + lastData,
+                  "data length " + std::to_string(length));
+  expectRefused(Header(0) + Key("Too\\Deep", {}, {}), "backslash in a key name");
+  expectRefused(Header(0) + Key(std::string(256, 'k'), {}, {}), "key name over 255");
+  expectRefused(Header(0) + Key("K", {}, {Value(std::string(16384, 'v'), 1, S("x"))}),
+                "value name over 16383");
+  expectRefused(Header(0) + Key(std::string("Evil\0", 5), {}, {}), "zero byte in a key name");
+  expectRefused(Header(0) + Key("K", {Key("Ok", {}, {Value("V", 4, U32(1))})}, {}) + "\x01",
+                "good tree, then junk");
+  expectRefused("", "empty file");
+  EXPECT_EQ(0, Restore(File("missing.bak")));
+
+  WriteBytes(damaged, good);
+  EXPECT_EQ(1, Restore(damaged));
+  EXPECT_TRUE(TakeEntry("Victim\\A\\Deeper").exists);
+}
+
+TEST_F(BackupFileTest, InfotagsAreReadByNameAndOthersSkipped) {
+  CreateDirectoryA(directory.c_str(), nullptr);
+  const std::string path = File("tags.bak");
+  const std::string root = Key("Foo", {}, {});
+  WriteBytes(path, Header(6) + Tag("Vendor", std::string(10, '\x07')) + Tag("Application Name", S("Foo")) +
+                       Tag("application name", S("lower")) + Tag("Application Name", std::string(5000, 'L')) +
+                       Tag("Application Name", "Bar") + Tag("Application Name", "") + root);
+  HANDLE file =
+      CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, file);
+  SetFilePointer(file, kBackupHeaderSize, nullptr, FILE_BEGIN);
+  char other[8] = "";
+  tagInfotag table[] = {{"Other", other, sizeof other, 0},
+                        {"Application Name", BackupBuffer, kBackupBufferSize, 0}};
+  std::memset(BackupBuffer, '#', kBackupBufferSize);
+
+  EXPECT_EQ(0, Backup_ReadInfotag(file, table, 2));  // Vendor: unknown
+  EXPECT_EQ(0, table[1].bFound);
+  EXPECT_EQ(1, Backup_ReadInfotag(file, table, 2));
+  EXPECT_EQ(1, table[1].bFound);
+  EXPECT_STREQ("Foo", BackupBuffer);
+  EXPECT_EQ(0, Backup_ReadInfotag(file, table, 2));  // names match case-sensitively
+  table[1].bFound = 0;
+  EXPECT_EQ(0, Backup_ReadInfotag(file, table, 2));  // longer than the buffer: passed over
+  EXPECT_EQ(0, table[1].bFound);
+  EXPECT_STREQ("Foo", BackupBuffer);
+  std::memset(BackupBuffer, '#', kBackupBufferSize);
+  EXPECT_EQ(1, Backup_ReadInfotag(file, table, 2));  // stored without its zero: terminated anyway
+  EXPECT_STREQ("Bar", BackupBuffer);
+  EXPECT_EQ(1, Backup_ReadInfotag(file, table, 2));
+  EXPECT_STREQ("", BackupBuffer);
+  EXPECT_STREQ("", other);
+
+  // Every infotag was read to its end: the key record follows.
+  char head[kKeyRecordHeadSize];
+  DWORD read = 0;
+  ASSERT_TRUE(ReadFile(file, head, sizeof head, &read, nullptr));
+  EXPECT_EQ(root.substr(0, kKeyRecordHeadSize), std::string(head, read));
+  // A file that ends inside an infotag.
+  SetFilePointer(file, -3, nullptr, FILE_END);
+  EXPECT_EQ(0, Backup_ReadInfotag(file, table, 2));
+  CloseHandle(file);
+
+  WriteBytes(path, Header(1) + Tag("Application Name", "Foo").substr(0, 20));
+  file = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  SetFilePointer(file, kBackupHeaderSize, nullptr, FILE_BEGIN);
+  EXPECT_EQ(0, Backup_ReadInfotag(file, table, 2));
+  CloseHandle(file);
+}
+
+TEST_F(BackupFileTest, KeyRecordsAreSavedAndRestoredAtTheFilePosition) {
+  Set("One", "V", REG_DWORD, U32(1));
+  Set("Two\\Sub", "W", REG_SZ, S("two"));
+  CreateDirectoryA(directory.c_str(), nullptr);
+  const std::string path = File("records.bin");
+  HKEY uninstall = nullptr;
+  ASSERT_EQ(ERROR_SUCCESS,
+            RegOpenKeyExA(HKEY_LOCAL_MACHINE, kUninstallKeyPath, 0, KEY_READ | KEY_WRITE, &uninstall));
+
+  HANDLE file =
+      CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, file);
+  char prefix[] = "pre";
+  char one[] = "One", two[] = "Two", missing[] = "Missing";
+  EXPECT_EQ(1, Backup_WriteInfotag(file, prefix, prefix, 0));
+  EXPECT_EQ(1, Backup_SaveSubkey(file, uninstall, one));
+  EXPECT_EQ(0, Backup_SaveSubkey(file, uninstall, missing));
+  EXPECT_EQ(1, Backup_SaveSubkey(file, uninstall, two));
+  CloseHandle(file);
+  EXPECT_EQ(Tag("pre", "") + Key("One", {}, {Value("V", 4, U32(1))}) +
+                Key("Two", {Key("Sub", {}, {Value("W", 1, S("two"))})}, {}),
+            ReadBytes(path));
+
+  const Snapshot before = Take(HKEY_LOCAL_MACHINE, kUninstallKeyPath);
+  sandbox.DeleteEntry("One");
+  sandbox.DeleteEntry("Two");
+  file = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  SetFilePointer(file, 11, nullptr, FILE_BEGIN);
+  EXPECT_EQ(1, Backup_RestoreSubkey(file, uninstall));
+  EXPECT_TRUE(TakeEntry("One").exists);
+  EXPECT_FALSE(TakeEntry("Two").exists);
+  EXPECT_EQ(1, Backup_RestoreSubkey(file, uninstall));
+  EXPECT_TRUE(before == Take(HKEY_LOCAL_MACHINE, kUninstallKeyPath));
+  EXPECT_EQ(0, Backup_RestoreSubkey(file, uninstall));  // at the end
+  CloseHandle(file);
+  RegCloseKey(uninstall);
+}
+
+TEST_F(BackupFileTest, NoKeyOrFileIsLeftOpen) {
+  Set("Held", "DisplayName", REG_SZ, S("Held"));
+  Set("Held\\Child\\Grandchild", "V", REG_DWORD, U32(1));
+  const std::set<HKEY> before = NextHandles();
+  ASSERT_EQ(64u, before.size());
+  for (int round = 0; round < 3; ++round) {
+    ASSERT_EQ(1, Create("Held", "Held"));
+    ASSERT_EQ(1, Restore(File(Backup_FileName(round))));
+    ASSERT_EQ(0, Create("Missing", "Missing"));
+  }
+  EXPECT_EQ(before, NextHandles());
+
+  // A restore that fails inside the tree: a volatile key takes no lasting child.
+  sandbox.DeleteEntry("Held");
+  HKEY volatileKey = nullptr;
+  ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_LOCAL_MACHINE, EntryPath("Held").c_str(), 0, nullptr,
+                                           REG_OPTION_VOLATILE, KEY_WRITE, nullptr, &volatileKey, nullptr));
+  RegCloseKey(volatileKey);
+  EXPECT_EQ(0, Restore(File(Backup_FileName(0))));
+  EXPECT_EQ(before, NextHandles());
+}
+
+TEST_F(BackupFileTest, PathsNameTheBackupDirectoryWhole) {
+  char buffer[1024];
+  EXPECT_EQ(buffer, Backup_GetDirectory(buffer, sizeof buffer));
+  EXPECT_EQ(directory, buffer);
+  EXPECT_TRUE(PathIsDirectoryA(directory.c_str()));
+  char pattern[] = "*.bak";
+  EXPECT_EQ(directory + "\\*.bak", Backup_GetFilePath(buffer, sizeof buffer, pattern));
+
+  const int exact = static_cast<int>(directory.size() + 6);  // "\*.bak" without room for the terminator
+  std::memset(buffer, '#', sizeof buffer);
+  EXPECT_STREQ("", Backup_GetFilePath(buffer, exact, pattern));
+  EXPECT_EQ(directory + "\\*.bak", Backup_GetFilePath(buffer, exact + 1, pattern));
+  EXPECT_STREQ("", Backup_GetDirectory(buffer, static_cast<int>(directory.size())));
+}
+
+TEST(BackupDirectory, IsBesideTheRunningExecutable) {
+  std::string exe = SelfExePath();
+  const std::string expected = exe.substr(0, exe.find_last_of("\\/") + 1) + "backups";
+  const bool existed = PathIsDirectoryA(expected.c_str()) != FALSE;
+  char buffer[1024];
+  Backup_GetDirectory(buffer, sizeof buffer);
+  EXPECT_EQ(expected, buffer);
+  EXPECT_TRUE(PathIsDirectoryA(expected.c_str()));
+  if (!existed) RemoveDirectoryA(expected.c_str());
+}

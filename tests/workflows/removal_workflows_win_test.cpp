@@ -1,0 +1,298 @@
+// The uninstall wizard and delete-from-list, end to end through the real shell: commands, the list,
+// the registry, backups and every dialog, answered through the dialog driver.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "backup/backup_file_win.h"
+#include "catalogue/registry_win.h"
+#include "catalogue/uninstall_list_win.h"
+#include "resources/resource.h"
+#include "tests/support/dialog_driver_win.h"
+#include "tests/support/gui_fixture_win.h"
+#include "workflows/delete_from_list_win.h"
+#include "workflows/dfl_registry_win.h"
+#include "workflows/uninstall_wizard_win.h"
+
+namespace {
+
+constexpr const char* kUninstallCaption = "Uninstall Program";
+constexpr const char* kRunningCaption = "Uninstall Process in Progress";
+constexpr const char* kFinishedCaption = "Uninstall Process Finished";
+
+LONG WINAPI RefuseDelete(HKEY, LPCSTR) { return ERROR_ACCESS_DENIED; }
+
+class RemovalTest : public GuiFixture {
+ protected:
+  TempDir backups;
+
+  void Prepare() override {
+    sandbox.AddEntries({
+        gui::Entry("Keep", "Keeper", "notepad.exe"),
+        {"Nested",
+         {{"DisplayName", "Nested App"}, {"UninstallString", "C:\\Gone\\uninst.exe"}, {"Comments", "c"}}},
+        gui::Entry("Leftover", "Leftover App", "\"" + gui::HelperPath("record_args.exe") + "\" /quiet"),
+    });
+    RegistrySandbox::SetValueAt(HKEY_LOCAL_MACHINE, std::string(kUninstallKeyPath) + "\\Nested\\Sub\\Deeper",
+                                {"V", "x"});
+    Backup_SetDirectoryForTests(backups.path().c_str());
+  }
+  void TearDown() override {
+    GuiFixture::TearDown();
+    Backup_SetDirectoryForTests(nullptr);
+    dflRegistry = {RegOpenKeyExA, RegDeleteKeyA, RegDeleteValueA};
+    bCreateBackup = 0;
+    cmd_bCreateBackup = 0;
+  }
+
+  void Select(const std::string& name) {
+    const auto rows = gui::RowTexts();
+    const auto at = std::find(rows.begin(), rows.end(), name);
+    ASSERT_NE(rows.end(), at) << name;
+    gui::SelectRow(static_cast<int>(at - rows.begin()));
+  }
+  bool Listed(const std::string& name) {
+    const auto rows = gui::RowTexts();
+    return std::find(rows.begin(), rows.end(), name) != rows.end();
+  }
+  bool Registered(const std::string& key) {
+    return RegistrySandbox::KeyExists(HKEY_LOCAL_MACHINE, std::string(kUninstallKeyPath) + "\\" + key);
+  }
+  int BackupCount() {
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(backups.File("*.bak").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return 0;
+    int count = 0;
+    do ++count;
+    while (FindNextFileA(search, &found));
+    FindClose(search);
+    return count;
+  }
+};
+
+}  // namespace
+
+TEST_F(RemovalTest, DeleteWithNothingSelectedOnlySaysSo) {
+  gui::ClearSelection();
+  DialogDriver driver;
+  driver.Expect("Nothing selected!")
+      .WithText("Please select an application from the uninstall list.")
+      .Press(IDOK);
+  gui::SendCommand(CMD_DELETE_FROM_LIST);
+  EXPECT_TRUE(driver.AllAnswered());
+  EXPECT_EQ(1u, driver.Seen().size());
+}
+
+TEST_F(RemovalTest, AcceptingTheOfferStartsTheWizardInstead) {
+  Select("Nested App");
+  DialogDriver driver;
+  driver.Expect("Uninstall Application").Press(IDOK);
+  driver.Expect(kUninstallCaption)
+      .Check([](DialogView& d) { EXPECT_EQ("Nested App", d.Text(IDC_PROGRAM_NAME)); })
+      .Press(IDCANCEL);
+  gui::PressKey('L', true);
+  EXPECT_TRUE(driver.AllAnswered());
+  EXPECT_TRUE(Registered("Nested"));
+  EXPECT_TRUE(Listed("Nested App"));
+}
+
+TEST_F(RemovalTest, DecliningTheOfferLeadsToDeleteDialogWhereNoChangesNothing) {
+  Select("Nested App");
+  DialogDriver driver;
+  driver.Expect("Uninstall Application").Press(IDCANCEL);  // "No" is 2, as are Escape and the close box
+  driver.Expect("Delete from List").Press(IDNO);
+  gui::SendCommand(CMD_DELETE_FROM_LIST);
+  EXPECT_TRUE(driver.AllAnswered());
+  EXPECT_TRUE(Registered("Nested"));
+  EXPECT_TRUE(Listed("Nested App"));
+}
+
+TEST_F(RemovalTest, DeleteWithBackupRemovesTreeAndItemAndRemembersTheBox) {
+  Select("Nested App");
+  {
+    DialogDriver driver;
+    driver.Expect("Uninstall Application").Press(IDCANCEL);
+    driver.Expect("Delete from List")
+        .Check([](DialogView& d) { EXPECT_FALSE(d.IsChecked(IDC_CREATE_BACKUP)); })
+        .SetCheck(IDC_CREATE_BACKUP, true)
+        .Press(IDYES);
+    gui::SendCommand(CMD_DELETE_FROM_LIST);
+    EXPECT_TRUE(driver.AllAnswered());
+  }
+  EXPECT_FALSE(Registered("Nested"));
+  EXPECT_FALSE(Listed("Nested App"));
+  EXPECT_EQ(1, BackupCount());
+  // The backup brings the whole tree back.
+  ASSERT_TRUE(Backup_Restore(const_cast<char*>(backups.File("backup0000.bak").c_str())));
+  EXPECT_TRUE(RegistrySandbox::KeyExists(HKEY_LOCAL_MACHINE,
+                                         std::string(kUninstallKeyPath) + "\\Nested\\Sub\\Deeper"));
+
+  // The box stays checked for the next deletion; the wizard's box is its own.
+  Select("Keeper");
+  {
+    DialogDriver driver;
+    driver.Expect("Uninstall Application").Press(IDCANCEL);
+    driver.Expect("Delete from List")
+        .Check([](DialogView& d) { EXPECT_TRUE(d.IsChecked(IDC_CREATE_BACKUP)); })
+        .Press(IDNO);
+    gui::SendCommand(CMD_DELETE_FROM_LIST);
+    EXPECT_TRUE(driver.AllAnswered());
+  }
+  EXPECT_EQ(0, cmd_bCreateBackup);
+}
+
+TEST_F(RemovalTest, FailedBackupAsksAndNoKeepsEverything) {
+  Backup_SetDirectoryForTests(files.File("no such dir\\deeper").c_str());
+  Select("Nested App");
+  {
+    DialogDriver driver;
+    driver.Expect("Uninstall Application").Press(IDCANCEL);
+    driver.Expect("Delete from List").SetCheck(IDC_CREATE_BACKUP, true).Press(IDYES);
+    driver.Expect("Warning!").WithText("Backup could not be created. Continue anyway?").Press(IDNO);
+    gui::SendCommand(CMD_DELETE_FROM_LIST);
+    EXPECT_TRUE(driver.AllAnswered());
+  }
+  EXPECT_TRUE(Registered("Nested"));
+  EXPECT_TRUE(Listed("Nested App"));
+  {
+    DialogDriver driver;
+    driver.Expect("Uninstall Application").Press(IDCANCEL);
+    driver.Expect("Delete from List").Press(IDYES);
+    driver.Expect("Warning!").Press(IDYES);
+    gui::SendCommand(CMD_DELETE_FROM_LIST);
+    EXPECT_TRUE(driver.AllAnswered());
+  }
+  EXPECT_FALSE(Registered("Nested"));
+  EXPECT_FALSE(Listed("Nested App"));
+}
+
+TEST_F(RemovalTest, DeletionThatFailsIsReportedAndItemStays) {
+  dflRegistry.deleteKey = RefuseDelete;
+  Select("Keeper");
+  DialogDriver driver;
+  driver.Expect("Uninstall Application").Press(IDCANCEL);
+  driver.Expect("Delete from List").Press(IDYES);
+  driver.Expect("Error").WithText("could not be removed").Press(IDOK);
+  gui::SendCommand(CMD_DELETE_FROM_LIST);
+  EXPECT_TRUE(driver.AllAnswered());
+  EXPECT_TRUE(Registered("Keep"));
+  EXPECT_TRUE(Listed("Keeper"));
+}
+
+TEST_F(RemovalTest, WizardFindsEntryRemovedByTheRealUninstaller) {
+  sandbox.AddEntry(gui::Entry("Real", "Real App",
+                              "\"" + gui::HelperPath("fake_uninstaller.exe") + "\" \"" +
+                                  sandbox.EntryPathForChildren("Real") + "\""));
+  gui::PressKey(VK_F5);
+  Select("Real App");
+  DialogDriver driver;
+  driver.Expect(kUninstallCaption)
+      .Check([](DialogView& d) { EXPECT_EQ("Real App", d.Text(IDC_PROGRAM_NAME)); })
+      .Press(IDOK);
+  driver.Expect(kRunningCaption)
+      .Check(
+          [this](DialogView&) { EXPECT_TRUE(gui::WaitUntil([this] { return !Registered("Real"); }, 10000)); })
+      .Press(IDOK);
+  driver.Expect(kFinishedCaption)
+      .WithText("has been removed from your computer")
+      .Check([this](DialogView&) {
+        EXPECT_FALSE(Listed("Real App"));  // gone from the view before the success page
+      })
+      .Press(IDOK);
+  gui::PressKey('U', true);
+  EXPECT_TRUE(driver.AllAnswered());
+  EXPECT_FALSE(Listed("Real App"));
+}
+
+TEST_F(RemovalTest, WizardCancelledOnFirstPageLaunchesNothing) {
+  Select("Nested App");
+  DialogDriver driver;
+  driver.Expect(kUninstallCaption).Press(IDCANCEL);
+  gui::SendCommand(CMD_UNINSTALL_APPLICATION);
+  EXPECT_TRUE(driver.AllAnswered());
+  EXPECT_EQ(1u, driver.Seen().size());  // no error dialog: nothing was started
+}
+
+TEST_F(RemovalTest, WizardLaunchFailureShowsErrorAndStops) {
+  Select("Nested App");
+  DialogDriver driver;
+  driver.Expect(kUninstallCaption).Press(IDOK);
+  driver.Expect("Error")
+      .Check([](DialogView& d) {
+        EXPECT_NE(std::string::npos,
+                  d.Text(IDC_ERROR_TEXT).find("Couldn't execute command C:\\Gone\\uninst.exe"));
+      })
+      .Press(IDCANCEL);
+  gui::SendCommand(CMD_UNINSTALL_APPLICATION);
+  EXPECT_TRUE(driver.AllAnswered());
+  EXPECT_TRUE(Listed("Nested App"));
+}
+
+TEST_F(RemovalTest, WizardOffersRemovalOfLeftoverWithRememberedBackupBox) {
+  Select("Leftover App");
+  {
+    DialogDriver driver;
+    driver.Expect(kUninstallCaption).Press(IDOK);
+    driver.Expect(kRunningCaption).Press(IDOK);
+    driver.Expect(kFinishedCaption)
+        .WithText("didn't remove the application")
+        .Check([](DialogView& d) { EXPECT_FALSE(d.IsChecked(IDC_CREATE_BACKUP)); })
+        .Press(IDCANCEL);
+    gui::SendCommand(CMD_UNINSTALL_APPLICATION);
+    EXPECT_TRUE(driver.AllAnswered());
+  }
+  EXPECT_TRUE(Listed("Leftover App"));
+  {
+    DialogDriver driver;
+    driver.Expect(kUninstallCaption).Press(IDOK);
+    driver.Expect(kRunningCaption).Press(IDOK);
+    driver.Expect(kFinishedCaption).SetCheck(IDC_CREATE_BACKUP, true).Press(IDOK);
+    gui::SendCommand(CMD_UNINSTALL_APPLICATION);
+    EXPECT_TRUE(driver.AllAnswered());
+  }
+  EXPECT_FALSE(Listed("Leftover App"));
+  EXPECT_FALSE(Registered("Leftover"));
+  EXPECT_EQ(1, BackupCount());
+  EXPECT_EQ(1, cmd_bCreateBackup);
+  EXPECT_EQ(0, bCreateBackup);  // the delete dialog's box is its own
+}
+
+TEST_F(RemovalTest, WizardRemovalThatFailsIsReportedAndItemStays) {
+  dflRegistry.deleteKey = RefuseDelete;
+  Select("Leftover App");
+  DialogDriver driver;
+  driver.Expect(kUninstallCaption).Press(IDOK);
+  driver.Expect(kRunningCaption).Press(IDOK);
+  driver.Expect(kFinishedCaption).Press(IDOK);
+  driver.Expect("Error").WithText("could not be removed").Press(IDOK);
+  gui::SendCommand(CMD_UNINSTALL_APPLICATION);
+  EXPECT_TRUE(driver.AllAnswered());
+  EXPECT_TRUE(Listed("Leftover App"));
+  EXPECT_TRUE(Registered("Leftover"));
+}
+
+TEST_F(RemovalTest, WizardBackupFailureAnsweredNoClosesPageAndKeepsEntry) {
+  Backup_SetDirectoryForTests(files.File("no such dir\\deeper").c_str());
+  Select("Leftover App");
+  DialogDriver driver;
+  driver.Expect(kUninstallCaption).Press(IDOK);
+  driver.Expect(kRunningCaption).Press(IDOK);
+  driver.Expect(kFinishedCaption).SetCheck(IDC_CREATE_BACKUP, true).Press(IDOK);
+  driver.Expect("Warning!").WithText("Backup could not be created").Press(IDNO);
+  gui::SendCommand(CMD_UNINSTALL_APPLICATION);
+  EXPECT_TRUE(driver.AllAnswered());
+  EXPECT_TRUE(Listed("Leftover App"));
+  EXPECT_TRUE(Registered("Leftover"));
+}
+
+TEST_F(RemovalTest, DoubleClickAndEnterStartTheWizard) {
+  Select("Keeper");
+  DialogDriver driver;
+  driver.Expect(kUninstallCaption).Press(IDCANCEL);
+  gui::PressKey(VK_RETURN);
+  EXPECT_TRUE(driver.AllAnswered());
+}

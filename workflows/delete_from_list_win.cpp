@@ -1,0 +1,106 @@
+#include "workflows/delete_from_list_win.h"
+
+#include <windowsx.h>
+
+#include "backup/backup_file_win.h"
+#include "catalogue/uninstall_list_win.h"
+#include "resources/resource.h"
+#include "shell/main_window_win.h"
+#include "shell/uninstall_listview_win.h"
+#include "workflows/dfl_registry_win.h"
+#include "workflows/uninstall_wizard_win.h"
+
+int bCreateBackup = 0;
+
+namespace {
+// The dialog's "Yes" and "No" buttons carry the message box ids.
+constexpr int kYes = IDYES;
+constexpr int kNo = IDNO;
+}  // namespace
+
+INT_PTR CALLBACK OfferUninstall_DlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+  switch (message) {
+    case WM_INITDIALOG:
+      return TRUE;
+    case WM_COMMAND: {
+      const int id = GET_WM_COMMAND_ID(wParam, 0);
+      if (id == IDOK || id == IDCANCEL) {
+        EndDialog(dialog, id);
+        return TRUE;
+      }
+      break;
+    }
+  }
+  return FALSE;
+}
+
+INT_PTR CALLBACK DFL_DlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+  switch (message) {
+    case WM_INITDIALOG:
+      CheckDlgButton(dialog, IDC_CREATE_BACKUP, bCreateBackup ? BST_CHECKED : BST_UNCHECKED);
+      return TRUE;
+    case WM_COMMAND:
+      switch (GET_WM_COMMAND_ID(wParam, 0)) {
+        case kYes:
+          bCreateBackup = IsDlgButtonChecked(dialog, IDC_CREATE_BACKUP) == BST_CHECKED;
+          EndDialog(dialog, kYes);
+          return TRUE;
+        case kNo:
+        case IDCANCEL:  // Escape and the close box
+          EndDialog(dialog, kNo);
+          return TRUE;
+      }
+      break;
+  }
+  return FALSE;
+}
+
+int OfferUninstall(HWND owner) {
+  return DialogBoxParamA(global_hInstance, MAKEINTRESOURCEA(IDD_OFFER_UNINSTALL), owner,
+                         OfferUninstall_DlgProc, 0) == IDOK;
+}
+
+bool DFL_BackupOrAsk(HWND owner, bool createBackup, const char* keyName, const char* displayName) {
+  if (!createBackup) return true;
+  if (Backup_Create(const_cast<char*>(keyName), const_cast<char*>(displayName))) return true;
+  return MessageBoxA(owner, "Backup could not be created. Continue anyway?", "Warning!",
+                     MB_YESNO | MB_ICONEXCLAMATION) == IDYES;
+}
+
+int DFL_DeleteEntryAndItem(HWND owner, int itemId, const char* keyName) {
+  if (DFL_DeleteRegKey(keyName)) {
+    UninstallList_RemoveItem(itemId);
+    return 1;
+  }
+  // Removing the item anyway would show the entry as gone while it is still registered.
+  MessageBoxA(owner,
+              "The application could not be removed from the uninstall list. You may not have the "
+              "rights to change its registry entry.",
+              "Error", MB_OK | MB_ICONERROR);
+  return 0;
+}
+
+int GUI_DeleteFromList(HWND owner) {
+  const int itemId = UninstallList_GetWindowSel();
+  if (itemId == -1) return 0;
+  const UninstallItem* item = UninstallList_GetItem(itemId);
+  if (!item) return 0;
+  if (DialogBoxParamA(global_hInstance, MAKEINTRESOURCEA(IDD_DELETE_FROM_LIST), owner, DFL_DlgProc, 0) !=
+      kYes)
+    return 0;
+  if (!DFL_BackupOrAsk(owner, bCreateBackup != 0, item->tcsKeyName, item->tcsDisplayName)) return 0;
+  return DFL_DeleteEntryAndItem(owner, itemId, item->tcsKeyName);
+}
+
+int GUI_DeleteFromListOfferUninstall(HWND owner) {
+  if (UninstallList_GetWindowSel() == -1) {
+    MessageBoxA(owner, "Please select an application from the uninstall list.", "Nothing selected!",
+                MB_OK | MB_ICONEXCLAMATION);
+    return 0;
+  }
+  if (OfferUninstall(owner)) {
+    GUI_UninstallApplication(owner);
+    return 0;
+  }
+  return GUI_DeleteFromList(owner);
+}
