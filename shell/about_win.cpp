@@ -5,10 +5,6 @@
 #include "shell/commands_win.h"
 #include "shell/main_window_win.h"
 
-#ifndef IDD_ABOUT  // TEMP until the resources land
-#define IDD_ABOUT 815
-#endif
-
 namespace {
 
 INT_PTR CALLBACK About_DlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
