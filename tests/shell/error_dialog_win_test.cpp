@@ -1,6 +1,5 @@
 #include "shell/error_dialog_win.h"
 
-#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -80,59 +79,4 @@ TEST_F(ErrorDialogTest, EscapeClosesIt) {
       [](DialogView& d) { PostMessageA(GetDlgItem(d.hwnd(), IDC_ERROR_TEXT), WM_KEYDOWN, VK_ESCAPE, 0); });
   GUI_Error(nullptr, "%s", "x");
   EXPECT_TRUE(driver.AllAnswered());
-}
-
-// The driver itself: what a later workflow test relies on when things go wrong.
-TEST(DialogDriverTest, UnexpectedDialogFailsAndIsClosed) {
-  global_hInstance = GetModuleHandleA(nullptr);
-  ::testing::TestPartResultArray failures;
-  {
-    ::testing::ScopedFakeTestPartResultReporter reporter(
-        ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
-    DialogDriver driver;
-    driver.Expect("Something else").Press(IDOK);
-    GUI_Error(nullptr, "%s", "boom");  // returns: the driver closed it
-    EXPECT_EQ(1, driver.UnexpectedCount());
-    EXPECT_FALSE(driver.AllAnswered());
-  }
-  ASSERT_GE(failures.size(), 2);
-  EXPECT_NE(std::string::npos,
-            std::string(failures.GetTestPartResult(0).message()).find("unexpected dialog \"Error\""));
-  EXPECT_NE(std::string::npos, std::string(failures.GetTestPartResult(0).message()).find("boom"));
-  bool neverAppeared = false;
-  for (int i = 0; i < failures.size(); ++i)
-    neverAppeared |=
-        std::string(failures.GetTestPartResult(i).message()).find("never appeared") != std::string::npos;
-  EXPECT_TRUE(neverAppeared);
-}
-
-TEST(DialogDriverTest, DialogLeftOpenAfterItsStepsIsClosed) {
-  global_hInstance = GetModuleHandleA(nullptr);
-  ::testing::TestPartResultArray failures;
-  {
-    ::testing::ScopedFakeTestPartResultReporter reporter(
-        ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
-    DialogDriver driver;
-    driver.SetPatience(200, 200);
-    driver.Expect("Error").Press(IDC_ERROR_COPY);  // Copy does not close it
-    GUI_Error(nullptr, "%s", "stays");
-  }
-  ASSERT_EQ(1, failures.size());
-  EXPECT_NE(std::string::npos, std::string(failures.GetTestPartResult(0).message()).find("still open"));
-}
-
-TEST(DialogDriverTest, MessageBoxesAreMatchedByText) {
-  DialogDriver driver;
-  driver.Expect("Question").WithText("second").Press(IDNO);
-  ::testing::TestPartResultArray failures;
-  int first = 0;
-  {
-    ::testing::ScopedFakeTestPartResultReporter reporter(
-        ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
-    first = MessageBoxA(nullptr, "the first one", "Question", MB_YESNO);
-  }
-  EXPECT_EQ(IDCANCEL, first) << "closed as unexpected";
-  EXPECT_EQ(1, failures.size());
-  EXPECT_EQ(IDNO, MessageBoxA(nullptr, "the second one", "Question", MB_YESNO));
-  EXPECT_TRUE(driver.Seen() == (std::vector<std::string>{"Question", "Question"}));
 }

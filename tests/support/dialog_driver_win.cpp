@@ -54,6 +54,18 @@ std::string Describe(const DialogView& view) {
   return text.str();
 }
 
+BOOL CALLBACK FindVisibleChild(HWND child, LPARAM found) {
+  if (!IsWindowVisible(child)) return TRUE;
+  *reinterpret_cast<bool*>(found) = true;
+  return FALSE;
+}
+
+bool HasVisibleChild(HWND window) {
+  bool found = false;
+  EnumChildWindows(window, FindVisibleChild, reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
 bool Elapsed(DWORD since, DWORD limit) { return GetTickCount() - since > limit; }
 
 }  // namespace
@@ -276,19 +288,6 @@ void DialogDriver::TakeNewDialogs() {
                       (next ? next->Describe() : std::string("no further dialog")));
   }
 }
-
-namespace {
-BOOL CALLBACK FindVisibleChild(HWND child, LPARAM found) {
-  if (!IsWindowVisible(child)) return TRUE;
-  *reinterpret_cast<bool*>(found) = true;
-  return FALSE;
-}
-bool HasVisibleChild(HWND window) {
-  bool found = false;
-  EnumChildWindows(window, FindVisibleChild, reinterpret_cast<LPARAM>(&found));
-  return found;
-}
-}  // namespace
 
 void DialogDriver::RunSteps(Expectation& e) {
   if (!IsWindow(e.window_)) {
