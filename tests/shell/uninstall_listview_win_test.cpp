@@ -244,10 +244,17 @@ TEST_F(UninstallListViewTest, RightClickShowsTheActionsMenuEvenOffTheRows) {
   EXPECT_EQ(CMD_UNINSTALL_APPLICATION, spy.popups[0].ids.at(0));
 }
 
-TEST_F(UninstallListViewTest, RemovedItemLosesItsRow) {
+TEST_F(UninstallListViewTest, RemovedItemLosesItsRowAndItsSelection) {
   const std::vector<gui::ListRow> rows = gui::ListRows();
   UninstallList_RemoveItem(rows[1].itemId);
   EXPECT_EQ((std::vector<std::string>{"Alpha Tools", "delta", "Gamma Suite"}), gui::RowTexts());
+  EXPECT_EQ(rows[0].itemId, nCurrentSelection) << "another row's removal keeps the selection";
+
+  UninstallList_RemoveItem(rows[0].itemId);  // the selected one
+  EXPECT_EQ(-1, UninstallList_GetWindowSel());
+  EXPECT_EQ(-1, nCurrentSelection);
+  EXPECT_TRUE(gui::MenuItemGrayed(CMD_UNINSTALL_APPLICATION));
+  EXPECT_FALSE(gui::ToolbarButtonEnabled(CMD_DELETE_FROM_LIST));
 }
 
 TEST_F(UninstallListViewTest, RowsWithTheSameIconShareOneImage) {

@@ -22,14 +22,15 @@
 //   control texts (a message box's text is control 0xFFFF).
 // - A dialog that matches no expectation is a test failure (caption and texts are reported) and is
 //   closed at once with EndDialog(IDCANCEL), so the test goes on instead of hanging.
-// - An expectation's steps run in order while its dialog is enabled (a nested dialog disables it;
-//   its steps then wait until that one is closed). Press posts the button's WM_COMMAND and ends the
+// - An expectation's steps run in order while its dialog is enabled and shows its controls (a
+//   nested dialog disables it; an Open/Save dialog is activated before it has made its controls):
+//   its steps wait until then. Press posts the button's WM_COMMAND and ends the
 //   turn; the next steps run on a later tick, after the press has been handled. Pressing a disabled
 //   button is a failure: the user could not have done it.
 // - SetFileName waits until the Open/Save dialog is ready (combo cmb13 visible, or edit edt1), for
 //   at most 5 s.
 // - A dialog still open 3 s after its last step (a press that did not close it, say) is a failure
-//   and is closed.
+//   and is closed. SetPatience changes both limits.
 // - AllAnswered() (also run by the destructor) fails for every expectation whose dialog never
 //   appeared or whose steps did not all run.
 //
