@@ -61,9 +61,11 @@ TEST(GuiRun, RunsTheLoopUntilTheWindowClosesThenSavesAndEmptiesTheList) {
   sandboxForTimer = &sandbox;
   sandbox.AddEntries(gui::SmallCatalogue());
   global_hInstance = GetModuleHandleA(nullptr);
+  const auto feature = pfnStartupCommandLine;
   pfnStartupCommandLine = RecordCommandLine;
   SetTimer(nullptr, 0, 20, DriveTheRun);
   GUI_Run(SW_SHOWNORMAL, "\"C:\\Links\\App.lnk\"");
+  pfnStartupCommandLine = feature;
 
   EXPECT_EQ("\"C:\\Links\\App.lnk\"", seen.commandLine) << "handed on unparsed";
   EXPECT_TRUE(seen.splashGoneWhenShown);

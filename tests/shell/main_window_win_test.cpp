@@ -157,11 +157,13 @@ TEST_F(MainWindowTest, FocusGoesOnToTheList) {
 
 TEST_F(MainWindowTest, DropTakesOnlyTheFirstFile) {
   dropped.clear();
+  const auto feature = pfnDroppedFile;
   pfnDroppedFile = RecordDrop;
   const std::string first = files.Touch("first file.txt");
   const std::string second = files.Touch("second.txt");
   DropFiles({first, second});
   gui::PumpMessages();
+  pfnDroppedFile = feature;
   EXPECT_EQ(std::vector<std::string>{first}, dropped);
 }
 

@@ -44,8 +44,6 @@ void GuiShell::Stop() {
   nLastSortColumn = 0;
   bSortAscending = 1;
   bTaskPaneVisible = 1;
-  pfnDroppedFile = nullptr;
-  pfnStartupCommandLine = nullptr;
   if (accelerators_) DestroyAcceleratorTable(accelerators_);
   accelerators_ = nullptr;
   // A WM_QUIT left in the queue would end the next modal loop at once.
