@@ -40,6 +40,8 @@ start() {
   make_prefix
   wineserver -p </dev/null >/dev/null 2>&1
   (cd "$state" && wine cmd /c exit) </dev/null >/dev/null 2>&1
+  # Scratch keys of test processes that were killed before they could clean up.
+  (cd "$state" && wine "$REG" delete 'HKCU\Software\ReverezavivTests' /f) </dev/null >/dev/null 2>&1
   if ! { [ -f "$keeper_pid_file" ] && kill -0 "$(cat "$keeper_pid_file")" 2>/dev/null; }; then
     (cd "$state" && exec wine notepad.exe) </dev/null >/dev/null 2>&1 &
     echo $! >"$keeper_pid_file"
