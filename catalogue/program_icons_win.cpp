@@ -51,14 +51,18 @@ HICON MyExtractIcon() {
   return icon;
 }
 
+bool Uninstall_FindIcon(const char* keyName, IconLocationTry tryLocation, void* context) {
+  // A source that names a file but gives no icon (file gone, index out of range) counts as failed.
+  if (GetIcon_Method1(keyName) && tryLocation(context)) return true;
+  return GetIcon_Method2(keyName) && tryLocation(context);
+}
+
 HICON Uninstall_GetIcon(const char* keyName, char** iconPathOut) {
   HICON icon = nullptr;
-  if (GetIcon_Method1(keyName)) icon = MyExtractIcon();
-  if (!icon && GetIcon_Method2(keyName)) icon = MyExtractIcon();
-  if (icon) {
-    char* copy = static_cast<char*>(std::malloc(std::strlen(IconPath) + 1));
-    if (copy) std::strcpy(copy, IconPath);
-    *iconPathOut = copy;
-  }
+  const auto extract = [](void* found) { return (*static_cast<HICON*>(found) = MyExtractIcon()) != nullptr; };
+  if (!Uninstall_FindIcon(keyName, extract, &icon)) return nullptr;
+  char* copy = static_cast<char*>(std::malloc(std::strlen(IconPath) + 1));
+  if (copy) std::strcpy(copy, IconPath);
+  *iconPathOut = copy;
   return icon;
 }

@@ -9,6 +9,12 @@ extern char IconPath[kIconPathSize];
 
 // An icon or null. With an icon, *iconPathOut receives a malloc'ed copy of its file path.
 HICON Uninstall_GetIcon(const char* keyName, char** iconPathOut);
+
+// The search order of Uninstall_GetIcon with the extraction left to the caller: each source's
+// location is put in IconPath and handed to `tryLocation`, which extracts (cutting IconPath to the
+// file path) and says whether that gave an icon. False when no source did.
+using IconLocationTry = bool (*)(void* context);
+bool Uninstall_FindIcon(const char* keyName, IconLocationTry tryLocation, void* context);
 bool GetIcon_Method1(const char* keyName);
 bool GetIcon_Method2(const char* keyName);
 HICON MyExtractIcon();

@@ -61,18 +61,19 @@ void CloseBatch() {
   SendMessageA(hWndUninstallList, WM_SETREDRAW, TRUE, 0);
 }
 
-// The row's image, as Uninstall_GetIcon finds it: the entry's "DisplayIcon", then its cache record's
-// icon path; with an icon, the item learns the file it came from.
+// The row's image, found as Uninstall_GetIcon finds it but through the cache; with an icon, the item
+// learns the file it came from.
 int RowImage(UninstallItem* item) {
-  for (bool (*source)(const char*) : {GetIcon_Method1, GetIcon_Method2}) {
-    if (!source(item->tcsKeyName)) continue;
+  const CachedIcon* found = nullptr;
+  const auto tryCached = [](void* result) {
     const CachedIcon& icon = IconAt(IconPath);
-    if (!icon.extracted) continue;
-    item->tcsIconPath = static_cast<char*>(std::malloc(icon.file.size() + 1));
-    if (item->tcsIconPath) std::memcpy(item->tcsIconPath, icon.file.c_str(), icon.file.size() + 1);
-    return icon.image;
-  }
-  return kImageGenericProgram;
+    *static_cast<const CachedIcon**>(result) = &icon;
+    return icon.extracted;
+  };
+  if (!Uninstall_FindIcon(item->tcsKeyName, tryCached, &found)) return kImageGenericProgram;
+  item->tcsIconPath = static_cast<char*>(std::malloc(found->file.size() + 1));
+  if (item->tcsIconPath) std::memcpy(item->tcsIconPath, found->file.c_str(), found->file.size() + 1);
+  return found->image;
 }
 
 }  // namespace
