@@ -14,27 +14,15 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_floor_win.h"
 #include "catalogue/registry_win.h"
 #include "catalogue/uninstall_list_win.h"
 #include "tests/support/registry_sandbox_win.h"
 
 namespace {
 
-const char* const kTextValues[] = {"DisplayName",  "UninstallString", "DisplayVersion", "Publisher",
-                                   "Contact",      "HelpTelephone",   "Comments",       "HelpLink",
-                                   "URLInfoAbout", "Readme",          "InstallLocation"};
-
-double Now() {
-  LARGE_INTEGER f, t;
-  QueryPerformanceFrequency(&f);
-  QueryPerformanceCounter(&t);
-  return static_cast<double>(t.QuadPart) / static_cast<double>(f.QuadPart);
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
+using bench::Median;
+using bench::Now;
 
 void Fill(RegistrySandbox& sandbox, int count, const std::string& existingExe) {
   for (int i = 0; i < count; ++i) {
@@ -68,46 +56,7 @@ void Fill(RegistrySandbox& sandbox, int count, const std::string& existingExe) {
 // The reads a load cannot avoid, in plain code.
 double Floor() {
   const double start = Now();
-  HKEY uninstall = nullptr;
-  RegOpenKeyExA(HKEY_LOCAL_MACHINE, kUninstallKeyPath, 0, KEY_READ, &uninstall);
-  HKEY cache = nullptr;
-  char name[256];
-  static char data[64 * 1024];
-  unsigned long sink = 0;
-  for (DWORD index = 0;; ++index) {
-    DWORD length = sizeof name;
-    if (RegEnumKeyExA(uninstall, index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
-      break;
-    HKEY entry = nullptr;
-    if (RegOpenKeyExA(uninstall, name, 0, KEY_READ, &entry) != ERROR_SUCCESS) continue;
-    FILETIME time;
-    RegQueryInfoKeyA(entry, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                     nullptr, &time);
-    std::string command;
-    for (const char* value : kTextValues) {
-      DWORD size = sizeof data;
-      if (RegQueryValueExA(entry, value, nullptr, nullptr, reinterpret_cast<BYTE*>(data), &size) ==
-          ERROR_SUCCESS) {
-        sink += size;
-        if (value == kTextValues[1]) command.assign(data, size ? size - 1 : 0);
-      }
-    }
-    RegCloseKey(entry);
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kArpCacheKeyPath, 0, KEY_READ, &cache) == ERROR_SUCCESS) {
-      HKEY record = nullptr;
-      if (RegOpenKeyExA(cache, name, 0, KEY_READ, &record) == ERROR_SUCCESS) {
-        DWORD size = 2076;
-        RegQueryValueExA(record, "SlowInfoCache", nullptr, nullptr, reinterpret_cast<BYTE*>(data), &size);
-        RegCloseKey(record);
-      }
-      RegCloseKey(cache);
-    }
-    // The program of the command: the quoted part.
-    const std::size_t close = command.find('"', 1);
-    if (close != std::string::npos) sink += GetFileAttributesA(command.substr(1, close - 1).c_str());
-  }
-  RegCloseKey(uninstall);
-  if (sink == 42) std::puts("");
+  if (bench::ReadEveryEntry() == 42) std::puts("");
   return Now() - start;
 }
 

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_floor_win.h"
 #include "catalogue/registry_win.h"
 #include "catalogue/uninstall_list_win.h"
 #include "tests/support/gui_fixture_win.h"
@@ -31,21 +32,8 @@ namespace {
 constexpr int kEntries = 4096;
 constexpr int kRounds = 5;
 
-const char* const kTextValues[] = {"DisplayName",  "UninstallString", "DisplayVersion", "Publisher",
-                                   "Contact",      "HelpTelephone",   "Comments",       "HelpLink",
-                                   "URLInfoAbout", "Readme",          "InstallLocation"};
-
-double Now() {
-  LARGE_INTEGER f, t;
-  QueryPerformanceFrequency(&f);
-  QueryPerformanceCounter(&t);
-  return static_cast<double>(t.QuadPart) / static_cast<double>(f.QuadPart);
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
+using bench::Median;
+using bench::Now;
 
 std::string Directory(const std::string& path) { return path.substr(0, path.rfind('\\')); }
 
@@ -140,50 +128,8 @@ double IconsEach(const Layout& layout) {
 // The registry reads, file queries and icon extractions of the first load, in plain code.
 double Floor(const Layout& layout) {
   const double start = Now();
-  HKEY uninstall = nullptr;
-  RegOpenKeyExA(HKEY_LOCAL_MACHINE, kUninstallKeyPath, 0, KEY_READ, &uninstall);
-  char name[256];
-  static char data[4096];
-  unsigned long sink = 0;
   std::vector<std::string> icons;
-  for (DWORD index = 0;; ++index) {
-    DWORD length = sizeof name;
-    if (RegEnumKeyExA(uninstall, index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
-      break;
-    HKEY entry = nullptr;
-    if (RegOpenKeyExA(uninstall, name, 0, KEY_READ, &entry) != ERROR_SUCCESS) continue;
-    FILETIME time;
-    RegQueryInfoKeyA(entry, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                     nullptr, &time);
-    std::string command;
-    for (const char* value : kTextValues) {
-      DWORD size = sizeof data;
-      if (RegQueryValueExA(entry, value, nullptr, nullptr, reinterpret_cast<BYTE*>(data), &size) ==
-          ERROR_SUCCESS) {
-        sink += size;
-        if (value == kTextValues[1]) command.assign(data, size ? size - 1 : 0);
-      }
-    }
-    DWORD size = sizeof data;
-    if (RegQueryValueExA(entry, "DisplayIcon", nullptr, nullptr, reinterpret_cast<BYTE*>(data), &size) ==
-        ERROR_SUCCESS)
-      icons.emplace_back(data);
-    RegCloseKey(entry);
-    HKEY cache = nullptr;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kArpCacheKeyPath, 0, KEY_READ, &cache) == ERROR_SUCCESS) {
-      HKEY record = nullptr;
-      if (RegOpenKeyExA(cache, name, 0, KEY_READ, &record) == ERROR_SUCCESS) {
-        DWORD recordSize = 2076;
-        RegQueryValueExA(record, "SlowInfoCache", nullptr, nullptr, reinterpret_cast<BYTE*>(data),
-                         &recordSize);
-        RegCloseKey(record);
-      }
-      RegCloseKey(cache);
-    }
-    const std::size_t close = command.find('"', 1);
-    if (close != std::string::npos) sink += GetFileAttributesA(command.substr(1, close - 1).c_str());
-  }
-  RegCloseKey(uninstall);
+  const unsigned long sink = bench::ReadEveryEntry(&icons);
   for (const std::string& location : Distinct(icons)) ExtractOne(location);
   if (sink == 42 || Distinct(icons) != Distinct(layout.iconLocations))
     std::puts("floor: unexpected registry contents");

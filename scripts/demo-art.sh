@@ -33,8 +33,8 @@ icons=(
   "uninstall|circle|#d35400|#7a3000|✕|26|DejaVu-Sans-Bold"
 )
 
-for spec in "${icons[@]}"; do
-  IFS='|' read -r name shape face edge glyph size font <<<"$spec"
+for icon in "${icons[@]}"; do
+  IFS='|' read -r name shape face edge glyph size font <<<"$icon"
   # The rim is the edge colour half over the face: a black-looking rim would dominate once the list
   # shrinks the 32-pixel icon to 16 pixels.
   rim="${edge}80"

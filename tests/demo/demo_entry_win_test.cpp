@@ -17,13 +17,13 @@ std::string EntryKey(const std::string& keyName) { return std::string(kDemoUnins
 std::string ArpKey(const std::string& keyName) { return std::string(kDemoArpCacheKey) + "\\" + keyName; }
 
 EntrySpec InstalledAt(const std::string& keyName, const std::string& folder) {
-  EntrySpec spec{keyName,
+  EntrySpec installed{keyName,
                  {{"DisplayName", "Sample Program 1.0"},
                   {"UninstallString", "\"" + folder + "\\demo_uninstall.exe\""},
                   {"InstallLocation", folder}}};
-  spec.hasArpRecord = true;
-  spec.arp = {2048, folder + "\\app.exe"};
-  return spec;
+  installed.hasArpRecord = true;
+  installed.arp = {2048, folder + "\\app.exe"};
+  return installed;
 }
 
 }  // namespace
@@ -104,9 +104,9 @@ TEST(DemoUninstall, ExpandsAnInstallLocationWithEnvironmentReferences) {
   RegistrySandbox sandbox;
   TempDir dir;
   SetEnvironmentVariableA("DEMO_TEST_FOLDER", dir.path().c_str());
-  EntrySpec spec = InstalledAt("Expanded", "");
-  spec.values[2] = {"InstallLocation", "%DEMO_TEST_FOLDER%", REG_EXPAND_SZ};
-  sandbox.AddEntry(spec);
+  EntrySpec installed = InstalledAt("Expanded", "");
+  installed.values[2] = {"InstallLocation", "%DEMO_TEST_FOLDER%", REG_EXPAND_SZ};
+  sandbox.AddEntry(installed);
 
   DemoEntry entry;
   ASSERT_TRUE(DemoEntry_FindByFolder(dir.path(), &entry));

@@ -418,20 +418,20 @@ TEST(DialogResources, CaptionsTextsControlsAndPictures) {
        {"Vemo Reverezaviv 2006"}},
   };
 
-  for (const DialogSpec& spec : dialogs) {
-    SCOPED_TRACE("dialog " + std::to_string(spec.id));
-    HWND dialog = CreateDialogParamA(Module(), MAKEINTRESOURCEA(spec.id), nullptr, InertDlgProc, 0);
+  for (const DialogSpec& dialogWanted : dialogs) {
+    SCOPED_TRACE("dialog " + std::to_string(dialogWanted.id));
+    HWND dialog = CreateDialogParamA(Module(), MAKEINTRESOURCEA(dialogWanted.id), nullptr, InertDlgProc, 0);
     ASSERT_NE(nullptr, dialog);
-    EXPECT_EQ(spec.caption, TextOf(dialog));
+    EXPECT_EQ(dialogWanted.caption, TextOf(dialog));
 
     HFONT font = reinterpret_cast<HFONT>(SendMessageA(dialog, WM_GETFONT, 0, 0));
     LOGFONTA logFont = {};
     GetObjectA(font, sizeof logFont, &logFont);
     EXPECT_STREQ("Tahoma", logFont.lfFaceName);
 
-    EXPECT_EQ(MAKELRESULT(spec.defaultId, DC_HASDEFID), SendMessageA(dialog, DM_GETDEFID, 0, 0));
+    EXPECT_EQ(MAKELRESULT(dialogWanted.defaultId, DC_HASDEFID), SendMessageA(dialog, DM_GETDEFID, 0, 0));
 
-    for (const ControlSpec& control : spec.controls) {
+    for (const ControlSpec& control : dialogWanted.controls) {
       HWND child = GetDlgItem(dialog, control.id);
       ASSERT_NE(nullptr, child) << control.id;
       EXPECT_EQ(control.text, TextOf(child)) << control.id;
@@ -442,7 +442,7 @@ TEST(DialogResources, CaptionsTextsControlsAndPictures) {
 
     std::vector<std::string> texts;
     EnumChildWindows(dialog, CollectText, reinterpret_cast<LPARAM>(&texts));
-    for (const char* text : spec.texts) {
+    for (const char* text : dialogWanted.texts) {
       bool present = false;
       for (const std::string& t : texts) present = present || t == text;
       EXPECT_TRUE(present) << text;
@@ -450,9 +450,9 @@ TEST(DialogResources, CaptionsTextsControlsAndPictures) {
 
     PictureSearch pictures;
     EnumChildWindows(dialog, CollectPictures, reinterpret_cast<LPARAM>(&pictures));
-    if (spec.bitmapId) {
+    if (dialogWanted.bitmapId) {
       ASSERT_EQ(1u, pictures.bitmaps.size());
-      HBITMAP expected = LoadBitmapA(Module(), MAKEINTRESOURCEA(spec.bitmapId));
+      HBITMAP expected = LoadBitmapA(Module(), MAKEINTRESOURCEA(dialogWanted.bitmapId));
       EXPECT_TRUE(SamePixels(expected, pictures.bitmaps[0]));
       DeleteObject(expected);
     }

@@ -1,0 +1,85 @@
+// What the benchmarks share: the clock, the median, and the floor's walk over the uninstall key, the
+// reads a catalogue load cannot avoid done in plain code (enumerate, open each entry, its key time,
+// its eleven texts, its cache record, the existence of the program its uninstall command quotes).
+#pragma once
+
+#include <windows.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "catalogue/registry_win.h"
+
+namespace bench {
+
+inline double Now() {
+  LARGE_INTEGER f, t;
+  QueryPerformanceFrequency(&f);
+  QueryPerformanceCounter(&t);
+  return static_cast<double>(t.QuadPart) / static_cast<double>(f.QuadPart);
+}
+
+inline double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+inline const char* const kTextValues[] = {"DisplayName",  "UninstallString", "DisplayVersion", "Publisher",
+                                          "Contact",      "HelpTelephone",   "Comments",       "HelpLink",
+                                          "URLInfoAbout", "Readme",          "InstallLocation"};
+
+// Walks every entry as described above. With `displayIcons`, each entry's "DisplayIcon" is read too
+// and collected there. Returns a checksum of the bytes read, so nothing can be optimised away.
+inline unsigned long ReadEveryEntry(std::vector<std::string>* displayIcons = nullptr) {
+  HKEY uninstall = nullptr;
+  RegOpenKeyExA(HKEY_LOCAL_MACHINE, kUninstallKeyPath, 0, KEY_READ, &uninstall);
+  char name[256];
+  static char data[64 * 1024];
+  unsigned long sink = 0;
+  for (DWORD index = 0;; ++index) {
+    DWORD length = sizeof name;
+    if (RegEnumKeyExA(uninstall, index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+      break;
+    HKEY entry = nullptr;
+    if (RegOpenKeyExA(uninstall, name, 0, KEY_READ, &entry) != ERROR_SUCCESS) continue;
+    FILETIME time;
+    RegQueryInfoKeyA(entry, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                     nullptr, &time);
+    std::string command;
+    for (const char* value : kTextValues) {
+      DWORD size = sizeof data;
+      if (RegQueryValueExA(entry, value, nullptr, nullptr, reinterpret_cast<BYTE*>(data), &size) ==
+          ERROR_SUCCESS) {
+        sink += size;
+        if (value == kTextValues[1]) command.assign(data, size ? size - 1 : 0);
+      }
+    }
+    if (displayIcons) {
+      DWORD size = sizeof data - 1;
+      if (RegQueryValueExA(entry, "DisplayIcon", nullptr, nullptr, reinterpret_cast<BYTE*>(data), &size) ==
+          ERROR_SUCCESS) {
+        data[size] = '\0';
+        displayIcons->emplace_back(data);
+      }
+    }
+    RegCloseKey(entry);
+    HKEY cache = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kArpCacheKeyPath, 0, KEY_READ, &cache) == ERROR_SUCCESS) {
+      HKEY record = nullptr;
+      if (RegOpenKeyExA(cache, name, 0, KEY_READ, &record) == ERROR_SUCCESS) {
+        DWORD size = 2076;
+        RegQueryValueExA(record, "SlowInfoCache", nullptr, nullptr, reinterpret_cast<BYTE*>(data), &size);
+        RegCloseKey(record);
+      }
+      RegCloseKey(cache);
+    }
+    // The program of the command: its quoted part.
+    const std::size_t close = command.find('"', 1);
+    if (close != std::string::npos) sink += GetFileAttributesA(command.substr(1, close - 1).c_str());
+  }
+  RegCloseKey(uninstall);
+  return sink;
+}
+
+}  // namespace bench
