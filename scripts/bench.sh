@@ -7,7 +7,7 @@ cd "$root"
 trap './scripts/wine-session.sh stop' EXIT
 ./scripts/wine-session.sh start || exit 1
 status=0
-for exe in build/win/bin/*_bench.exe; do
+for exe in build/bin/*_bench.exe; do
   [ -e "$exe" ] || continue
   echo "== $(basename "$exe" .exe)"
   ./scripts/wine-run "$exe" || status=1

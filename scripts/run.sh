@@ -128,8 +128,8 @@ seed() {
   }
   app_dir="$prefix/drive_c/Program Files/Vemo Reverezaviv"
   mkdir -p "$app_dir"
-  cp build/win/bin/Reverezaviv.exe "$app_dir/"
-  cp build/win/bin/*.chm "$app_dir/" 2>/dev/null
+  cp build/bin/Reverezaviv.exe "$app_dir/"
+  cp build/bin/*.chm "$app_dir/" 2>/dev/null
   return 0
 }
 
