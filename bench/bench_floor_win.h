@@ -6,10 +6,12 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "catalogue/registry_win.h"
+#include "tests/support/registry_sandbox_win.h"
 
 namespace bench {
 
@@ -28,6 +30,25 @@ inline double Median(std::vector<double> values) {
 inline const char* const kTextValues[] = {"DisplayName",  "UninstallString", "DisplayVersion", "Publisher",
                                           "Contact",      "HelpTelephone",   "Comments",       "HelpLink",
                                           "URLInfoAbout", "Readme",          "InstallLocation"};
+
+// The i-th synthetic entry: a display name, an uninstall command that quotes existingExe (every
+// tenth names a program that is gone, so it is suspicious), a version, a publisher, a help link and
+// an install folder. `tag` keeps the key names of different benchmarks apart.
+inline EntrySpec SyntheticEntry(int i, const char* tag, const std::string& existingExe) {
+  char key[64], name[64];
+  std::snprintf(key, sizeof key, "{%08X-%s-%04d}", i * 2654435761u, tag, i);
+  std::snprintf(name, sizeof name, "Program %05d", (i * 7919) % 100000);
+  const std::string number = std::to_string(i);
+  const std::string command = i % 10 == 0 ? "\"C:\\Program Files\\Gone " + number + "\\uninst.exe\" /S"
+                                          : "\"" + existingExe + "\" /uninstall " + number;
+  return {key,
+          {{"DisplayName", name},
+           {"UninstallString", command},
+           {"DisplayVersion", "1." + number},
+           {"Publisher", "Publisher " + std::to_string(i % 37)},
+           {"HelpLink", "http://help.example.com/" + number},
+           {"InstallLocation", "C:\\Program Files\\Bench\\" + number}}};
+}
 
 // Walks every entry as described above. With `displayIcons`, each entry's "DisplayIcon" is read too
 // and collected there. Returns a checksum of the bytes read, so nothing can be optimised away.

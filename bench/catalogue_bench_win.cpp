@@ -26,25 +26,13 @@ using bench::Now;
 
 void Fill(RegistrySandbox& sandbox, int count, const std::string& existingExe) {
   for (int i = 0; i < count; ++i) {
-    char key[64], name[64];
-    std::snprintf(key, sizeof key, "{%08X-BENCH-%04d}", i * 2654435761u, i);
-    std::snprintf(name, sizeof name, "Program %05d", (i * 7919) % 100000);
-    const bool suspicious = i % 10 == 0;
-    const std::string command = suspicious
-                                    ? "\"C:\\Program Files\\Gone " + std::to_string(i) + "\\uninst.exe\" /S"
-                                    : "\"" + existingExe + "\" /uninstall " + std::to_string(i);
-    EntrySpec entry{key,
-                    {{"DisplayName", name},
-                     {"UninstallString", command},
-                     {"DisplayVersion", "1." + std::to_string(i)},
-                     {"Publisher", "Publisher " + std::to_string(i % 37)},
-                     {"Contact", "support@example.com"},
-                     {"HelpTelephone", "555-0100"},
-                     {"Comments", "A synthetic program for measuring the catalogue load."},
-                     {"HelpLink", "http://help.example.com/" + std::to_string(i)},
-                     {"URLInfoAbout", "http://www.example.com/"},
-                     {"Readme", "C:\\Program Files\\Bench\\readme.txt"},
-                     {"InstallLocation", "C:\\Program Files\\Bench\\" + std::to_string(i)}}};
+    // All eleven texts a load reads.
+    EntrySpec entry = bench::SyntheticEntry(i, "BENCH", existingExe);
+    entry.values.push_back({"Contact", "support@example.com"});
+    entry.values.push_back({"HelpTelephone", "555-0100"});
+    entry.values.push_back({"Comments", "A synthetic program for measuring the catalogue load."});
+    entry.values.push_back({"URLInfoAbout", "http://www.example.com/"});
+    entry.values.push_back({"Readme", "C:\\Program Files\\Bench\\readme.txt"});
     if (i % 3 == 0) {
       entry.hasArpRecord = true;
       entry.arp = {1000LL * i, existingExe};
@@ -78,8 +66,7 @@ struct Figures {
 Figures Measure(int count, const std::string& exe) {
   RegistrySandbox sandbox;
   Fill(sandbox, count, exe);
-  char changedKey[64];
-  std::snprintf(changedKey, sizeof changedKey, "{%08X-BENCH-%04d}", 5u * 2654435761u, 5);
+  const std::string changedKey = bench::SyntheticEntry(5, "BENCH", exe).keyName;
   Floor();  // warm up
   std::vector<double> floors, loads, unchanged, changed, loadRatios, unchangedRatios, changedRatios;
   for (int round = 0; round < 7; ++round) {

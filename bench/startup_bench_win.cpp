@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "bench/bench_floor_win.h"
+#include "catalogue/icon_location.h"
 #include "catalogue/registry_win.h"
 #include "catalogue/uninstall_list_win.h"
 #include "tests/support/gui_fixture_win.h"
@@ -62,20 +63,7 @@ struct Layout {
 Layout Fill(RegistrySandbox& sandbox, const std::string& existingExe, const std::vector<std::string>& icons) {
   Layout layout;
   for (int i = 0; i < kEntries; ++i) {
-    char key[64], name[64];
-    std::snprintf(key, sizeof key, "{%08X-START-%04d}", i * 2654435761u, i);
-    std::snprintf(name, sizeof name, "Program %05d", (i * 7919) % 100000);
-    const bool suspicious = i % 10 == 0;
-    const std::string command = suspicious
-                                    ? "\"C:\\Program Files\\Gone " + std::to_string(i) + "\\uninst.exe\" /S"
-                                    : "\"" + existingExe + "\" /uninstall " + std::to_string(i);
-    EntrySpec entry{key,
-                    {{"DisplayName", name},
-                     {"UninstallString", command},
-                     {"DisplayVersion", "1." + std::to_string(i)},
-                     {"Publisher", "Publisher " + std::to_string(i % 37)},
-                     {"HelpLink", "http://help.example.com/" + std::to_string(i)},
-                     {"InstallLocation", "C:\\Program Files\\Bench\\" + std::to_string(i)}}};
+    EntrySpec entry = bench::SyntheticEntry(i, "START", existingExe);
     std::string icon;
     if (i % 8 != 7) {  // one in eight has no icon of its own and shows the generic one
       icon = icons[static_cast<std::size_t>(i) % icons.size()];
@@ -94,13 +82,7 @@ Layout Fill(RegistrySandbox& sandbox, const std::string& existingExe, const std:
 // One extraction as the catalogue does it: a trailing ",<digits>" is the index.
 void ExtractOne(const std::string& location) {
   std::string file = location;
-  UINT index = 0;
-  const std::size_t comma = location.rfind(',');
-  if (comma != std::string::npos && comma + 1 < location.size() &&
-      location.find_first_not_of("0123456789", comma + 1) == std::string::npos) {
-    file = location.substr(0, comma);
-    index = static_cast<UINT>(std::stoul(location.substr(comma + 1)));
-  }
+  const unsigned index = SplitIconLocation(file.data());
   if (HICON icon = ExtractIconA(GetModuleHandleA(nullptr), file.c_str(), index)) {
     if (icon != reinterpret_cast<HICON>(1)) DestroyIcon(icon);
   }
