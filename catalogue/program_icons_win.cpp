@@ -44,8 +44,9 @@ bool GetIcon_Method2(const char* keyName) {
 }
 
 HICON MyExtractIcon() {
-  const unsigned index = SplitIconLocation(IconPath);
-  HICON icon = ExtractIconA(GetModuleHandleA(nullptr), IconPath, index);
+  const int index = SplitIconLocation(IconPath);
+  if (index == kNoIconIndex) return nullptr;
+  HICON icon = ExtractIconA(GetModuleHandleA(nullptr), IconPath, static_cast<UINT>(index));
   // ExtractIconA answers 1 (not an icon handle) for a file that is not an executable or icon file.
   if (icon == reinterpret_cast<HICON>(1)) return nullptr;
   return icon;
