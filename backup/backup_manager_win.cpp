@@ -189,7 +189,8 @@ void BackupDlg_RestoreBackup(HWND dialog) {
     MessageBoxA(dialog, "Failed to restore the backup file", "Error", MB_OK | MB_ICONERROR);
     return;
   }
-  if (MessageBoxA(dialog, "Restored successfuly. Delete backup file?", "Restore Finished", kQuestion) == IDYES)
+  if (MessageBoxA(dialog, "Restored successfuly. Delete backup file?", "Restore Finished", kQuestion) ==
+      IDYES)
     DeleteFileAndRow(dialog, list, row);
 }
 

@@ -51,12 +51,14 @@ std::string CellText(HWND list, int row, int column) {
 std::vector<Row> Rows(const DialogView& dialog) {
   HWND list = BackupListOf(dialog);
   std::vector<Row> rows;
-  for (int i = 0; i < ListView_GetItemCount(list); ++i) rows.push_back({CellText(list, i, 0), CellText(list, i, 1)});
+  for (int i = 0; i < ListView_GetItemCount(list); ++i)
+    rows.push_back({CellText(list, i, 0), CellText(list, i, 1)});
   return rows;
 }
 
 void SelectRow(const DialogView& dialog, int row) {
-  ListView_SetItemState(BackupListOf(dialog), row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  ListView_SetItemState(BackupListOf(dialog), row, LVIS_SELECTED | LVIS_FOCUSED,
+                        LVIS_SELECTED | LVIS_FOCUSED);
 }
 
 SYSTEMTIME Day(WORD year, WORD month, WORD day) {
@@ -84,7 +86,8 @@ std::string CreationDate(const std::string& path) {
 std::string EntryBackup(const std::string& key, const std::string& name) {
   return Header(1) + Tag("Application Name", S(name.c_str())) +
          Key(key, {Key("Sub", {}, {Value("Depth", REG_DWORD, U32(2))})},
-             {Value("DisplayName", REG_SZ, S(name.c_str())), Value("UninstallString", REG_SZ, S("notepad.exe"))});
+             {Value("DisplayName", REG_SZ, S(name.c_str())),
+              Value("UninstallString", REG_SZ, S("notepad.exe"))});
 }
 
 class BackupManagerTest : public GuiFixture {
@@ -131,7 +134,8 @@ class BackupManagerTest : public GuiFixture {
   std::string RegText(const std::string& key, const std::string& name) {
     HKEY entry = nullptr;
     const std::string path = std::string(kUninstallKeyPath) + "\\" + key;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &entry) != ERROR_SUCCESS) return "<none>";
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &entry) != ERROR_SUCCESS)
+      return "<none>";
     char text[256] = "";
     const bool read = REG_QueryTextInto(entry, name.c_str(), text, sizeof text);
     RegCloseKey(entry);
@@ -143,10 +147,13 @@ class BackupManagerTest : public GuiFixture {
 
 TEST_F(BackupManagerTest, ListsBackupsNewestFirstWithNameAndDate) {
   // A count of two thousand million infotags ends with the file instead of freezing the window.
-  const std::string counted = Write(
-      "backup0003.bak", Header(0x7fffffff) + Tag("Application Name", S("Counted")) + Key("K", {}, {}), Day(2003, 2, 1));
-  const std::string nameless = Write("backup0002.bak", Header(0) + Key("NamelessKey", {}, {}), Day(2004, 3, 4));
-  const std::string moved = Write("moved elsewhere.bak", EntryBackup("MovedKey", "Moved App"), Day(2005, 8, 9));
+  const std::string counted =
+      Write("backup0003.bak", Header(0x7fffffff) + Tag("Application Name", S("Counted")) + Key("K", {}, {}),
+            Day(2003, 2, 1));
+  const std::string nameless =
+      Write("backup0002.bak", Header(0) + Key("NamelessKey", {}, {}), Day(2004, 3, 4));
+  const std::string moved =
+      Write("moved elsewhere.bak", EntryBackup("MovedKey", "Moved App"), Day(2005, 8, 9));
   const std::string older = Write("backup0000.bak", EntryBackup("OlderKey", "Older App"), Day(2006, 1, 2));
   const std::string newer = Write("backup0001.bak", EntryBackup("NewerKey", "Newer App"), Day(2006, 5, 6));
   Write("notes.bak", "just some text, not a backup", Day(2006, 6, 1));
@@ -235,7 +242,8 @@ TEST_F(BackupManagerTest, RestoreAnsweredYesRemovesRowAndFileAndTheProgramAppear
   gui::SendCommand(CMD_BACKUPS);
   EXPECT_TRUE(driver.AllAnswered());
   EXPECT_TRUE(Listed("Older App"));
-  EXPECT_TRUE(RegistrySandbox::KeyExists(HKEY_LOCAL_MACHINE, std::string(kUninstallKeyPath) + "\\Older\\Sub"));
+  EXPECT_TRUE(
+      RegistrySandbox::KeyExists(HKEY_LOCAL_MACHINE, std::string(kUninstallKeyPath) + "\\Older\\Sub"));
   EXPECT_FALSE(Registered("Newer"));
 }
 
@@ -272,7 +280,9 @@ TEST_F(BackupManagerTest, DeleteAsksFirstAndNoKeepsFileAndRow) {
         EXPECT_TRUE(Exists("backup0000.bak"));
       })
       .Press(IDCANCEL);
-  driver.Expect("Confirm Delete").WithText("Are you sure you want to delete selected backup file?").Press(IDNO);
+  driver.Expect("Confirm Delete")
+      .WithText("Are you sure you want to delete selected backup file?")
+      .Press(IDNO);
   driver.Expect("Confirm Delete").Press(IDYES);
   gui::SendCommand(CMD_BACKUPS);
   EXPECT_TRUE(driver.AllAnswered());
@@ -379,7 +389,8 @@ TEST_F(BackupManagerTest, NameThatFillsTheWholeBufferIsShownWithoutReadingPastIt
 TEST_F(BackupManagerTest, BackupMadeByDeleteFromListRestoresTheEntryWhole) {
   // The round trip a user makes: delete with a backup, then restore it from the manager.
   const std::string entry = std::string(kUninstallKeyPath) + "\\BetaKey";
-  RegistrySandbox::SetValueAt(HKEY_LOCAL_MACHINE, entry + "\\Nested\\Deeper", {"Blob", std::string(9000, 'b'), REG_BINARY});
+  RegistrySandbox::SetValueAt(HKEY_LOCAL_MACHINE, entry + "\\Nested\\Deeper",
+                              {"Blob", std::string(9000, 'b'), REG_BINARY});
   char key[] = "BetaKey", name[] = "beta";
   ASSERT_EQ(1, Backup_Create(key, name));
   sandbox.DeleteEntry("BetaKey");

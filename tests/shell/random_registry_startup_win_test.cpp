@@ -25,15 +25,39 @@ constexpr int kEntries = 2500;
 constexpr std::uint32_t kSeed = 20061114;
 
 // Pieces that lead the catalogue into its parsers and platform calls, mixed with random bytes.
-const char* const kPieces[] = {"%",      "%SystemRoot%", "%PATH%", "%%",      ",",     ",0",    ",-1",
-                               ",2",     ",4294967295", ",4294967296", "\"", "\\",    " ",    "  ",
-                               ".exe",   ".log",        ".isu",   ".ini",     "C:\\",  "D:\\",  "msiexec",
-                               "/X",     "\\\\server\\", "rundll32.exe", "notepad", "\t",   "..\\", "?*",
+const char* const kPieces[] = {"%",
+                               "%SystemRoot%",
+                               "%PATH%",
+                               "%%",
+                               ",",
+                               ",0",
+                               ",-1",
+                               ",2",
+                               ",4294967295",
+                               ",4294967296",
+                               "\"",
+                               "\\",
+                               " ",
+                               "  ",
+                               ".exe",
+                               ".log",
+                               ".isu",
+                               ".ini",
+                               "C:\\",
+                               "D:\\",
+                               "msiexec",
+                               "/X",
+                               "\\\\server\\",
+                               "rundll32.exe",
+                               "notepad",
+                               "\t",
+                               "..\\",
+                               "?*",
                                "Program Files"};
 
-const char* const kValueNames[] = {"DisplayName",  "UninstallString", "DisplayIcon", "DisplayVersion",
-                                   "Publisher",    "Contact",         "HelpTelephone", "Comments",
-                                   "HelpLink",     "URLInfoAbout",    "Readme",      "InstallLocation"};
+const char* const kValueNames[] = {"DisplayName", "UninstallString", "DisplayIcon",   "DisplayVersion",
+                                   "Publisher",   "Contact",         "HelpTelephone", "Comments",
+                                   "HelpLink",    "URLInfoAbout",    "Readme",        "InstallLocation"};
 
 class Generator {
  public:
@@ -72,8 +96,9 @@ class Generator {
   }
 
   DWORD Type() {
-    static const DWORD kTypes[] = {REG_SZ, REG_SZ, REG_SZ, REG_EXPAND_SZ, REG_EXPAND_SZ, REG_BINARY,
-                                   REG_DWORD, REG_MULTI_SZ, REG_NONE, REG_QWORD, 0x12345};
+    static const DWORD kTypes[] = {REG_SZ,        REG_SZ,     REG_SZ,    REG_EXPAND_SZ,
+                                   REG_EXPAND_SZ, REG_BINARY, REG_DWORD, REG_MULTI_SZ,
+                                   REG_NONE,      REG_QWORD,  0x12345};
     return kTypes[Below(sizeof kTypes / sizeof kTypes[0])];
   }
 

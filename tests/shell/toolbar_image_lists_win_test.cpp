@@ -37,7 +37,8 @@ TEST(ToolbarImageLists, AreDestroyedWithTheToolbar) {
     ASSERT_EQ(S_OK, queryInterface(list, kIImageList, reinterpret_cast<void**>(&lists[i])));
   }
   DestroyWindow(toolbar);
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(0u, lists[i]->Release()) << "image list " << i << " outlived the toolbar";
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(0u, lists[i]->Release()) << "image list " << i << " outlived the toolbar";
   DestroyWindow(parent);
   ui_hwndToolbar = nullptr;
 }

@@ -69,7 +69,8 @@ TEST_F(WindowPlacementTest, WindowOpensWhereItWasClosedWhereverTheTaskbarIs) {
       MONITORINFO monitor = {sizeof monitor};
       GetMonitorInfoA(MonitorFromWindow(hWndMain, MONITOR_DEFAULTTOPRIMARY), &monitor);
       RECT expected = saved;
-      OffsetRect(&expected, monitor.rcWork.left - monitor.rcMonitor.left, monitor.rcWork.top - monitor.rcMonitor.top);
+      OffsetRect(&expected, monitor.rcWork.left - monitor.rcMonitor.left,
+                 monitor.rcWork.top - monitor.rcMonitor.top);
       EXPECT_TRUE(SameRect(expected, onScreen))
           << c.taskbar << " start " << start << ": " << Describe(onScreen) << " for " << Describe(expected);
       shell.Stop();  // saves the placement
