@@ -13,24 +13,15 @@
 #include "shell/main_window_win.h"
 #include "shell/uninstall_listview_win.h"
 #include "tests/support/gui_fixture_win.h"
+#include "tests/support/icon_pixels_win.h"
 
 namespace {
 
-// The colour bits of one image of the large image list; images of the same icon compare equal.
+// The picture of one image of the large image list; images of the same icon compare equal.
 std::vector<unsigned char> ImagePixels(int image) {
-  std::vector<unsigned char> bits;
   HICON icon = ImageList_GetIcon(hLargeImgList, image, ILD_NORMAL);
-  if (!icon) return bits;
-  ICONINFO info = {};
-  if (GetIconInfo(icon, &info)) {
-    BITMAP bm = {};
-    GetObjectA(info.hbmColor, sizeof bm, &bm);
-    bits.resize(static_cast<size_t>(bm.bmWidthBytes) * bm.bmHeight);
-    GetBitmapBits(info.hbmColor, static_cast<LONG>(bits.size()), bits.data());
-    DeleteObject(info.hbmColor);
-    DeleteObject(info.hbmMask);
-  }
-  DestroyIcon(icon);
+  std::vector<unsigned char> bits = IconPixels(icon);
+  if (icon) DestroyIcon(icon);
   return bits;
 }
 
