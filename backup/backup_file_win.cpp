@@ -417,4 +417,24 @@ int Backup_RestoreSubkey(void* file, HKEY parent) {
   }
 }
 
+bool Backup_ReadKeyTree(HKEY parent, const char* name, BackupKey* key) {
+  if (!name || !BackupFormat_IsKeyName(name)) return false;
+  try {
+    BackupKey tree;
+    if (!ReadKeyTree(parent, name, &tree, 1)) return false;
+    *key = std::move(tree);
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+bool Backup_WriteKeyTree(HKEY parent, const BackupKey& key) {
+  try {
+    return WriteKeyTree(parent, key);
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
 void Backup_SetDirectoryForTests(const char* directory) { directoryForTests = directory ? directory : ""; }

@@ -11,6 +11,8 @@
 
 #include <windows.h>
 
+#include "backup/backup_format.h"
+
 // One infotag a reader looks for; a reader passes a table of them to Backup_ReadInfotag.
 typedef struct tagInfotag {
   const char* lpszName;  // the infotag name to match, case-sensitively
@@ -51,6 +53,13 @@ int Backup_WriteInfotagString(void* file, char* name, char* text);
 int Backup_SaveSubkey(void* file, HKEY parent, char* keyName);
 // Reads the key record at the file's position, checks it whole, then writes it below parent.
 int Backup_RestoreSubkey(void* file, HKEY parent);
+
+// The whole tree of the key name below parent, every value byte for byte and every subkey; false
+// when any part of it can't be read. The delete-from-list workflow holds an entry this way before it
+// deletes anything, so that a deletion refused part-way can be put back.
+bool Backup_ReadKeyTree(HKEY parent, const char* name, BackupKey* key);
+// Writes key below parent: created, or opened and merged into when it exists.
+bool Backup_WriteKeyTree(HKEY parent, const BackupKey& key);
 
 // Tests only: put backups in directory instead of beside the executable (null goes back).
 void Backup_SetDirectoryForTests(const char* directory);

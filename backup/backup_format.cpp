@@ -188,9 +188,13 @@ BackupError BackupFormat_Decode(const unsigned char* bytes, std::size_t size, Ba
   if (BackupError e = BackupFormat_DecodeKeyRecord(bytes + keyAt, size - keyAt, &decoded.root, &consumed);
       e != BackupError::None)
     return e;
-  if (keyAt + consumed != size) return BackupError::TrailingBytes;
   *contents = std::move(decoded);
   return BackupError::None;
+}
+
+std::string BackupFormat_InfotagText(const char* buffer, std::size_t capacity) {
+  const void* end = std::memchr(buffer, '\0', capacity);
+  return std::string(buffer, end ? static_cast<const char*>(end) - buffer : capacity);
 }
 
 std::string Backup_FileName(unsigned counter) {

@@ -13,8 +13,9 @@
 //   value rec. name length (0: default value) | type | data length | name | data
 //
 // The file holds exactly one key record after the infotags, the entry's key below the uninstall key.
-// There is no end marker: bytes after the root key record make the file damaged, since they mean the
-// counts no longer describe the records (a count cut short would otherwise drop what follows silently).
+// There is no end marker: the file ends after the root key record, and a reader reads that one
+// record. Bytes after it (padding added by a copy or a transfer) are not part of the backup and are
+// ignored; a record that runs past the end of the file is refused.
 //
 // The encoder and the decoder apply the same limits, those of the registry itself, so whatever is
 // written here is read back, and what is read back can be written to the registry.
@@ -78,7 +79,6 @@ enum class BackupError {
   BadValueName,   // over 16383 bytes or holding a zero byte
   TooDeep,        // keys nested more than 512 levels
   TooLarge,       // a length or count that does not fit 32 bits (encoding only)
-  TrailingBytes,  // bytes after the root key record
 };
 
 std::uint32_t BackupFormat_ReadU32(const unsigned char* bytes);
@@ -102,8 +102,13 @@ BackupError BackupFormat_ParseHeader(const unsigned char* bytes, std::size_t siz
 // One key record at the start of bytes, checked whole; consumed gets its length.
 BackupError BackupFormat_DecodeKeyRecord(const unsigned char* bytes, std::size_t size, BackupKey* key,
                                          std::size_t* consumed);
-// A whole file. On any error contents is left as it was.
+// A whole file: header, infotags and the one root key record; bytes after that record are ignored.
+// On any error contents is left as it was.
 BackupError BackupFormat_Decode(const unsigned char* bytes, std::size_t size, BackupContents* contents);
+
+// The text an infotag's data holds once read into a fixed buffer of capacity bytes: up to its first
+// zero byte, or the whole buffer when data filled it without one.
+std::string BackupFormat_InfotagText(const char* buffer, std::size_t capacity);
 
 // Names and places. "backup%.4x.bak" for counter.
 std::string Backup_FileName(unsigned counter);

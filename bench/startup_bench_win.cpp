@@ -82,8 +82,9 @@ Layout Fill(RegistrySandbox& sandbox, const std::string& existingExe, const std:
 // One extraction as the catalogue does it: a trailing ",<digits>" is the index.
 void ExtractOne(const std::string& location) {
   std::string file = location;
-  const unsigned index = SplitIconLocation(file.data());
-  if (HICON icon = ExtractIconA(GetModuleHandleA(nullptr), file.c_str(), index)) {
+  const int index = SplitIconLocation(file.data());
+  if (index == kNoIconIndex) return;
+  if (HICON icon = ExtractIconA(GetModuleHandleA(nullptr), file.c_str(), static_cast<UINT>(index))) {
     if (icon != reinterpret_cast<HICON>(1)) DestroyIcon(icon);
   }
 }

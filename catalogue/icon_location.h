@@ -3,6 +3,10 @@
 // (a negative index, blanks after the digits, quotes around the path) stays part of the path.
 #pragma once
 
+// What SplitIconLocation returns for an index too large for a non-negative int: no icon has it.
+constexpr int kNoIconIndex = -1;
+
 // Cuts a trailing ",<digits>" off `location` in place and returns the index (0 when there is none).
-// Digits are read as an unsigned number; one too large for 32 bits wraps, so it names no icon.
-unsigned SplitIconLocation(char* location);
+// An index past the largest int (2147483647) names no icon and gives kNoIconIndex: handed on, it
+// would wrap to a small index, or to -1, which asks the platform for the icon count instead.
+int SplitIconLocation(char* location);

@@ -44,8 +44,10 @@ bool GetIcon_Method2(const char* keyName) {
 }
 
 HICON MyExtractIcon() {
-  const unsigned index = SplitIconLocation(IconPath);
-  HICON icon = ExtractIconA(GetModuleHandleA(nullptr), IconPath, index);
+  const int index = SplitIconLocation(IconPath);
+  // No icon index past the largest int, and no file name the ANSI file calls can't take (MAX_PATH).
+  if (index == kNoIconIndex || std::strlen(IconPath) >= MAX_PATH) return nullptr;
+  HICON icon = ExtractIconA(GetModuleHandleA(nullptr), IconPath, static_cast<UINT>(index));
   // ExtractIconA answers 1 (not an icon handle) for a file that is not an executable or icon file.
   if (icon == reinterpret_cast<HICON>(1)) return nullptr;
   return icon;

@@ -22,15 +22,20 @@ char* ReadTerminated(HKEY key, const char* valueName, DWORD size) {
   return text;
 }
 
+// The platform's expansion takes texts of at most 32 K characters, in and out; handed a longer one it
+// fails or, on some versions, crashes. A text past that size (or whose expansion would be) is kept as
+// stored: a long value must never stop the program from starting.
+constexpr std::size_t kMaxExpansionChars = 32767;
+
 char* Expand(char* raw) {
-  // Without a reference there is nothing to expand; this also spares texts over the 32 KiB that
-  // the expansion handles.
-  if (!std::strchr(raw, '%')) return raw;
+  // Without a reference there is nothing to expand.
+  if (!std::strchr(raw, '%') || std::strlen(raw) >= kMaxExpansionChars) return raw;
   const DWORD needed = ExpandEnvironmentStringsA(raw, nullptr, 0);
   if (needed == 0) {
     std::free(raw);
     return nullptr;
   }
+  if (needed > kMaxExpansionChars) return raw;
   char* expanded = static_cast<char*>(std::malloc(needed));
   if (!expanded) {
     std::free(raw);

@@ -2,8 +2,9 @@
 // C:\Program Files with the stand-in programs, their uninstallers and readme files, one uninstall
 // entry per program and, where a real installation would leave one, an Add/Remove Programs cache
 // record with the installed size and the icon's file. A few entries are leftovers whose uninstaller
-// is gone. It also sets the program's view and window for the demo. It takes the built programs from
-// its own folder and writes the same catalogue every time.
+// is gone. It also sets the program's view and window for the demo, and leaves two backups of programs
+// removed earlier for the backup manager. It takes the built programs from its own folder and writes
+// the same catalogue every time.
 //
 // Every name, publisher, address and telephone number below is invented; the web addresses are
 // below the example domains.
@@ -15,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "backup/backup_format.h"
 #include "demo/demo_entry_win.h"
 
 namespace {
@@ -437,6 +439,45 @@ bool WriteSettings() {
   return ok ? true : Fail("cannot write the settings");
 }
 
+// Programs removed from the list earlier with a backup, so the backup manager (Ctrl+B) has something
+// to restore: backup files as the program writes them, in the backup folder beside its copy in the
+// prefix. Restored, they show up as leftovers whose uninstaller is gone.
+struct RemovedProgram {
+  const char* keyName;
+  std::vector<std::pair<const char*, const char*>> values;
+};
+
+const std::vector<RemovedProgram> kRemovedWithBackup = {
+    {"HarborlightTides",
+     {{"DisplayName", "Harborlight Tide Tables 2.0"},
+      {"UninstallString", "\"C:\\Program Files\\Harborlight\\Tide Tables\\uninstall.exe\""},
+      {"DisplayVersion", "2.0.4"},
+      {"Publisher", "Harborlight Charts"},
+      {"URLInfoAbout", "http://harborlight.example.org/tides/"}}},
+    {"Wrenfield Recipe Box",
+     {{"DisplayName", "Wrenfield Recipe Box 1.1"},
+      {"UninstallString", "C:\\Program Files\\Wrenfield\\Recipe Box\\unwise.exe /u"},
+      {"DisplayVersion", "1.1"},
+      {"Publisher", "Wrenfield Home Software"},
+      {"Comments", "Recipes, shopping lists and a weekly meal planner."}}},
+};
+
+bool WriteBackups(const std::string& backupDir) {
+  if (!MakeFolders(backupDir)) return false;
+  for (size_t i = 0; i < kRemovedWithBackup.size(); ++i) {
+    const RemovedProgram& program = kRemovedWithBackup[i];
+    BackupContents contents;
+    contents.root.name = program.keyName;
+    for (const auto& value : program.values)
+      contents.root.values.push_back({value.first, REG_SZ, std::string(value.second) + '\0'});
+    contents.infotags.push_back({kApplicationNameTag, std::string(program.values.front().second) + '\0'});
+    std::string bytes;
+    if (BackupFormat_Encode(contents, &bytes) != BackupError::None) return Fail("cannot encode a backup");
+    if (!WriteTextFile(backupDir + "\\" + Backup_FileName(static_cast<unsigned>(i)), bytes)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int main() {
@@ -455,6 +496,7 @@ int main() {
   bool ok = Copy(build + "\\demo_uninstall.exe", windowsDir + "\\" + kLogUninstaller);
   for (const Program& program : kCatalogue) ok = Install(program, build, programFilesDir) && ok;
   ok = WriteSettings() && ok;
+  ok = WriteBackups(programFilesDir + "\\Vemo Reverezaviv\\backups") && ok;
   std::printf("demo_seed: %zu programs in the uninstall key%s\n", kCatalogue.size(),
               ok ? "" : " (with errors)");
   return ok ? 0 : 1;

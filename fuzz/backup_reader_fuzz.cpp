@@ -1,6 +1,7 @@
 // Fuzzes the backup file decoder with arbitrary bytes. Whatever it accepts must be a tree the encoder
 // takes back (the two share their limits) and that encodes to the same bytes, apart from an infotag
-// count stored as zero or less, which reads as none and is written back as 0.
+// count stored as zero or less, which reads as none and is written back as 0. Bytes after the root
+// key record are not part of the backup: the encoding reproduces the input up to there.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -15,16 +16,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::string encoded;
   if (BackupFormat_Encode(contents, &encoded) != BackupError::None) std::abort();
-  if (encoded.size() != size) std::abort();
+  if (encoded.size() > size) std::abort();
   const auto storedCount = static_cast<std::int32_t>(BackupFormat_ReadU32(data + 12));
   const std::size_t countField = storedCount <= 0 ? 12 : 16;  // compare the count only when it was kept
   if (std::memcmp(encoded.data(), data, countField) != 0) std::abort();
-  if (std::memcmp(encoded.data() + 16, data + 16, size - 16) != 0) std::abort();
+  if (std::memcmp(encoded.data() + 16, data + 16, encoded.size() - 16) != 0) std::abort();
 
   // The root key record, decoded alone from where it starts, is the same tree.
   std::string record;
   BackupFormat_AppendKeyRecord(record, contents.root);
-  const std::size_t keyAt = size - record.size();
+  const std::size_t keyAt = encoded.size() - record.size();
   BackupKey root;
   std::size_t consumed = 0;
   if (BackupFormat_DecodeKeyRecord(data + keyAt, record.size(), &root, &consumed) != BackupError::None ||

@@ -78,3 +78,9 @@
 
 // List view control id
 #define IDC_UNINSTALL_LIST 101
+
+// Backup manager ("Restore Backup", command 816)
+#define IDD_BACKUPS 166
+#define IDC_BACKUP_RESTORE 1051
+#define IDC_BACKUP_DELETE 1052
+#define IDC_BACKUP_LIST 1053

@@ -120,7 +120,8 @@ start_xvfb() {
   return 1
 }
 
-# The catalogue, and the program itself in a folder of the prefix, so its backups start empty too.
+# The catalogue (with two backups of programs removed earlier, beside the program), and the program
+# itself in that folder of the prefix.
 seed() {
   (cd "$state" && wine "$root/build/win/demo/bin/demo_seed.exe") </dev/null >>"$log" 2>&1 || {
     say "filling the demo catalogue failed (see $log)"

@@ -1,5 +1,6 @@
 #include "shell/commands_win.h"
 
+#include "backup/backup_manager_win.h"
 #include "catalogue/uninstall_list_win.h"
 #include "reports/simple_report_win.h"
 #include "resources/resource.h"
@@ -41,7 +42,7 @@ constexpr Command kCommands[] = {
     {CMD_DETAILS_PANEL, NotAvailableYet},  // task pane: details page
     {CMD_REFRESH_LIST, [] { UninstallList_RefreshItems(); }},
     {CMD_ABOUT, [] { GUI_About(hWndMain); }},
-    {CMD_BACKUPS, NotAvailableYet},  // backup manager
+    {CMD_BACKUPS, [] { GUI_Backups(hWndMain); }},
     {CMD_LARGE_ICONS, [] { UninstallList_SetStyle(LVS_ICON); }},
     {CMD_SMALL_ICONS, [] { UninstallList_SetStyle(LVS_LIST); }},
     {CMD_NEW_UNINSTALL_ENTRY, NotAvailableYet},   // entry editor: new entry

@@ -95,8 +95,22 @@ HWND GUI_CreateMainWindow() {
   const int width = ReadSettingInt("WindowWidth", kSettingDefault);
   const int y = ReadSettingInt("WindowY", kSettingDefault);
   const int x = ReadSettingInt("WindowX", kSettingDefault);
-  return CreateWindowExA(0, kFrameClass, kCaption, WS_OVERLAPPEDWINDOW, x, y, width, height, nullptr,
-                         hMenuMain, global_hInstance, nullptr);
+  HWND window = CreateWindowExA(0, kFrameClass, kCaption, WS_OVERLAPPEDWINDOW, x, y, width, height, nullptr,
+                                hMenuMain, global_hInstance, nullptr);
+  // The rectangle is saved from GetWindowPlacement, in work-area coordinates; placed back the same way
+  // it lands where it was, wherever the taskbar is (as screen coordinates it would drift by the
+  // taskbar's size on every start with the taskbar at the top or the left).
+  if (window && x != kSettingDefault && y != kSettingDefault && width != kSettingDefault &&
+      height != kSettingDefault) {
+    WINDOWPLACEMENT placement = {};
+    placement.length = sizeof placement;
+    if (GetWindowPlacement(window, &placement)) {
+      placement.showCmd = SW_HIDE;  // shown later, as start-up decides
+      placement.rcNormalPosition = {x, y, x + width, y + height};
+      SetWindowPlacement(window, &placement);
+    }
+  }
+  return window;
 }
 
 HWND GUI_CreateRebarWindow(HWND parent, HWND toolbar) {

@@ -1,5 +1,6 @@
 // The toolbar: eight command buttons with 32 x 32 images in three image lists (normal, hot,
-// disabled), and the report button's drop-down menu.
+// disabled), and the report button's drop-down menu. A toolbar does not destroy image lists it was
+// handed, so the three go with the toolbar through a subclass of it.
 #include "resources/resource.h"
 #include "shell/commands_win.h"
 #include "shell/main_window_win.h"
@@ -31,6 +32,21 @@ constexpr ToolbarButton kButtons[] = {
     {0, 0, BTNS_SEP},
     {CMD_HELP_TOPICS, 7, BTNS_BUTTON},
 };
+
+constexpr UINT_PTR kImageListOwner = 1;
+
+LRESULT CALLBACK OwnImageListsProc(HWND toolbar, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                   DWORD_PTR) {
+  if (message != WM_DESTROY) return DefSubclassProc(toolbar, message, wParam, lParam);
+  HIMAGELIST lists[3];
+  const UINT getters[3] = {TB_GETIMAGELIST, TB_GETHOTIMAGELIST, TB_GETDISABLEDIMAGELIST};
+  for (int i = 0; i < 3; ++i) lists[i] = reinterpret_cast<HIMAGELIST>(SendMessageA(toolbar, getters[i], 0, 0));
+  RemoveWindowSubclass(toolbar, OwnImageListsProc, id);
+  const LRESULT result = DefSubclassProc(toolbar, message, wParam, lParam);
+  for (HIMAGELIST list : lists)
+    if (list) ImageList_Destroy(list);
+  return result;
+}
 
 }  // namespace
 
@@ -69,6 +85,7 @@ HWND Tb_CreateWindow(HWND parent) {
     SendMessageA(ui_hwndToolbar, TB_ADDBUTTONSA, 1, reinterpret_cast<LPARAM>(&button));
   }
   SendMessageA(ui_hwndToolbar, TB_AUTOSIZE, 0, 0);
+  SetWindowSubclass(ui_hwndToolbar, OwnImageListsProc, kImageListOwner, 0);
   return ui_hwndToolbar;
 }
 

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "backup/backup_file_win.h"
 #include "catalogue/registry_win.h"
 
 DflRegistryApi dflRegistry = {RegOpenKeyExA, RegDeleteKeyA, RegDeleteValueA};
@@ -50,7 +51,17 @@ int DFL_DeleteRegKey(const char* keyName) {
   HKEY uninstall = nullptr;
   if (dflRegistry.openKey(HKEY_LOCAL_MACHINE, kUninstallKeyPath, 0, kReadWrite, &uninstall) != ERROR_SUCCESS)
     return 0;
+  // The whole entry is held before the first delete: when any delete is refused part-way, everything
+  // this deletion removed is put back, so the entry stays as it was instead of losing its name and
+  // command (and with them its place in the list) while the user is told it could not be removed.
+  // An entry that can't be read whole is not touched.
+  BackupKey saved;
+  if (!Backup_ReadKeyTree(uninstall, keyName, &saved)) {
+    RegCloseKey(uninstall);
+    return 0;
+  }
   const int deleted = DFL_DeleteRegSubkey(uninstall, keyName);
+  if (!deleted) Backup_WriteKeyTree(uninstall, saved);
   RegCloseKey(uninstall);
   return deleted && DFL_IsRegkeyDeleted(keyName);
 }

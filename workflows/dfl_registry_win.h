@@ -13,7 +13,8 @@ struct DflRegistryApi {
 };
 extern DflRegistryApi dflRegistry;
 
-// True only when the entry's tree was deleted and the entry is gone afterwards.
+// True only when the entry's tree was deleted and the entry is gone afterwards. A deletion refused
+// part-way puts back what it removed: the entry is then as it was, value for value.
 int DFL_DeleteRegKey(const char* keyName);
 // Deletes one key with everything below it, children first; true when the key itself was deleted.
 int DFL_DeleteRegSubkey(HKEY parent, const char* name);

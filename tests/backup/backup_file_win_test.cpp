@@ -17,6 +17,7 @@
 #include "catalogue/registry_win.h"
 #include "tests/backup/backup_bytes.h"
 #include "tests/support/registry_sandbox_win.h"
+#include "tests/support/registry_snapshot_win.h"
 
 namespace {
 
@@ -24,44 +25,9 @@ using namespace backup_bytes;
 
 std::string EntryPath(const std::string& keyName) { return std::string(kUninstallKeyPath) + "\\" + keyName; }
 
-// A key as the registry shows it, read independently of the code under test. Maps, because the
-// registry promises no enumeration order.
-struct Snapshot {
-  bool exists = false;
-  std::map<std::string, Snapshot> keys;
-  std::map<std::string, std::pair<DWORD, std::string>> values;
-  bool operator==(const Snapshot& o) const {
-    return exists == o.exists && keys == o.keys && values == o.values;
-  }
-};
+using Snapshot = RegistrySnapshot;
 
-Snapshot Take(HKEY parent, const std::string& path) {
-  Snapshot snap;
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(parent, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return snap;
-  snap.exists = true;
-  DWORD longestName = 0, longestValueName = 0, longestData = 0;
-  RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, nullptr, &longestName, nullptr, nullptr, &longestValueName,
-                   &longestData, nullptr, nullptr);
-  std::vector<char> name(2 * (longestName > longestValueName ? longestName : longestValueName) + 2);
-  std::vector<BYTE> data(longestData + 1);
-  for (DWORD i = 0;; ++i) {
-    DWORD length = static_cast<DWORD>(name.size());
-    if (RegEnumKeyExA(key, i, name.data(), &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
-      break;
-    const std::string child(name.data(), length);
-    snap.keys[child] = Take(key, child);
-  }
-  for (DWORD i = 0;; ++i) {
-    DWORD length = static_cast<DWORD>(name.size()), size = static_cast<DWORD>(data.size()), type = 0;
-    if (RegEnumValueA(key, i, name.data(), &length, nullptr, &type, data.data(), &size) != ERROR_SUCCESS)
-      break;
-    snap.values[std::string(name.data(), length)] = {type,
-                                                     std::string(reinterpret_cast<char*>(data.data()), size)};
-  }
-  RegCloseKey(key);
-  return snap;
-}
+Snapshot Take(HKEY parent, const std::string& path) { return TakeRegistrySnapshot(parent, path); }
 
 Snapshot TakeEntry(const std::string& keyName) { return Take(HKEY_LOCAL_MACHINE, EntryPath(keyName)); }
 
@@ -279,7 +245,6 @@ TEST_F(BackupFileTest, DamagedFilesAreRefusedWithTheRegistryUntouched) {
   }
   for (std::uint32_t version : {0u, 2u})
     expectRefused(good.substr(0, 8) + U32(version) + good.substr(12), "version");
-  expectRefused(good + '\0', "trailing byte");
   // The last value record's data length points past the end of the file.
   const std::string lastData = "\x01\x02";
   const std::size_t lastLength = good.size() - lastData.size() - 4;
@@ -292,14 +257,29 @@ TEST_F(BackupFileTest, DamagedFilesAreRefusedWithTheRegistryUntouched) {
   expectRefused(Header(0) + Key("K", {}, {Value(std::string(16384, 'v'), 1, S("x"))}),
                 "value name over 16383");
   expectRefused(Header(0) + Key(std::string("Evil\0", 5), {}, {}), "zero byte in a key name");
-  expectRefused(Header(0) + Key("K", {Key("Ok", {}, {Value("V", 4, U32(1))})}, {}) + "\x01",
-                "good tree, then junk");
   expectRefused("", "empty file");
   EXPECT_EQ(0, Restore(File("missing.bak")));
 
   WriteBytes(damaged, good);
   EXPECT_EQ(1, Restore(damaged));
   EXPECT_TRUE(TakeEntry("Victim\\A\\Deeper").exists);
+}
+
+TEST_F(BackupFileTest, IntactBackupWithPaddingAfterItRestores) {
+  // The file ends after its root key record; what a copy or transfer appended is not read.
+  Set("Padded", "DisplayName", REG_SZ, S("Padded"));
+  Set("Padded\\Sub", "Size", REG_DWORD, U32(7));
+  ASSERT_EQ(1, Create("Padded", "Padded"));
+  const Snapshot original = TakeEntry("Padded");
+  const std::string good = ReadBytes(File("backup0000.bak"));
+  const std::string padded = File("padded.bak");
+  for (const std::string& padding : {std::string(1, '\0'), std::string(512, '\0'), Key("Junk", {}, {})}) {
+    sandbox.DeleteEntry("Padded");
+    WriteBytes(padded, good + padding);
+    EXPECT_EQ(1, Restore(padded)) << padding.size();
+    EXPECT_TRUE(original == TakeEntry("Padded")) << padding.size();
+    EXPECT_FALSE(TakeEntry("Junk").exists);
+  }
 }
 
 TEST_F(BackupFileTest, InfotagsAreReadByNameAndOthersSkipped) {

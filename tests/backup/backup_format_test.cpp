@@ -10,7 +10,7 @@
 
 void PrintTo(BackupError error, std::ostream* os) {
   static const char* const names[] = {"None",         "Truncated", "BadMagic", "BadVersion",   "BadKeyName",
-                                      "BadValueName", "TooDeep",   "TooLarge", "TrailingBytes"};
+                                      "BadValueName", "TooDeep",   "TooLarge"};
   *os << names[static_cast<int>(error)];
 }
 
@@ -135,7 +135,7 @@ TEST(BackupFormat, LengthsAndCountsThatDisagreeWithTheBytesAreRefused) {
       {44, 0xffffffff, BackupError::Truncated},
       {48, 2, BackupError::Truncated},  // a value that isn't there
       {48, 0xffffffff, BackupError::Truncated},
-      {48, 0, BackupError::TrailingBytes},          // a value left over after the root key
+      {48, 0, BackupError::None},                   // the value is then past the file's end: ignored
       {52, 0xffffffff, BackupError::BadKeyName},    // key name length
       {52, 4, BackupError::BadValueName},           // name eats a byte of the value record
       {59, 0xffffffff, BackupError::BadValueName},  // value name length
@@ -149,8 +149,20 @@ TEST(BackupFormat, LengthsAndCountsThatDisagreeWithTheBytesAreRefused) {
     bad.replace(c.offset, 4, U32(c.value));
     EXPECT_EQ(c.expected, Decode(bad)) << "offset " << c.offset << " = " << c.value;
   }
-  EXPECT_EQ(BackupError::TrailingBytes, Decode(golden + '\0'));
-  EXPECT_EQ(BackupError::TrailingBytes, Decode(golden + Key("Bar", {}, {})));
+}
+
+TEST(BackupFormat, BytesAfterTheRootKeyRecordAreIgnored) {
+  // The file ends after its one root record; padding a copy picked up is not part of the backup.
+  const std::string golden = Golden("nested.bak");
+  BackupContents intact;
+  ASSERT_EQ(BackupError::None, Decode(golden, &intact));
+  for (const std::string& padding : {std::string(1, '\0'), std::string(4096, '\0'), Key("Bar", {}, {}),
+                                     std::string("\xff\xff\xff\xff junk")}) {
+    BackupContents padded;
+    EXPECT_EQ(BackupError::None, Decode(golden + padding, &padded)) << padding.size();
+    EXPECT_EQ(intact.root, padded.root);
+    EXPECT_EQ(intact.infotags, padded.infotags);
+  }
 }
 
 TEST(BackupFormat, NamesFollowTheRegistryLimitsBothWays) {
@@ -303,4 +315,20 @@ TEST(BackupNaming, DirectoryIsBesideTheExecutable) {
       {"C:\\dir\\", "C:\\dir\\backups"},
   };
   for (const Case& c : cases) EXPECT_EQ(c.expected, Backup_DirectoryFor(c.exePath)) << c.exePath;
+}
+
+TEST(BackupFormat, InfotagTextEndsAtItsZeroOrAtTheBuffersEnd) {
+  // Heap buffers of exactly the capacity, so the sanitizers catch a read past the end.
+  struct Case {
+    std::string bytes;
+    std::string text;
+  } cases[] = {
+      {S("Foo") + "junk", "Foo"},
+      {std::string(4096, 'A'), std::string(4096, 'A')},  // a name that fills the whole buffer
+      {std::string(1, '\0') + "rest", ""},
+  };
+  for (const Case& c : cases) {
+    std::vector<char> buffer(c.bytes.begin(), c.bytes.end());
+    EXPECT_EQ(c.text, BackupFormat_InfotagText(buffer.data(), buffer.size())) << c.bytes.size();
+  }
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/icon_pixels_win.h"
 #include "tests/support/registry_sandbox_win.h"
 
 namespace {
@@ -18,22 +19,9 @@ std::string SampleExe() {
   return self.substr(0, self.find_last_of('\\') + 1) + "icon_sample.exe";
 }
 
-std::vector<unsigned char> Pixels(HICON icon) {
-  ICONINFO info = {};
-  std::vector<unsigned char> bits;
-  if (!GetIconInfo(icon, &info)) return bits;
-  BITMAP bm = {};
-  GetObjectA(info.hbmColor, sizeof bm, &bm);
-  bits.resize(static_cast<size_t>(bm.bmWidthBytes) * bm.bmHeight);
-  GetBitmapBits(info.hbmColor, static_cast<LONG>(bits.size()), bits.data());
-  DeleteObject(info.hbmColor);
-  DeleteObject(info.hbmMask);
-  return bits;
-}
-
 std::vector<unsigned char> SampleIconPixels(UINT index) {
   HICON icon = ExtractIconA(GetModuleHandleA(nullptr), SampleExe().c_str(), index);
-  std::vector<unsigned char> bits = Pixels(icon);
+  std::vector<unsigned char> bits = IconPixels(icon);
   DestroyIcon(icon);
   return bits;
 }
@@ -54,7 +42,7 @@ class ProgramIconsTest : public ::testing::Test {
     Result r{icon != nullptr, "", {}};
     if (icon) {
       r.path = path;
-      r.pixels = Pixels(icon);
+      r.pixels = IconPixels(icon);
       std::free(path);
       DestroyIcon(icon);
     } else {
@@ -85,6 +73,8 @@ TEST_F(ProgramIconsTest, DisplayIconAndCacheRecordInTurn) {
       {"CacheOnly", "", exe + ",2", true, exe, 2},
       {"Nothing", "", "", false, "", 0},
       {"Digits", "12345", "", false, "", 0},
+      {"CountIndex", exe + ",4294967295", "", false, "", 0},  // not the icon count as an icon
+      {"WrapsToZero", exe + ",4294967296", exe + ",2", true, exe, 2},
   };
   for (const Case& c : cases) {
     EntrySpec entry{c.key, {{"DisplayName", c.key}, {"UninstallString", "x.exe"}}};

@@ -90,6 +90,34 @@ TEST_F(RegDupValueTest, LargeValuesComeBackWhole) {
   EXPECT_EQ(root + tail, expanded.get());
 }
 
+TEST_F(RegDupValueTest, ExpandableTextsPastTheExpansionLimitAreKeptAsStored) {
+  // The platform expands at most 32 K characters; longer texts, or texts whose expansion would be
+  // longer, come back as they are stored instead of reaching it (which crashed the start-up).
+  char root[MAX_PATH];
+  GetEnvironmentVariableA("SystemRoot", root, MAX_PATH);
+  SetEnvironmentVariableA("REVEREZAVIV_LONG", std::string(100, 'L').c_str());
+  std::string manyReferences;  // short enough itself, but expands to about 160 K
+  while (manyReferences.size() < 30000) manyReferences += "%REVEREZAVIV_LONG%;";
+  const std::string cases[] = {
+      "%SystemRoot%" + std::string(65536 - 13, 'p'),  // 64 KB with its terminator
+      std::string(40000, 'x') + "%",
+      std::string(32766, 'y') + "%",
+      manyReferences,
+  };
+  for (const std::string& stored : cases) {
+    for (bool terminated : {true, false}) {
+      Text text = Read({"V", stored, REG_EXPAND_SZ, !terminated});
+      ASSERT_NE(nullptr, text.get()) << stored.size();
+      EXPECT_EQ(stored, text.get()) << stored.size();
+    }
+  }
+  // Just below the limit the text is still expanded.
+  const std::string below = "%SystemRoot%" + std::string(30000, 'b');
+  Text expanded = Read({"V", below, REG_EXPAND_SZ});
+  ASSERT_NE(nullptr, expanded.get());
+  EXPECT_EQ(root + std::string(30000, 'b'), expanded.get());
+}
+
 TEST_F(RegDupValueTest, MissingValueYieldsNone) {
   sandbox.AddEntry({"Entry", {}});
   HKEY key = nullptr;

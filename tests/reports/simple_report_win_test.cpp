@@ -3,18 +3,26 @@
 #include <gtest/gtest.h>
 
 #include "catalogue/uninstall_list_win.h"
-#include "reports/report_header_win.h"
 #include "tests/support/golden.h"
 #include "tests/support/registry_sandbox_win.h"
 
 namespace {
 
+// The header's machine texts as the platform gives them, asked here directly rather than through the
+// report's own providers, so a provider that answers wrongly shows up as a difference. A name the
+// platform can't give is "<Unknown>" (this machine's host name may be one).
 std::map<std::string, std::string> MachineFills() {
-  std::map<std::string, std::string> fills;
-  fills["{COMPUTER}"] = STR_GetComputerNameString();
-  fills["{USER}"] = STR_GetUserNameString();
-  fills["{DATE}"] = STR_GetTimeString();
-  return fills;
+  char computer[1024] = "";
+  DWORD size = sizeof computer;
+  const std::string computerText = GetComputerNameA(computer, &size) ? computer : "<Unknown>";
+  char user[1024] = "";
+  size = sizeof user;
+  const std::string userText = GetUserNameA(user, &size) ? user : "<Unknown>";
+  SYSTEMTIME today;
+  GetLocalTime(&today);
+  char date[128] = "";
+  EXPECT_GT(GetDateFormatA(LOCALE_USER_DEFAULT, DATE_LONGDATE, &today, nullptr, date, sizeof date), 0);
+  return {{"{COMPUTER}", computerText}, {"{USER}", userText}, {"{DATE}", date}};
 }
 
 class WriteSimpleReportTest : public ::testing::Test {

@@ -7,6 +7,7 @@
 
 #include "catalogue/registry_win.h"
 #include "tests/support/registry_sandbox_win.h"
+#include "tests/support/registry_snapshot_win.h"
 
 namespace {
 
@@ -25,15 +26,18 @@ void AddTree(const std::string& path, int depth) {
   }
 }
 
-// Refusals Wine never gives, keyed by the name asked for.
+// Refusals Wine never gives, keyed by the name asked for, or by the count of key deletions.
 const char* refusedOpen = nullptr;
 const char* refusedDelete = nullptr;
+int deletesBeforeRefusal = -1;  // the delete after this many is refused; -1: none
 LONG WINAPI RefusingOpen(HKEY parent, LPCSTR name, DWORD options, REGSAM access, PHKEY result) {
   if (refusedOpen && name && std::strcmp(name, refusedOpen) == 0) return ERROR_ACCESS_DENIED;
   return RegOpenKeyExA(parent, name, options, access, result);
 }
 LONG WINAPI RefusingDelete(HKEY parent, LPCSTR name) {
   if (refusedDelete && std::strcmp(name, refusedDelete) == 0) return ERROR_ACCESS_DENIED;
+  if (deletesBeforeRefusal == 0) return ERROR_ACCESS_DENIED;
+  if (deletesBeforeRefusal > 0) --deletesBeforeRefusal;
   return RegDeleteKeyA(parent, name);
 }
 
@@ -47,6 +51,7 @@ class DflRegistryTest : public ::testing::Test {
   void TearDown() override {
     dflRegistry = {RegOpenKeyExA, RegDeleteKeyA, RegDeleteValueA};
     refusedOpen = refusedDelete = nullptr;
+    deletesBeforeRefusal = -1;
   }
 };
 
@@ -82,11 +87,24 @@ TEST_F(DflRegistryTest, RefusedEntryIsLeftWholeAndNotCountedAsGone) {
   EXPECT_TRUE(RegistrySandbox::KeyExists(HKEY_LOCAL_MACHINE, EntryPath("Locked\\Child A")));
 }
 
-TEST_F(DflRegistryTest, PartlyDeletedTreeReportsFailure) {
-  AddTree("Partial", 2);
-  refusedDelete = "Child B";  // one grandchild level refuses
+TEST_F(DflRegistryTest, DeletionRefusedPartWayLeavesTheEntryAsItWas) {
+  AddTree("Partial", 2);  // the entry's own key, two children and four grandchildren
+  RegistrySandbox::SetValueAt(HKEY_LOCAL_MACHINE, EntryPath("Partial"),
+                              {"NoTerminator", "text", REG_SZ, /*noNul=*/true});
+  RegistrySandbox::SetValueAt(HKEY_LOCAL_MACHINE, EntryPath("Partial"), {"Empty", "", REG_BINARY});
+  const RegistrySnapshot before = TakeRegistrySnapshot(HKEY_LOCAL_MACHINE, EntryPath("Partial"));
+  ASSERT_EQ(2u, before.keys.size());
+  // Keys go children first: refusal 0 hits the first grandchild, 2 a child once its own children
+  // are gone, 6 the entry's own key after everything below it.
+  for (int refusedAt = 0; refusedAt < 7; ++refusedAt) {
+    deletesBeforeRefusal = refusedAt;
+    EXPECT_FALSE(DFL_DeleteRegKey("Partial")) << refusedAt;
+    deletesBeforeRefusal = -1;
+    EXPECT_TRUE(before == TakeRegistrySnapshot(HKEY_LOCAL_MACHINE, EntryPath("Partial"))) << refusedAt;
+  }
+  refusedDelete = "Child B";  // a whole level of names refuses
   EXPECT_FALSE(DFL_DeleteRegKey("Partial"));
+  EXPECT_TRUE(before == TakeRegistrySnapshot(HKEY_LOCAL_MACHINE, EntryPath("Partial")));
   refusedDelete = nullptr;
-  EXPECT_TRUE(RegistrySandbox::KeyExists(HKEY_LOCAL_MACHINE, EntryPath("Partial")));
-  EXPECT_FALSE(RegistrySandbox::KeyExists(HKEY_LOCAL_MACHINE, EntryPath("Partial\\Child A\\Child A")));
+  EXPECT_TRUE(DFL_DeleteRegKey("Partial"));
 }

@@ -25,6 +25,10 @@ constexpr const char* kRunningCaption = "Uninstall Process in Progress";
 constexpr const char* kFinishedCaption = "Uninstall Process Finished";
 
 LONG WINAPI RefuseDelete(HKEY, LPCSTR) { return ERROR_ACCESS_DENIED; }
+// Refuses only the entry's own key, after everything below it was deleted.
+LONG WINAPI RefuseDeletingNested(HKEY parent, LPCSTR name) {
+  return lstrcmpA(name, "Nested") == 0 ? ERROR_ACCESS_DENIED : RegDeleteKeyA(parent, name);
+}
 
 class RemovalTest : public GuiFixture {
  protected:
@@ -181,6 +185,21 @@ TEST_F(RemovalTest, DeletionThatFailsIsReportedAndItemStays) {
   EXPECT_TRUE(driver.AllAnswered());
   EXPECT_TRUE(Registered("Keep"));
   EXPECT_TRUE(Listed("Keeper"));
+}
+
+TEST_F(RemovalTest, DeletionRefusedAtTheEntrysOwnKeyPutsEverythingBack) {
+  dflRegistry.deleteKey = RefuseDeletingNested;
+  Select("Nested App");
+  DialogDriver driver;
+  driver.Expect("Uninstall Application").Press(IDCANCEL);
+  driver.Expect("Delete from List").Press(IDYES);
+  driver.Expect("Error").WithText("could not be removed").Press(IDOK);
+  gui::SendCommand(CMD_DELETE_FROM_LIST);
+  EXPECT_TRUE(driver.AllAnswered());
+  // Name, command and subkeys are back, so the entry survives the next refresh as it was.
+  gui::PressKey(VK_F5);
+  EXPECT_TRUE(Listed("Nested App"));
+  EXPECT_TRUE(Registered("Nested\\Sub\\Deeper"));
 }
 
 TEST_F(RemovalTest, WizardFindsEntryRemovedByTheRealUninstaller) {

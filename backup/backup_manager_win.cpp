@@ -1,0 +1,220 @@
+// The "Restore Backup" dialog. Listing reads only what the rows show: each file's header and its
+// infotags (the "Application Name" into the shared BackupBuffer), so a file that is not a backup of
+// this version never gets a row; a restore checks the whole file itself (Backup_Restore). Rows own a
+// malloc'ed copy of their file's path, released whenever a row goes and for every row on Close.
+#include "backup/backup_manager_win.h"
+
+#include <commctrl.h>
+#include <windowsx.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "backup/backup_file_win.h"
+#include "backup/backup_format.h"
+#include "catalogue/uninstall_list_win.h"
+#include "resources/resource.h"
+#include "shell/main_window_win.h"
+
+namespace {
+
+constexpr int kPathSize = 1024;
+constexpr int kDateSize = 64;
+constexpr UINT kQuestion = MB_YESNO | MB_ICONQUESTION;
+
+HWND BackupList(HWND dialog) { return GetDlgItem(dialog, IDC_BACKUP_LIST); }
+
+char* RowPath(HWND list, int row) {
+  LVITEMA item = {};
+  item.mask = LVIF_PARAM;
+  item.iItem = row;
+  if (!SendMessageA(list, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item))) return nullptr;
+  return reinterpret_cast<char*>(item.lParam);
+}
+
+int SelectedRow(HWND list) { return ListView_GetNextItem(list, -1, LVNI_SELECTED); }
+
+void DeleteRow(HWND list, int row) {
+  std::free(RowPath(list, row));
+  ListView_DeleteItem(list, row);
+}
+
+bool CreationTime(const char* path, FILETIME* time) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!path || !GetFileAttributesExA(path, GetFileExInfoStandard, &data)) return false;
+  *time = data.ftCreationTime;
+  return true;
+}
+
+// The file's creation date in the user's long date format, taken as the calendar date of the stored
+// time itself (no conversion to local time); empty when it can't be formatted.
+std::string CreationDate(const char* path) {
+  FILETIME created;
+  SYSTEMTIME date;
+  char text[kDateSize] = "";
+  if (!CreationTime(path, &created) || !FileTimeToSystemTime(&created, &date) ||
+      !GetDateFormatA(LOCALE_USER_DEFAULT, DATE_LONGDATE, &date, nullptr, text, sizeof text))
+    return std::string();
+  return text;
+}
+
+bool AtEnd(HANDLE file) {
+  LARGE_INTEGER size, position, none = {};
+  return !GetFileSizeEx(file, &size) || !SetFilePointerEx(file, none, &position, FILE_CURRENT) ||
+         position.QuadPart >= size.QuadPart;
+}
+
+// Whether path is a backup of this version; its application name (empty without one) into name.
+bool ReadListing(const char* path, std::string* name) {
+  HANDLE file = CreateFileA(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  unsigned char header[kBackupHeaderSize];
+  DWORD read = 0;
+  std::int32_t infotagCount = 0;
+  if (!ReadFile(file, header, sizeof header, &read, nullptr) || read != sizeof header ||
+      BackupFormat_ParseHeader(header, sizeof header, &infotagCount) != BackupError::None) {
+    CloseHandle(file);
+    return false;
+  }
+  BackupBuffer[0] = '\0';
+  tagInfotag table = {kApplicationNameTag, BackupBuffer, kBackupBufferSize, 0};
+  // A damaged count of two thousand million infotags stops at the end of the file.
+  for (std::int32_t i = 0; i < infotagCount && !AtEnd(file); ++i) Backup_ReadInfotag(file, &table, 1);
+  CloseHandle(file);
+  // A name that fills the whole buffer has no terminator there.
+  *name = BackupFormat_InfotagText(BackupBuffer, kBackupBufferSize);
+  return true;
+}
+
+void AddRow(HWND list, const char* path, const std::string& name) {
+  const std::string date = CreationDate(path);
+  char* copy = static_cast<char*>(std::malloc(std::strlen(path) + 1));
+  if (!copy) return;
+  std::strcpy(copy, path);
+  LVITEMA row = {};
+  row.mask = LVIF_TEXT | LVIF_PARAM;
+  row.iItem = ListView_GetItemCount(list);
+  row.pszText = const_cast<char*>(name.c_str());
+  row.lParam = reinterpret_cast<LPARAM>(copy);
+  const int at = static_cast<int>(SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&row)));
+  if (at < 0) {
+    std::free(copy);
+    return;
+  }
+  LVITEMA column = {};
+  column.iSubItem = 1;
+  column.pszText = const_cast<char*>(date.c_str());
+  SendMessageA(list, LVM_SETITEMTEXTA, at, reinterpret_cast<LPARAM>(&column));
+}
+
+void InsertColumns(HWND list) {
+  RECT client = {};
+  GetClientRect(list, &client);
+  const int width = (client.right - client.left) / 2;
+  const char* const headers[] = {"Application", "Date Created"};
+  for (int i = 0; i < 2; ++i) {
+    LVCOLUMNA column = {};
+    column.mask = LVCF_TEXT | LVCF_WIDTH;
+    column.cx = width;
+    column.pszText = const_cast<char*>(headers[i]);
+    SendMessageA(list, LVM_INSERTCOLUMNA, i, reinterpret_cast<LPARAM>(&column));
+  }
+}
+
+void Close(HWND dialog) {
+  HWND list = BackupList(dialog);
+  for (int row = ListView_GetItemCount(list); row-- > 0;) DeleteRow(list, row);
+  UninstallList_RefreshItems();
+  EndDialog(dialog, IDCANCEL);
+}
+
+// Deletes the file and the row; a file that stays is reported and keeps its row, so the list never
+// shows a backup as gone while it is still on disk.
+void DeleteFileAndRow(HWND dialog, HWND list, int row) {
+  if (!DeleteFileA(RowPath(list, row))) {
+    MessageBoxA(dialog, "Failed to delete the backup file", "Error", MB_OK | MB_ICONERROR);
+    return;
+  }
+  DeleteRow(list, row);
+}
+
+}  // namespace
+
+BOOL BackupDlg_OnInitDlg(HWND dialog) {
+  HWND list = BackupList(dialog);
+  ListView_SetExtendedListViewStyle(list, LVS_EX_FULLROWSELECT);
+  InsertColumns(list);
+  char pattern[kPathSize];
+  char bak[] = "*.bak";
+  Backup_GetFilePath(pattern, sizeof pattern, bak);
+  WIN32_FIND_DATAA found;
+  HANDLE find = pattern[0] ? FindFirstFileA(pattern, &found) : INVALID_HANDLE_VALUE;
+  if (find != INVALID_HANDLE_VALUE) {
+    do {
+      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+      char path[kPathSize];
+      Backup_GetFilePath(path, sizeof path, found.cFileName);
+      std::string name;
+      if (path[0] && ReadListing(path, &name)) AddRow(list, path, name);
+    } while (FindNextFileA(find, &found));
+    FindClose(find);
+  }
+  ListView_SortItems(list, BackupDlg_SortList, 0);
+  return FALSE;
+}
+
+int CALLBACK BackupDlg_SortList(LPARAM first, LPARAM second, LPARAM) {
+  FILETIME a = {}, b = {};
+  CreationTime(reinterpret_cast<const char*>(first), &a);
+  CreationTime(reinterpret_cast<const char*>(second), &b);
+  return CompareFileTime(&b, &a);
+}
+
+void BackupDlg_DeleteBackup(HWND dialog) {
+  HWND list = BackupList(dialog);
+  const int row = SelectedRow(list);
+  if (row < 0) return;
+  if (MessageBoxA(dialog, "Are you sure you want to delete selected backup file?", "Confirm Delete",
+                  kQuestion) != IDYES)
+    return;
+  DeleteFileAndRow(dialog, list, row);
+}
+
+void BackupDlg_RestoreBackup(HWND dialog) {
+  HWND list = BackupList(dialog);
+  const int row = SelectedRow(list);
+  if (row < 0) return;
+  if (!Backup_Restore(RowPath(list, row))) {
+    MessageBoxA(dialog, "Failed to restore the backup file", "Error", MB_OK | MB_ICONERROR);
+    return;
+  }
+  if (MessageBoxA(dialog, "Restored successfuly. Delete backup file?", "Restore Finished", kQuestion) ==
+      IDYES)
+    DeleteFileAndRow(dialog, list, row);
+}
+
+INT_PTR CALLBACK BackupDlg_Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_INITDIALOG:
+      return BackupDlg_OnInitDlg(dialog);
+    case WM_COMMAND:
+      switch (GET_WM_COMMAND_ID(wParam, lParam)) {
+        case IDC_BACKUP_RESTORE:
+          BackupDlg_RestoreBackup(dialog);
+          return TRUE;
+        case IDC_BACKUP_DELETE:
+          BackupDlg_DeleteBackup(dialog);
+          return TRUE;
+        case IDCANCEL:  // Close and the title bar's close box
+          Close(dialog);
+          return TRUE;
+      }
+      break;
+  }
+  return FALSE;
+}
+
+INT_PTR GUI_Backups(HWND owner) {
+  return DialogBoxParamA(global_hInstance, MAKEINTRESOURCEA(IDD_BACKUPS), owner, BackupDlg_Proc, 0);
+}

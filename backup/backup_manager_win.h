@@ -1,0 +1,18 @@
+// The backup manager of command 816: the modal dialog "Restore Backup" that lists the backup files of
+// the backup directory with the application name stored in each and the date the file was created,
+// newest first, and restores or deletes the selected one. Each row holds a copy of its file's full
+// path as its item data. The uninstall list is refreshed once, when the dialog closes, so restored
+// entries appear. Files are read and restored through backup_file_win.h.
+#pragma once
+
+#include <windows.h>
+
+// Runs the dialog owned by owner; returns its result (2 once closed).
+INT_PTR GUI_Backups(HWND owner);
+
+INT_PTR CALLBACK BackupDlg_Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+BOOL BackupDlg_OnInitDlg(HWND dialog);
+void BackupDlg_RestoreBackup(HWND dialog);
+void BackupDlg_DeleteBackup(HWND dialog);
+// The list view's comparison: the two rows' path copies; the file created later comes first.
+int CALLBACK BackupDlg_SortList(LPARAM first, LPARAM second, LPARAM unused);
