@@ -178,16 +178,22 @@ void EntryEditor_OnInitDialog(HWND dialog) {
   }
 }
 
-void EntryEditor_OnBrowseUninstallCmd(HWND dialog) {
-  char file[kEntryTextSize] = "";
+bool EntryEditor_ChooseFile(HWND owner, const char* title, const char* filter, char* path) {
+  path[0] = '\0';
   OPENFILENAMEA open = {};
   open.lStructSize = sizeof open;
-  open.hwndOwner = dialog;
-  open.lpstrFilter = "All Files\0*\0";
-  open.lpstrFile = file;
-  open.nMaxFile = sizeof file;
-  open.lpstrTitle = "Open Uninstall Program";
-  if (GetOpenFileNameA(&open)) SetDlgItemTextA(dialog, IDC_ENTRY_COMMAND, file);
+  open.hwndOwner = owner;
+  open.lpstrFilter = filter;
+  open.lpstrFile = path;
+  open.nMaxFile = kEntryTextSize;
+  open.lpstrTitle = title;
+  return GetOpenFileNameA(&open) != FALSE;
+}
+
+void EntryEditor_OnBrowseUninstallCmd(HWND dialog) {
+  char file[kEntryTextSize];
+  if (EntryEditor_ChooseFile(dialog, "Open Uninstall Program", "All Files\0*\0", file))
+    SetDlgItemTextA(dialog, IDC_ENTRY_COMMAND, file);
 }
 
 void EntryEditor_OnPickIcon(HWND dialog) {

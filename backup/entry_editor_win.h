@@ -37,6 +37,10 @@ int GUI_NewUninstallEntry(HWND owner);
 int GUI_EditUninstallEntry(HWND owner);  // nothing (false) when no program is selected
 int GUI_DropEditUninstallEntry(HWND owner, const char* path);
 
+// The platform's open-file dialog as the editor and the picker use it: one filter, no flags, a
+// kEntryTextSize-byte file name starting empty. True, with the chosen path in `path`, on OK.
+bool EntryEditor_ChooseFile(HWND owner, const char* title, const char* filter, char* path);
+
 INT_PTR CALLBACK EntryEditor_DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 void EntryEditor_OnInitDialog(HWND dialog);
 void EntryEditor_OnBrowseUninstallCmd(HWND dialog);

@@ -1,7 +1,6 @@
 #include "backup/icon_picker_win.h"
 
 #include <commctrl.h>
-#include <commdlg.h>
 #include <shellapi.h>
 #include <windowsx.h>
 
@@ -69,15 +68,8 @@ int PickIcon_LoadFile(HWND dialog) {
 }
 
 void PickIcon_OnBrowseIcon(HWND dialog) {
-  char file[kEntryTextSize] = "";
-  OPENFILENAMEA open = {};
-  open.lStructSize = sizeof open;
-  open.hwndOwner = dialog;
-  open.lpstrFilter = "All Icon Files\0*.ico;*.dll;*.exe\0";
-  open.lpstrFile = file;
-  open.nMaxFile = sizeof file;
-  open.lpstrTitle = "Open Icon";
-  if (!GetOpenFileNameA(&open)) return;
+  char file[kEntryTextSize];
+  if (!EntryEditor_ChooseFile(dialog, "Open Icon", "All Icon Files\0*.ico;*.dll;*.exe\0", file)) return;
   STR_CopyBounded(workPath, sizeof workPath, file);
   workIndex = 0;
   SetDlgItemTextA(dialog, IDC_PICK_ICON_FILE, workPath);

@@ -3,7 +3,6 @@
 // afterwards.
 #include <windows.h>
 #include <commctrl.h>
-#include <shlobj.h>
 
 #include <gtest/gtest.h>
 
@@ -21,6 +20,7 @@
 #include "tests/support/dialog_driver_win.h"
 #include "tests/support/golden.h"
 #include "tests/support/gui_fixture_win.h"
+#include "tests/support/shell_input_win.h"
 #include "tests/support/shell_link_win.h"
 
 namespace {
@@ -78,19 +78,6 @@ void SelectIcons(DialogView& d, std::vector<int> positions) {
   for (int i : positions) ListView_SetItemState(IconList(d), i, LVIS_SELECTED, LVIS_SELECTED);
 }
 
-void DropFiles(const std::vector<std::string>& paths) {
-  std::string list;
-  for (const std::string& p : paths) list += p + '\0';
-  list += '\0';
-  HGLOBAL memory = GlobalAlloc(GHND, sizeof(DROPFILES) + list.size());
-  auto* drop = static_cast<DROPFILES*>(GlobalLock(memory));
-  drop->pFiles = sizeof(DROPFILES);
-  drop->fWide = FALSE;
-  std::memcpy(reinterpret_cast<char*>(drop) + sizeof(DROPFILES), list.data(), list.size());
-  GlobalUnlock(memory);
-  PostMessageA(hWndMain, WM_DROPFILES, reinterpret_cast<WPARAM>(memory), 0);
-}
-
 // Refusals a test machine never gives.
 LONG WINAPI RefuseUninstallStringValue(HKEY key, LPCSTR name, DWORD reserved, DWORD type, const BYTE* data,
                                        DWORD size) {
@@ -121,16 +108,6 @@ class EntryEditorTest : public GuiFixture {
     entryRegistry = {RegOpenKeyExA, RegCreateKeyExA, RegSetValueExA, RegDeleteValueA, RegDeleteKeyA};
   }
 
-  void Select(const std::string& name) {
-    const auto rows = gui::RowTexts();
-    const auto at = std::find(rows.begin(), rows.end(), name);
-    ASSERT_NE(rows.end(), at) << name;
-    gui::SelectRow(static_cast<int>(at - rows.begin()));
-  }
-  bool Listed(const std::string& name) {
-    const auto rows = gui::RowTexts();
-    return std::find(rows.begin(), rows.end(), name) != rows.end();
-  }
   std::string CopyOfRedIcon() {
     const std::string copy = files.File("red.ico");
     CopyFileA(SourcePath("tests/helpers/icon_red.ico").c_str(), copy.c_str(), FALSE);
@@ -162,7 +139,7 @@ TEST_F(EntryEditorTest, NewEntriesGetTheUpperCasedNameAndTheFirstFreeCounter) {
   EXPECT_EQ("Foo", Value("FOO0", "DisplayName"));
   EXPECT_TRUE(SamePath(program, Value("FOO0", "UninstallString")));
   EXPECT_EQ(kNone, Value("FOO0", "DisplayIcon"));
-  EXPECT_TRUE(Listed("Foo")) << "the list is read again";
+  EXPECT_TRUE(gui::Listed("Foo")) << "the list is read again";
 
   DialogDriver again;
   again.Expect(kEditor).SetText(IDC_ENTRY_NAME, "foo").SetText(IDC_ENTRY_COMMAND, "x.exe").Press(IDOK);
@@ -174,7 +151,7 @@ TEST_F(EntryEditorTest, NewEntriesGetTheUpperCasedNameAndTheFirstFreeCounter) {
 }
 
 TEST_F(EntryEditorTest, EditingWritesIconZeroOfTheIconFileAndLeavesOtherValues) {
-  Select("beta Player");
+  gui::SelectRowNamed("beta Player");
   DialogDriver driver;
   driver.Expect(kEditor)
       .Check([&](DialogView& d) {
@@ -191,12 +168,12 @@ TEST_F(EntryEditorTest, EditingWritesIconZeroOfTheIconFileAndLeavesOtherValues) 
   EXPECT_EQ("Beta Player 2", Value("BetaKey", "DisplayName"));
   EXPECT_EQ(icons + ",0", Value("BetaKey", "DisplayIcon"));
   EXPECT_EQ("Beta Soft", Value("BetaKey", "Publisher"));
-  EXPECT_TRUE(Listed("Beta Player 2"));
+  EXPECT_TRUE(gui::Listed("Beta Player 2"));
   EXPECT_FALSE(Registered("BETA PLAYER 20")) << "an edit keeps its key";
 }
 
 TEST_F(EntryEditorTest, IconFromTheCacheIsWrittenAndClearDeletesTheValue) {
-  Select("Cached Icon");
+  gui::SelectRowNamed("Cached Icon");
   {
     DialogDriver driver;
     driver.Expect(kEditor).Check([](DialogView& d) { EXPECT_NE(nullptr, ShownIcon(d)); }).Press(IDOK);
@@ -205,7 +182,7 @@ TEST_F(EntryEditorTest, IconFromTheCacheIsWrittenAndClearDeletesTheValue) {
   }
   EXPECT_EQ(icons + ",0", Value("CachedKey", "DisplayIcon"));
 
-  Select("Alpha Tools");
+  gui::SelectRowNamed("Alpha Tools");
   DialogDriver clear;
   clear.Expect(kEditor)
       .Press(IDC_ENTRY_CLEAR_ICON)
@@ -218,7 +195,7 @@ TEST_F(EntryEditorTest, IconFromTheCacheIsWrittenAndClearDeletesTheValue) {
 }
 
 TEST_F(EntryEditorTest, CancelWritesNothingAndDoesNotReadTheListAgain) {
-  Select("delta");
+  gui::SelectRowNamed("delta");
   sandbox.AddEntry(gui::Entry("Late", "Late Arrival"));
   const std::vector<std::string> rows = gui::RowTexts();
   DialogDriver driver;
@@ -279,7 +256,7 @@ TEST_F(EntryEditorTest, DroppedFilesFillTheCommandAndOnlyLowerCaseShortcutsAreRe
           EXPECT_EQ(GetDlgItem(d.hwnd(), IDC_ENTRY_NAME), GetFocus());
         })
         .Press(IDCANCEL);
-    DropFiles({c.dropped, files.Touch("second.txt")});
+    gui::DropFiles({c.dropped, files.Touch("second.txt")});
     gui::PumpMessages();
     EXPECT_TRUE(driver.AllAnswered()) << c.dropped;
   }
@@ -290,16 +267,16 @@ TEST_F(EntryEditorTest, DroppedShortcutBecomesANewEntryWithItsTargetsIcon) {
   ASSERT_TRUE(WriteShortcut(link, icons));
   DialogDriver driver;
   driver.Expect(kEditor).SetText(IDC_ENTRY_NAME, "Dropped").Press(IDOK);
-  DropFiles({link});
+  gui::DropFiles({link});
   gui::PumpMessages();
   EXPECT_TRUE(driver.AllAnswered());
   EXPECT_TRUE(SamePath(icons, Value("DROPPED0", "UninstallString")));
   EXPECT_TRUE(SamePath(icons + ",0", Value("DROPPED0", "DisplayIcon")));
-  EXPECT_TRUE(Listed("Dropped"));
+  EXPECT_TRUE(gui::Listed("Dropped"));
 }
 
 TEST_F(EntryEditorTest, PickerShowsEveryIconNoneSelectedAndOkWithoutSelectionChangesNothing) {
-  Select("delta");  // "DisplayIcon" names icon 1: the editor starts from icon 0 of the file
+  gui::SelectRowNamed("delta");  // "DisplayIcon" names icon 1: the editor starts from icon 0 of the file
   HICON before = nullptr;
   DialogDriver driver;
   driver.Expect(kEditor)
@@ -325,7 +302,7 @@ TEST_F(EntryEditorTest, PickerShowsEveryIconNoneSelectedAndOkWithoutSelectionCha
 
 TEST_F(EntryEditorTest, PickerBrowsesToAnIconFileAndHandsBackTheSelectedIcon) {
   const std::string red = CopyOfRedIcon();
-  Select("Alpha Tools");
+  gui::SelectRowNamed("Alpha Tools");
   DialogDriver driver;
   driver.Expect(kEditor)
       .Press(IDC_ENTRY_PICK_ICON)
@@ -346,7 +323,7 @@ TEST_F(EntryEditorTest, PickerBrowsesToAnIconFileAndHandsBackTheSelectedIcon) {
 }
 
 TEST_F(EntryEditorTest, PickerTakesTheLowestOfSeveralSelectedIcons) {
-  Select("Alpha Tools");
+  gui::SelectRowNamed("Alpha Tools");
   DialogDriver driver;
   driver.Expect(kEditor).Press(IDC_ENTRY_PICK_ICON).Press(IDOK);
   driver.Expect(kPicker).Check([](DialogView& d) { SelectIcons(d, {2, 1}); }).Press(IDOK);
@@ -357,7 +334,7 @@ TEST_F(EntryEditorTest, PickerTakesTheLowestOfSeveralSelectedIcons) {
 
 TEST_F(EntryEditorTest, PickerCancelAfterBrowsingKeepsTheEditorsChoice) {
   const std::string red = CopyOfRedIcon();
-  Select("beta Player");
+  gui::SelectRowNamed("beta Player");
   DialogDriver driver;
   driver.Expect(kEditor)
       .Press(IDC_ENTRY_PICK_ICON)
@@ -378,7 +355,7 @@ TEST_F(EntryEditorTest, PickerCancelAfterBrowsingKeepsTheEditorsChoice) {
 
 TEST_F(EntryEditorTest, PickerOnAFileWithoutIconsShowsNothingAndOkActsAsCancel) {
   const std::string text = files.Touch("notes.txt", "no icons here");
-  Select("Alpha Tools");
+  gui::SelectRowNamed("Alpha Tools");
   DialogDriver driver;
   driver.Expect(kEditor)
       .Press(IDC_ENTRY_PICK_ICON)
@@ -414,7 +391,7 @@ TEST_F(EntryEditorTest, FailedWriteIsReportedAndLeavesNoNewKey) {
   EXPECT_TRUE(driver.AllAnswered());
   EXPECT_EQ("C:\\Foo\\u.exe", Value("FOO0", "UninstallString"));
   EXPECT_FALSE(Registered("FOO1"));
-  EXPECT_TRUE(Listed("Foo"));
+  EXPECT_TRUE(gui::Listed("Foo"));
 }
 
 TEST_F(EntryEditorTest, UnopenableUninstallKeyOrEveryNameTakenIsReported) {
@@ -433,7 +410,7 @@ TEST_F(EntryEditorTest, UnopenableUninstallKeyOrEveryNameTakenIsReported) {
     EXPECT_EQ(kNone, Value("FOO0", "DisplayName"));
   }
 
-  Select("delta");
+  gui::SelectRowNamed("delta");
   entryRegistry.openKey = RefuseUninstallKey;
   DialogDriver refused;
   refused.Expect(kEditor).SetText(IDC_ENTRY_NAME, "changed").Press(IDOK).Press(IDCANCEL);
