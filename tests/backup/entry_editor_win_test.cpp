@@ -78,6 +78,21 @@ void SelectIcons(DialogView& d, std::vector<int> positions) {
   for (int i : positions) ListView_SetItemState(IconList(d), i, LVIS_SELECTED, LVIS_SELECTED);
 }
 
+// The control of `dialog` that was last given the keyboard focus. Read from the focus messages rather
+// than GetFocus(): tests in other processes may take the foreground (and with it this thread's focus)
+// at any moment.
+std::vector<HWND> focusGiven;
+LRESULT CALLBACK RecordFocus(int code, WPARAM wParam, LPARAM lParam) {
+  const auto* message = reinterpret_cast<const CWPSTRUCT*>(lParam);
+  if (code == HC_ACTION && message->message == WM_SETFOCUS) focusGiven.push_back(message->hwnd);
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+HWND LastFocusedIn(HWND dialog) {
+  for (auto at = focusGiven.rbegin(); at != focusGiven.rend(); ++at)
+    if (IsWindow(*at) && GetParent(*at) == dialog) return *at;
+  return nullptr;
+}
+
 // Refusals a test machine never gives.
 LONG WINAPI RefuseUninstallStringValue(HKEY key, LPCSTR name, DWORD reserved, DWORD type, const BYTE* data,
                                        DWORD size) {
@@ -92,6 +107,7 @@ LONG WINAPI RefuseUninstallKey(HKEY parent, LPCSTR name, DWORD options, REGSAM a
 class EntryEditorTest : public GuiFixture {
  protected:
   std::string icons;  // three icons: 0 red, 1 green, 2 blue
+  HHOOK focusHook = nullptr;
 
   void Prepare() override {
     icons = gui::HelperPath("icon_sample.exe");
@@ -103,7 +119,13 @@ class EntryEditorTest : public GuiFixture {
     entries.push_back(cached);
     sandbox.AddEntries(entries);
   }
+  void SetUp() override {
+    GuiFixture::SetUp();
+    focusGiven.clear();
+    focusHook = SetWindowsHookExA(WH_CALLWNDPROC, RecordFocus, nullptr, GetCurrentThreadId());
+  }
   void TearDown() override {
+    UnhookWindowsHookEx(focusHook);
     GuiFixture::TearDown();
     entryRegistry = {RegOpenKeyExA, RegCreateKeyExA, RegSetValueExA, RegDeleteValueA, RegDeleteKeyA};
   }
@@ -219,10 +241,11 @@ TEST_F(EntryEditorTest, EmptyBoxesAreRefusedButBlanksPass) {
   DialogDriver driver;
   driver.Expect(kEditor)
       .Press(IDOK)
-      .Check([](DialogView& d) { EXPECT_EQ(GetDlgItem(d.hwnd(), IDC_ENTRY_NAME), GetFocus()); })
+      .Check([](DialogView& d) { EXPECT_EQ(GetDlgItem(d.hwnd(), IDC_ENTRY_NAME), LastFocusedIn(d.hwnd())); })
       .SetText(IDC_ENTRY_NAME, "  ")
       .Press(IDOK)
-      .Check([](DialogView& d) { EXPECT_EQ(GetDlgItem(d.hwnd(), IDC_ENTRY_COMMAND), GetFocus()); })
+      .Check(
+          [](DialogView& d) { EXPECT_EQ(GetDlgItem(d.hwnd(), IDC_ENTRY_COMMAND), LastFocusedIn(d.hwnd())); })
       .SetText(IDC_ENTRY_COMMAND, " ")
       .Press(IDOK);
   // The sentence is the caption, "Field Empty!" the text.
@@ -253,7 +276,7 @@ TEST_F(EntryEditorTest, DroppedFilesFillTheCommandAndOnlyLowerCaseShortcutsAreRe
           EXPECT_TRUE(SamePath(c.command, d.Text(IDC_ENTRY_COMMAND))) << d.Text(IDC_ENTRY_COMMAND);
           if (c.icon) EXPECT_NE(nullptr, ShownIcon(d)) << c.dropped;
           EXPECT_TRUE(SamePath(c.command, PickIcon_IconPath));
-          EXPECT_EQ(GetDlgItem(d.hwnd(), IDC_ENTRY_NAME), GetFocus());
+          EXPECT_EQ(GetDlgItem(d.hwnd(), IDC_ENTRY_NAME), LastFocusedIn(d.hwnd()));
         })
         .Press(IDCANCEL);
     gui::DropFiles({c.dropped, files.Touch("second.txt")});
@@ -292,7 +315,7 @@ TEST_F(EntryEditorTest, PickerShowsEveryIconNoneSelectedAndOkWithoutSelectionCha
         EXPECT_EQ(icons, d.Text(IDC_PICK_ICON_FILE));
         EXPECT_EQ((std::vector<std::string>{"0", "1", "2"}), IconLabels(d));
         EXPECT_EQ(-1, ListView_GetNextItem(IconList(d), -1, LVNI_SELECTED));
-        EXPECT_EQ(IconList(d), GetFocus());
+        EXPECT_EQ(IconList(d), LastFocusedIn(d.hwnd()));
       })
       .Press(IDOK);
   gui::SendCommand(CMD_EDIT_UNINSTALL_ENTRY);
