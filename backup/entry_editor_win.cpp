@@ -35,7 +35,7 @@ constexpr const char* kFieldEmpty = "Field Empty!";
 constexpr const char* kEnterName = "Please enter an application name.";
 constexpr const char* kEnterCommand = "Please enter an uninstall command.";
 constexpr const char* kNotSaved =
-    "The uninstall entry could not be saved. Nothing was changed in the uninstall list.";
+    "The uninstall entry could not be saved.\r\nYou may not have the rights to change the uninstall list.";
 constexpr const char* kShortcutExtension = ".lnk";
 
 // The dropped path (or shortcut target) for the dialog to read.
