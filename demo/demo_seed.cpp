@@ -9,6 +9,9 @@
 // Every name, publisher, address and telephone number below is invented; the web addresses are
 // below the example domains.
 #include <windows.h>
+#include <objidl.h>
+#include <shlobj.h>
+#include <shobjidl.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -295,6 +298,22 @@ constexpr char kSettingsKey[] = "Software\\Vemo Reverezaviv\\1.0";
 const std::vector<std::pair<const char*, DWORD>> kSettings = {
     {"ViewStyle", 1}, {"WindowX", 16}, {"WindowY", 12}, {"WindowWidth", 992}, {"WindowHeight", 736}};
 
+// Desktop shortcuts for drag-and-uninstall: `make run SHORTCUT="<name>"` starts the program with one
+// of them. All but the last belong to a listed program; the last points to a program that is not in
+// the list. Names with dots show how the name searched for is cut at the first dot.
+struct Shortcut {
+  const char* name;    // file name without ".lnk"
+  const char* folder;  // below C:\Program Files; nullptr for the Windows folder
+  const char* exe;
+};
+const std::vector<Shortcut> kShortcuts = {
+    {"Aurora Sketchpad", "Lumenfield Software\\Aurora Sketchpad", "sketchpad.exe"},
+    {"Granary Recipe Box", "Hearthside Software\\Granary Recipe Box", "recipes.exe"},
+    {"Heron Font Browser 0.9 beta", "Foxglove Utilities\\Heron Font Browser", "heron.exe"},
+    {"Kestrel Backup Pro", "Kestrel Data Works\\Backup Pro", "kbackup.exe"},
+    {"Notepad", nullptr, "notepad.exe"},
+};
+
 std::string Replace(std::string text, const std::string& from, const std::string& to) {
   for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
     text.replace(at, from.size(), to);
@@ -478,6 +497,38 @@ bool WriteBackups(const std::string& backupDir) {
   return true;
 }
 
+bool WriteShortcut(const std::string& link, const std::string& target, const std::string& folder) {
+  IShellLinkA* shellLink = nullptr;
+  if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+                              reinterpret_cast<void**>(&shellLink))))
+    return false;
+  bool saved = false;
+  IPersistFile* file = nullptr;
+  if (SUCCEEDED(shellLink->SetPath(target.c_str())) && SUCCEEDED(shellLink->SetWorkingDirectory(folder.c_str())) &&
+      SUCCEEDED(shellLink->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
+    WCHAR wide[MAX_PATH];
+    if (MultiByteToWideChar(CP_ACP, 0, link.c_str(), -1, wide, MAX_PATH)) saved = SUCCEEDED(file->Save(wide, TRUE));
+    file->Release();
+  }
+  shellLink->Release();
+  return saved;
+}
+
+bool WriteShortcuts(const std::string& programFiles, const std::string& windows) {
+  char desktop[MAX_PATH] = {};
+  if (FAILED(SHGetFolderPathA(nullptr, CSIDL_COMMON_DESKTOPDIRECTORY | CSIDL_FLAG_CREATE, nullptr, 0, desktop)))
+    return Fail("cannot find the common desktop");
+  const bool com = SUCCEEDED(CoInitialize(nullptr));
+  bool ok = true;
+  for (const Shortcut& shortcut : kShortcuts) {
+    const std::string folder = shortcut.folder ? programFiles + "\\" + shortcut.folder : windows;
+    const std::string link = std::string(desktop) + "\\" + shortcut.name + ".lnk";
+    if (!WriteShortcut(link, folder + "\\" + shortcut.exe, folder)) ok = Fail("cannot write " + link);
+  }
+  if (com) CoUninitialize();
+  return ok;
+}
+
 }  // namespace
 
 int main() {
@@ -497,6 +548,7 @@ int main() {
   for (const Program& program : kCatalogue) ok = Install(program, build, programFilesDir) && ok;
   ok = WriteSettings() && ok;
   ok = WriteBackups(programFilesDir + "\\Vemo Reverezaviv\\backups") && ok;
+  ok = WriteShortcuts(programFilesDir, windowsDir) && ok;
   std::printf("demo_seed: %zu programs in the uninstall key%s\n", kCatalogue.size(),
               ok ? "" : " (with errors)");
   return ok ? 0 : 1;

@@ -84,3 +84,17 @@
 #define IDC_BACKUP_RESTORE 1051
 #define IDC_BACKUP_DELETE 1052
 #define IDC_BACKUP_LIST 1053
+
+// Uninstall entry editor (commands 819 and 820, files dropped on the main window) and its icon picker
+#define IDD_ENTRY_EDITOR 194
+#define IDB_ENTRY_EDITOR 196 // its picture, 64 x 64
+#define IDD_PICK_ICON 197
+#define IDC_ENTRY_BROWSE 1070
+#define IDC_ENTRY_NAME 1072
+#define IDC_ENTRY_COMMAND 1073
+#define IDC_ENTRY_ICON 1074
+#define IDC_ENTRY_PICK_ICON 1077
+#define IDC_ENTRY_CLEAR_ICON 1079
+#define IDC_PICK_ICON_FILE 1081
+#define IDC_PICK_ICON_LIST 1083
+#define IDC_PICK_ICON_BROWSE 1084

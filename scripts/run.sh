@@ -10,6 +10,13 @@
 #   Without          a private Xvfb server on a free display; once the main window is up the screen
 #                    is written to build/screenshot.png and the program is ended.
 #
+# SHORTCUT="<name>" (make run SHORTCUT="Aurora Sketchpad") starts the program with that desktop
+# shortcut of the demo prefix on its command line, as if it had been dropped on the program's icon:
+# drag-and-uninstall selects the program and opens the uninstall wizard (or says it is not listed).
+# The demo's shortcuts: "Aurora Sketchpad", "Granary Recipe Box", "Heron Font Browser 0.9 beta",
+# "Kestrel Backup Pro" and "Notepad" (not in the list). Without a display the screenshot waits for
+# the wizard or the message.
+#
 # Either way nothing is left running: the prefix's wineserver (and Xvfb) are ended on the way out.
 # Wine's own output goes to build/wine/demo.log.
 set -uo pipefail
@@ -149,6 +156,19 @@ find_import() {
 # The main window is hidden behind the splash screen at first: wait until it is on screen.
 main_window_up() { xwininfo -name "$caption" 2>/dev/null | grep -q IsViewable; }
 
+# With SHORTCUT, the program's argument: that shortcut on the demo prefix's common desktop.
+shortcut=${SHORTCUT:-}
+app_args=()
+if [ -n "$shortcut" ]; then
+  case "$shortcut" in *.lnk) ;; *) shortcut="$shortcut.lnk" ;; esac
+  app_args=("C:\\users\\Public\\Desktop\\$shortcut")
+fi
+# What drag-and-uninstall opens over the main window.
+shortcut_answer_up() {
+  xwininfo -name "Uninstall Program" 2>/dev/null | grep -q IsViewable ||
+    xwininfo -name "Application not found." 2>/dev/null | grep -q IsViewable
+}
+
 build || exit 1
 mkdir -p "$state"
 : >"$log"
@@ -159,7 +179,7 @@ export WINEPREFIX=$prefix
 if [ -n "${DISPLAY:-}" ]; then
   seed || exit 1
   say "running on $DISPLAY; close the program to end (Wine's output: $log)"
-  (cd "$app_dir" && wine Reverezaviv.exe) </dev/null >>"$log" 2>&1
+  (cd "$app_dir" && wine Reverezaviv.exe "${app_args[@]}") </dev/null >>"$log" 2>&1
   exit 0
 fi
 
@@ -167,7 +187,7 @@ import=$(find_import) || { say "ImageMagick's import is missing"; exit 1; }
 start_xvfb || exit 1
 seed || exit 1
 say "no display: running on Xvfb $DISPLAY"
-(cd "$app_dir" && exec wine Reverezaviv.exe) </dev/null >>"$log" 2>&1 &
+(cd "$app_dir" && exec wine Reverezaviv.exe "${app_args[@]}") </dev/null >>"$log" 2>&1 &
 app_pid=$!
 
 status=0
@@ -177,6 +197,10 @@ for _ in $(seq 600); do
   sleep 0.1
 done
 if main_window_up; then
+  if [ -n "$shortcut" ]; then
+    for _ in $(seq 100); do shortcut_answer_up && break; sleep 0.1; done
+    shortcut_answer_up || say "SHORTCUT=$SHORTCUT: neither the wizard nor the not-found message appeared"
+  fi
   sleep 2  # let the list, its icons and the task pane finish painting
 else
   say "the main window did not appear; the screenshot shows what there was"

@@ -1,6 +1,7 @@
 #include "shell/commands_win.h"
 
 #include "backup/backup_manager_win.h"
+#include "backup/entry_editor_win.h"
 #include "catalogue/uninstall_list_win.h"
 #include "reports/simple_report_win.h"
 #include "resources/resource.h"
@@ -45,8 +46,8 @@ constexpr Command kCommands[] = {
     {CMD_BACKUPS, [] { GUI_Backups(hWndMain); }},
     {CMD_LARGE_ICONS, [] { UninstallList_SetStyle(LVS_ICON); }},
     {CMD_SMALL_ICONS, [] { UninstallList_SetStyle(LVS_LIST); }},
-    {CMD_NEW_UNINSTALL_ENTRY, NotAvailableYet},   // entry editor: new entry
-    {CMD_EDIT_UNINSTALL_ENTRY, NotAvailableYet},  // entry editor: edit the selected entry
+    {CMD_NEW_UNINSTALL_ENTRY, [] { GUI_NewUninstallEntry(hWndMain); }},
+    {CMD_EDIT_UNINSTALL_ENTRY, [] { GUI_EditUninstallEntry(hWndMain); }},
 };
 
 // Whether the selected program has a help link, support page or readme. No program has one until

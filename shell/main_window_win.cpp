@@ -10,14 +10,19 @@
 #include <shellapi.h>
 #include <windowsx.h>
 
+#include "backup/entry_editor_win.h"
 #include "catalogue/uninstall_list_win.h"
 #include "resources/resource.h"
 #include "shell/commands_win.h"
 #include "shell/splash_win.h"
 #include "shell/uninstall_listview_win.h"
+#include "workflows/drag_and_uninstall_win.h"
 
-void (*pfnDroppedFile)(HWND owner, const char* path);
-void (*pfnStartupCommandLine)(const char* commandLine);
+// A dropped file opens the entry editor for a new entry; the command line at start-up goes to
+// drag-and-uninstall.
+static void OpenEntryEditorForDrop(HWND owner, const char* path) { GUI_DropEditUninstallEntry(owner, path); }
+void (*pfnDroppedFile)(HWND owner, const char* path) = OpenEntryEditorForDrop;
+void (*pfnStartupCommandLine)(const char* commandLine) = DragAndUninstall;
 
 namespace {
 

@@ -528,6 +528,22 @@ def draw_done_emblem(c):
     glyph_check(c, 45, 44.5, 5.2, 3.2)
 
 
+def draw_editor_emblem(c):
+    """Bitmap 196: the program carton with a blue badge holding a pencil."""
+    big = Canvas(48, 48)
+    icon_app(big, 48)
+    c.paste(big, 6, 5)
+    cx, cy = 45, 45
+    glossy_ball(c, cx, cy, 11.5, BLUE, 1.1)
+    # The pencil lies from lower left to upper right: a yellow body, a pale wooden tip, a dark point.
+    body = line(cx - 2.0, cy + 2.0, cx + 5.2, cy - 5.2, 3.6)
+    c.fill(body, YELLOW)
+    c.fill(body.inner(0.6), darken(ORANGE, 0.2))
+    tip = polygon([(cx - 3.6, cy + 0.6), (cx - 0.6, cy + 3.6), (cx - 6.2, cy + 6.2)])
+    c.fill(tip, rgb("#f3dcb0"))
+    c.fill(circle(cx - 5.5, cy + 5.5, 1.0), BLACK)
+
+
 def draw_empty_carton(c, size):
     s = size / 32.0
     front = polygon([(3 * s, 14 * s), (19 * s, 17 * s), (19 * s, 30 * s), (3 * s, 26.5 * s)])
@@ -731,6 +747,7 @@ def main():
     )
     emblem(None, 64, top, bottom, draw_running_emblem).save_png(os.path.join(work, "wizard_running.png"))
     taskpane_caption(os.path.join(work, "taskpane_caption.png"))
+    emblem(None, 64, top, bottom, draw_editor_emblem).save_png(os.path.join(work, "entry_editor.png"))
     splash_background(os.path.join(work, "splash_background.png"))
 
 

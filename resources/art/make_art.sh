@@ -24,6 +24,7 @@ bitmap24 wizard_error.png error.bmp
 bitmap24 wizard_done.png uninstall_done.bmp
 bitmap24 wizard_running.png uninstall_running.bmp
 bitmap24 taskpane_caption.png taskpane_caption.bmp
+bitmap24 entry_editor.png entry_editor.bmp
 
 # Splash screen: the product name on the blue picture, credits in the light strip; 256 colours.
 $IM "$work/splash_background.png" -background white -alpha remove -alpha off \

@@ -1,0 +1,272 @@
+#include "backup/entry_editor_win.h"
+
+#include <commdlg.h>
+#include <shellapi.h>
+#include <windowsx.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "backup/entry_key_name.h"
+#include "backup/icon_picker_win.h"
+#include "catalogue/icon_location.h"
+#include "catalogue/registry_win.h"
+#include "catalogue/text_rules.h"
+#include "resources/resource.h"
+#include "shell/main_window_win.h"
+#include "shell/uninstall_listview_win.h"
+#include "workflows/shortcut_info_win.h"
+
+UninstallItem* EntryInitItem = nullptr;
+const char* EntryInitDrop = nullptr;
+const char* tcsEntryKeyName = nullptr;
+HICON hAppEntryIcon = nullptr;
+char PickIcon_IconPath[kEntryTextSize] = "";
+int PickIcon_IconIndex = 0;
+
+EntryRegistryApi entryRegistry = {RegOpenKeyExA, RegCreateKeyExA, RegSetValueExA, RegDeleteValueA,
+                                  RegDeleteKeyA};
+
+namespace {
+
+constexpr const char* kEditorCaption = "Uninstall Entry Editor";
+constexpr const char* kFieldEmpty = "Field Empty!";
+constexpr const char* kEnterName = "Please enter an application name.";
+constexpr const char* kEnterCommand = "Please enter an uninstall command.";
+constexpr const char* kNotSaved =
+    "The uninstall entry could not be saved.\r\nYou may not have the rights to change the uninstall list.";
+constexpr const char* kShortcutExtension = ".lnk";
+
+// The dropped path (or shortcut target) for the dialog to read.
+char dropPath[kEntryTextSize];
+
+// Icon `index` of `file`, or null when the file has none there. ExtractIconA answers 1 for a file
+// that carries no icons at all.
+HICON ExtractEntryIcon(const char* file, int index) {
+  if (!file || !*file || index < 0) return nullptr;
+  HICON icon = ExtractIconA(global_hInstance, file, static_cast<UINT>(index));
+  return reinterpret_cast<UINT_PTR>(icon) <= 1 ? nullptr : icon;
+}
+
+// Makes `icon` the chosen one and shows it; the previous icon is freed.
+void SetChosenIcon(HWND dialog, HICON icon) {
+  SendDlgItemMessageA(dialog, IDC_ENTRY_ICON, STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
+  if (hAppEntryIcon && hAppEntryIcon != icon) DestroyIcon(hAppEntryIcon);
+  hAppEntryIcon = icon;
+}
+
+std::string DialogText(HWND dialog, int id) {
+  char text[kEntryTextSize] = "";
+  GetDlgItemTextA(dialog, id, text, sizeof text);
+  return text;
+}
+
+bool IsEmptyBox(HWND dialog, int id, const char* caption) {
+  HWND box = GetDlgItem(dialog, id);
+  if (GetWindowTextLengthA(box) != 0) return false;
+  MessageBoxA(box, kFieldEmpty, caption, MB_OK | MB_ICONEXCLAMATION);
+  SetFocus(box);
+  return true;
+}
+
+LONG SetText(HKEY key, const char* name, const std::string& text) {
+  return entryRegistry.setValue(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                                static_cast<DWORD>(text.size() + 1));
+}
+
+// Creates the first free key of the application name; `created` receives its name. False when a key
+// cannot be created or opened, or every counter is taken.
+bool CreateNewEntryKey(HKEY uninstall, const std::string& applicationName, HKEY* key, std::string* created) {
+  for (int counter = 0; counter < kEntryKeyCounters; ++counter) {
+    const std::string name = EntryKeyName(applicationName, counter);
+    HKEY candidate = nullptr;
+    DWORD disposition = 0;
+    if (entryRegistry.createKey(uninstall, name.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE,
+                                nullptr, &candidate, &disposition) != ERROR_SUCCESS)
+      return false;
+    if (disposition == REG_CREATED_NEW_KEY) {
+      *key = candidate;
+      *created = name;
+      return true;
+    }
+    RegCloseKey(candidate);
+  }
+  return false;
+}
+
+bool WriteValues(HKEY key, const std::string& name, const std::string& command) {
+  if (SetText(key, "DisplayName", name) != ERROR_SUCCESS) return false;
+  if (SetText(key, "UninstallString", command) != ERROR_SUCCESS) return false;
+  if (!hAppEntryIcon) {
+    const LONG deleted = entryRegistry.deleteValue(key, "DisplayIcon");
+    return deleted == ERROR_SUCCESS || deleted == ERROR_FILE_NOT_FOUND;
+  }
+  char location[kEntryTextSize];
+  const int length = std::snprintf(location, sizeof location, "%s,%d", PickIcon_IconPath, PickIcon_IconIndex);
+  // A location that does not fit would name another file: refused rather than cut.
+  if (length < 0 || length >= static_cast<int>(sizeof location)) return false;
+  return SetText(key, "DisplayIcon", location) == ERROR_SUCCESS;
+}
+
+int RunEditor(HWND owner) {
+  const INT_PTR result =
+      DialogBoxParamA(global_hInstance, MAKEINTRESOURCEA(IDD_ENTRY_EDITOR), owner, EntryEditor_DialogProc, 0);
+  if (result != IDOK) return 0;
+  UninstallList_RefreshItems();
+  return 1;
+}
+
+bool EndsInShortcutExtension(const char* path) {
+  const char* dot = std::strrchr(path, '.');
+  return dot && std::strcmp(dot, kShortcutExtension) == 0;
+}
+
+}  // namespace
+
+int GUI_NewUninstallEntry(HWND owner) {
+  EntryInitItem = nullptr;
+  EntryInitDrop = nullptr;
+  tcsEntryKeyName = nullptr;
+  return RunEditor(owner);
+}
+
+int GUI_EditUninstallEntry(HWND owner) {
+  UninstallItem* item = UninstallList_GetItem(UninstallList_GetWindowSel());
+  if (!item) return 0;
+  EntryInitItem = item;
+  EntryInitDrop = nullptr;
+  tcsEntryKeyName = item->tcsKeyName;
+  return RunEditor(owner);
+}
+
+int GUI_DropEditUninstallEntry(HWND owner, const char* path) {
+  if (!path) return 0;
+  // Only the exact lower-case extension counts as a shortcut here. One that cannot be resolved is
+  // taken as the file it is.
+  if (!EndsInShortcutExtension(path) || !ParseShortcutInfo(path, dropPath))
+    STR_CopyBounded(dropPath, sizeof dropPath, path);
+  EntryInitItem = nullptr;
+  EntryInitDrop = dropPath;
+  tcsEntryKeyName = nullptr;
+  return RunEditor(owner);
+}
+
+void EntryEditor_OnInitDialog(HWND dialog) {
+  EntryEditor_OnClearIcon(dialog);
+  PickIcon_IconPath[0] = '\0';
+  PickIcon_IconIndex = 0;
+  if (EntryInitItem) {
+    const UninstallItem* item = EntryInitItem;
+    SetDlgItemTextA(dialog, IDC_ENTRY_NAME, item->tcsDisplayName ? item->tcsDisplayName : "");
+    SetDlgItemTextA(dialog, IDC_ENTRY_COMMAND, item->tcsUninstallString ? item->tcsUninstallString : "");
+    if (item->tcsIconPath) {
+      STR_CopyBounded(PickIcon_IconPath, sizeof PickIcon_IconPath, item->tcsIconPath);
+      PickIcon_IconIndex = static_cast<int>(SplitIconLocation(PickIcon_IconPath));
+      SetChosenIcon(dialog, ExtractEntryIcon(PickIcon_IconPath, PickIcon_IconIndex));
+    }
+  } else if (EntryInitDrop) {
+    SetDlgItemTextA(dialog, IDC_ENTRY_NAME, "");
+    SetDlgItemTextA(dialog, IDC_ENTRY_COMMAND, EntryInitDrop);
+    STR_CopyBounded(PickIcon_IconPath, sizeof PickIcon_IconPath, EntryInitDrop);
+    SetChosenIcon(dialog, ExtractEntryIcon(PickIcon_IconPath, 0));
+    SetForegroundWindow(dialog);
+    SetFocus(GetDlgItem(dialog, IDC_ENTRY_NAME));
+  } else {
+    SetDlgItemTextA(dialog, IDC_ENTRY_NAME, "");
+    SetDlgItemTextA(dialog, IDC_ENTRY_COMMAND, "");
+  }
+}
+
+bool EntryEditor_ChooseFile(HWND owner, const char* title, const char* filter, char* path) {
+  path[0] = '\0';
+  OPENFILENAMEA open = {};
+  open.lStructSize = sizeof open;
+  open.hwndOwner = owner;
+  open.lpstrFilter = filter;
+  open.lpstrFile = path;
+  open.nMaxFile = kEntryTextSize;
+  open.lpstrTitle = title;
+  return GetOpenFileNameA(&open) != FALSE;
+}
+
+void EntryEditor_OnBrowseUninstallCmd(HWND dialog) {
+  char file[kEntryTextSize];
+  if (EntryEditor_ChooseFile(dialog, "Open Uninstall Program", "All Files\0*\0", file))
+    SetDlgItemTextA(dialog, IDC_ENTRY_COMMAND, file);
+}
+
+void EntryEditor_OnPickIcon(HWND dialog) {
+  if (!PickIconDialog(dialog)) return;
+  SetChosenIcon(dialog, ExtractEntryIcon(PickIcon_IconPath, PickIcon_IconIndex));
+}
+
+void EntryEditor_OnClearIcon(HWND dialog) { SetChosenIcon(dialog, nullptr); }
+
+void EntryEditor_OnOk(HWND dialog) {
+  if (IsEmptyBox(dialog, IDC_ENTRY_NAME, kEnterName)) return;
+  if (IsEmptyBox(dialog, IDC_ENTRY_COMMAND, kEnterCommand)) return;
+  // Written before the dialog ends, so that a failed write can keep everything typed for another try.
+  if (!EntryEditor_WriteEntry(dialog)) {
+    MessageBoxA(dialog, kNotSaved, kEditorCaption, MB_OK | MB_ICONEXCLAMATION);
+    return;
+  }
+  EndDialog(dialog, IDOK);
+}
+
+int EntryEditor_WriteEntry(HWND dialog) {
+  const std::string name = DialogText(dialog, IDC_ENTRY_NAME);
+  const std::string command = DialogText(dialog, IDC_ENTRY_COMMAND);
+  HKEY uninstall = nullptr;
+  if (entryRegistry.openKey(HKEY_LOCAL_MACHINE, kUninstallKeyPath, 0, KEY_WRITE, &uninstall) != ERROR_SUCCESS)
+    return 0;
+  HKEY key = nullptr;
+  std::string created;
+  if (tcsEntryKeyName) {
+    if (entryRegistry.openKey(uninstall, tcsEntryKeyName, 0, KEY_WRITE, &key) != ERROR_SUCCESS) {
+      RegCloseKey(uninstall);
+      return 0;
+    }
+  } else if (!CreateNewEntryKey(uninstall, name, &key, &created)) {
+    RegCloseKey(uninstall);
+    return 0;
+  }
+  const bool written = WriteValues(key, name, command);
+  RegCloseKey(key);
+  // A half-written new entry would show up in the list as if it had been saved.
+  if (!written && !created.empty()) entryRegistry.deleteKey(uninstall, created.c_str());
+  RegCloseKey(uninstall);
+  return written ? 1 : 0;
+}
+
+INT_PTR CALLBACK EntryEditor_DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+  switch (message) {
+    case WM_INITDIALOG:
+      EntryEditor_OnInitDialog(dialog);
+      return FALSE;  // the focus is placed by the initialisation where it matters
+    case WM_COMMAND:
+      switch (GET_WM_COMMAND_ID(wParam, 0)) {
+        case IDC_ENTRY_BROWSE:
+          EntryEditor_OnBrowseUninstallCmd(dialog);
+          return TRUE;
+        case IDC_ENTRY_PICK_ICON:
+          EntryEditor_OnPickIcon(dialog);
+          return TRUE;
+        case IDC_ENTRY_CLEAR_ICON:
+          EntryEditor_OnClearIcon(dialog);
+          return TRUE;
+        case IDOK:
+          EntryEditor_OnOk(dialog);
+          return TRUE;
+        case IDCANCEL:
+          EndDialog(dialog, IDCANCEL);
+          return TRUE;
+      }
+      break;
+    case WM_DESTROY:
+      // The picture control does not own its icon.
+      EntryEditor_OnClearIcon(dialog);
+      return FALSE;
+  }
+  return FALSE;
+}

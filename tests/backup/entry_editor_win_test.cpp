@@ -1,0 +1,457 @@
+// The uninstall entry editor and its icon picker through the real shell: commands 819 and 820, files
+// dropped on the main window, every dialog answered through the dialog driver, and the registry read
+// afterwards.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "backup/entry_editor_win.h"
+#include "catalogue/registry_win.h"
+#include "catalogue/text_rules.h"
+#include "catalogue/uninstall_list_win.h"
+#include "resources/resource.h"
+#include "shell/main_window_win.h"
+#include "tests/support/dialog_driver_win.h"
+#include "tests/support/golden.h"
+#include "tests/support/gui_fixture_win.h"
+#include "tests/support/shell_input_win.h"
+#include "tests/support/shell_link_win.h"
+
+namespace {
+
+constexpr const char* kEditor = "Uninstall Entry Editor";
+constexpr const char* kPicker = "Pick Icon";
+constexpr const char* kNone = "(none)";
+
+std::string Value(const std::string& key, const char* name) {
+  // Opened in two steps: the entry's name alone may be as long as a key name can be.
+  HKEY uninstall;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kUninstallKeyPath, 0, KEY_READ, &uninstall) != ERROR_SUCCESS)
+    return "(no key)";
+  HKEY entry;
+  const LONG opened = RegOpenKeyExA(uninstall, key.c_str(), 0, KEY_READ, &entry);
+  RegCloseKey(uninstall);
+  if (opened != ERROR_SUCCESS) return "(no key)";
+  char text[4096];
+  DWORD size = sizeof text;
+  DWORD type = 0;
+  const LONG read = RegQueryValueExA(entry, name, nullptr, &type, reinterpret_cast<BYTE*>(text), &size);
+  RegCloseKey(entry);
+  if (read != ERROR_SUCCESS) return kNone;
+  EXPECT_EQ(static_cast<DWORD>(REG_SZ), type) << name;
+  EXPECT_TRUE(size > 0 && text[size - 1] == '\0') << name << " is stored with its terminator";
+  return std::string(text);
+}
+
+bool Registered(const std::string& key) {
+  return RegistrySandbox::KeyExists(HKEY_LOCAL_MACHINE, std::string(kUninstallKeyPath) + "\\" + key);
+}
+
+HICON ShownIcon(DialogView& d) {
+  return reinterpret_cast<HICON>(SendDlgItemMessageA(d.hwnd(), IDC_ENTRY_ICON, STM_GETICON, 0, 0));
+}
+
+bool SamePath(const std::string& a, const std::string& b) {
+  return STR_CompareNoCaseA(a.c_str(), b.c_str()) == 0;
+}
+
+HWND IconList(DialogView& d) { return GetDlgItem(d.hwnd(), IDC_PICK_ICON_LIST); }
+
+std::vector<std::string> IconLabels(DialogView& d) {
+  std::vector<std::string> labels;
+  const int count = ListView_GetItemCount(IconList(d));
+  for (int i = 0; i < count; ++i) {
+    char text[16] = "";
+    ListView_GetItemText(IconList(d), i, 0, text, sizeof text);
+    labels.push_back(text);
+  }
+  return labels;
+}
+
+void SelectIcons(DialogView& d, std::vector<int> positions) {
+  for (int i : positions) ListView_SetItemState(IconList(d), i, LVIS_SELECTED, LVIS_SELECTED);
+}
+
+// The control of `dialog` that was last given the keyboard focus. Read from the focus messages rather
+// than GetFocus(): tests in other processes may take the foreground (and with it this thread's focus)
+// at any moment.
+std::vector<HWND> focusGiven;
+LRESULT CALLBACK RecordFocus(int code, WPARAM wParam, LPARAM lParam) {
+  const auto* message = reinterpret_cast<const CWPSTRUCT*>(lParam);
+  if (code == HC_ACTION && message->message == WM_SETFOCUS) focusGiven.push_back(message->hwnd);
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+HWND LastFocusedIn(HWND dialog) {
+  for (auto at = focusGiven.rbegin(); at != focusGiven.rend(); ++at)
+    if (IsWindow(*at) && GetParent(*at) == dialog) return *at;
+  return nullptr;
+}
+
+// Refusals a test machine never gives.
+LONG WINAPI RefuseUninstallStringValue(HKEY key, LPCSTR name, DWORD reserved, DWORD type, const BYTE* data,
+                                       DWORD size) {
+  if (std::strcmp(name, "UninstallString") == 0) return ERROR_ACCESS_DENIED;
+  return RegSetValueExA(key, name, reserved, type, data, size);
+}
+LONG WINAPI RefuseUninstallKey(HKEY parent, LPCSTR name, DWORD options, REGSAM access, PHKEY result) {
+  if (parent == HKEY_LOCAL_MACHINE) return ERROR_ACCESS_DENIED;
+  return RegOpenKeyExA(parent, name, options, access, result);
+}
+
+class EntryEditorTest : public GuiFixture {
+ protected:
+  std::string icons;  // three icons: 0 red, 1 green, 2 blue
+  HHOOK focusHook = nullptr;
+
+  void Prepare() override {
+    icons = gui::HelperPath("icon_sample.exe");
+    std::vector<EntrySpec> entries = gui::SmallCatalogue();
+    entries[3].values.push_back({"Publisher", "Beta Soft"});  // beta Player: "DisplayIcon" names icon 2
+    EntrySpec cached = gui::Entry("CachedKey", "Cached Icon", "notepad.exe");
+    cached.hasArpRecord = true;
+    cached.arp.iconPath = icons;
+    entries.push_back(cached);
+    sandbox.AddEntries(entries);
+  }
+  void SetUp() override {
+    GuiFixture::SetUp();
+    focusGiven.clear();
+    focusHook = SetWindowsHookExA(WH_CALLWNDPROC, RecordFocus, nullptr, GetCurrentThreadId());
+  }
+  void TearDown() override {
+    UnhookWindowsHookEx(focusHook);
+    GuiFixture::TearDown();
+    entryRegistry = {RegOpenKeyExA, RegCreateKeyExA, RegSetValueExA, RegDeleteValueA, RegDeleteKeyA};
+  }
+
+  std::string CopyOfRedIcon() {
+    const std::string copy = files.File("red.ico");
+    CopyFileA(SourcePath("tests/helpers/icon_red.ico").c_str(), copy.c_str(), FALSE);
+    return copy;
+  }
+};
+
+}  // namespace
+
+TEST_F(EntryEditorTest, NewEntriesGetTheUpperCasedNameAndTheFirstFreeCounter) {
+  const std::string program = files.Touch("My Tools\\un inst.exe");
+  {
+    DialogDriver driver;
+    driver.Expect(kEditor)
+        .Check([](DialogView& d) {
+          EXPECT_EQ("", d.Text(IDC_ENTRY_NAME));
+          EXPECT_EQ("", d.Text(IDC_ENTRY_COMMAND));
+          EXPECT_EQ(nullptr, ShownIcon(d));
+        })
+        .SetText(IDC_ENTRY_NAME, "Foo")
+        .Press(IDC_ENTRY_BROWSE)
+        .Check(
+            [&](DialogView& d) { EXPECT_TRUE(SamePath(program, d.Text(IDC_ENTRY_COMMAND))) << "no quotes"; })
+        .Press(IDOK);
+    driver.Expect("Open Uninstall Program").SetFileName(program).Press(IDOK);
+    gui::PressKey('N', true);
+    EXPECT_TRUE(driver.AllAnswered());
+  }
+  EXPECT_EQ("Foo", Value("FOO0", "DisplayName"));
+  EXPECT_TRUE(SamePath(program, Value("FOO0", "UninstallString")));
+  EXPECT_EQ(kNone, Value("FOO0", "DisplayIcon"));
+  EXPECT_TRUE(gui::Listed("Foo")) << "the list is read again";
+
+  DialogDriver again;
+  again.Expect(kEditor).SetText(IDC_ENTRY_NAME, "foo").SetText(IDC_ENTRY_COMMAND, "x.exe").Press(IDOK);
+  gui::SendCommand(CMD_NEW_UNINSTALL_ENTRY);
+  EXPECT_TRUE(again.AllAnswered());
+  EXPECT_EQ("foo", Value("FOO1", "DisplayName"));
+  EXPECT_EQ("x.exe", Value("FOO1", "UninstallString"));
+  EXPECT_EQ("Foo", Value("FOO0", "DisplayName"));
+}
+
+TEST_F(EntryEditorTest, EditingWritesIconZeroOfTheIconFileAndLeavesOtherValues) {
+  gui::SelectRowNamed("beta Player");
+  DialogDriver driver;
+  driver.Expect(kEditor)
+      .Check([&](DialogView& d) {
+        EXPECT_EQ("beta Player", d.Text(IDC_ENTRY_NAME));
+        EXPECT_EQ("notepad.exe /x", d.Text(IDC_ENTRY_COMMAND));
+        EXPECT_NE(nullptr, ShownIcon(d));
+        EXPECT_EQ(icons, PickIcon_IconPath);
+        EXPECT_EQ(0, PickIcon_IconIndex);
+      })
+      .SetText(IDC_ENTRY_NAME, "Beta Player 2")
+      .Press(IDOK);
+  gui::PressKey('E', true);
+  EXPECT_TRUE(driver.AllAnswered());
+  EXPECT_EQ("Beta Player 2", Value("BetaKey", "DisplayName"));
+  EXPECT_EQ(icons + ",0", Value("BetaKey", "DisplayIcon"));
+  EXPECT_EQ("Beta Soft", Value("BetaKey", "Publisher"));
+  EXPECT_TRUE(gui::Listed("Beta Player 2"));
+  EXPECT_FALSE(Registered("BETA PLAYER 20")) << "an edit keeps its key";
+}
+
+TEST_F(EntryEditorTest, IconFromTheCacheIsWrittenAndClearDeletesTheValue) {
+  gui::SelectRowNamed("Cached Icon");
+  {
+    DialogDriver driver;
+    driver.Expect(kEditor).Check([](DialogView& d) { EXPECT_NE(nullptr, ShownIcon(d)); }).Press(IDOK);
+    gui::SendCommand(CMD_EDIT_UNINSTALL_ENTRY);
+    EXPECT_TRUE(driver.AllAnswered());
+  }
+  EXPECT_EQ(icons + ",0", Value("CachedKey", "DisplayIcon"));
+
+  gui::SelectRowNamed("Alpha Tools");
+  DialogDriver clear;
+  clear.Expect(kEditor)
+      .Press(IDC_ENTRY_CLEAR_ICON)
+      .Check([](DialogView& d) { EXPECT_EQ(nullptr, ShownIcon(d)); })
+      .Press(IDOK);
+  gui::SendCommand(CMD_EDIT_UNINSTALL_ENTRY);
+  EXPECT_TRUE(clear.AllAnswered());
+  EXPECT_EQ(kNone, Value("AlphaKey", "DisplayIcon"));
+  EXPECT_EQ("Alpha Tools", Value("AlphaKey", "DisplayName"));
+}
+
+TEST_F(EntryEditorTest, CancelWritesNothingAndDoesNotReadTheListAgain) {
+  gui::SelectRowNamed("delta");
+  sandbox.AddEntry(gui::Entry("Late", "Late Arrival"));
+  const std::vector<std::string> rows = gui::RowTexts();
+  DialogDriver driver;
+  driver.Expect(kEditor).SetText(IDC_ENTRY_NAME, "changed").Press(IDC_ENTRY_CLEAR_ICON).Press(IDCANCEL);
+  gui::SendCommand(CMD_EDIT_UNINSTALL_ENTRY);
+  EXPECT_TRUE(driver.AllAnswered());
+  EXPECT_EQ("delta", Value("DeltaKey", "DisplayName"));
+  EXPECT_EQ(icons + ",1", Value("DeltaKey", "DisplayIcon"));
+  EXPECT_EQ(rows, gui::RowTexts());
+}
+
+TEST_F(EntryEditorTest, EditWithNothingSelectedDoesNothing) {
+  gui::ClearSelection();
+  DialogDriver driver;  // any dialog is a failure
+  gui::PressKey('E', true);
+  EXPECT_EQ(0, GUI_EditUninstallEntry(hWndMain));
+  EXPECT_TRUE(driver.Seen().empty());
+}
+
+TEST_F(EntryEditorTest, EmptyBoxesAreRefusedButBlanksPass) {
+  DialogDriver driver;
+  driver.Expect(kEditor)
+      .Press(IDOK)
+      .Check([](DialogView& d) { EXPECT_EQ(GetDlgItem(d.hwnd(), IDC_ENTRY_NAME), LastFocusedIn(d.hwnd())); })
+      .SetText(IDC_ENTRY_NAME, "  ")
+      .Press(IDOK)
+      .Check(
+          [](DialogView& d) { EXPECT_EQ(GetDlgItem(d.hwnd(), IDC_ENTRY_COMMAND), LastFocusedIn(d.hwnd())); })
+      .SetText(IDC_ENTRY_COMMAND, " ")
+      .Press(IDOK);
+  // The sentence is the caption, "Field Empty!" the text.
+  driver.Expect("Please enter an application name.").WithText("Field Empty!").Press(IDOK);
+  driver.Expect("Please enter an uninstall command.").WithText("Field Empty!").Press(IDOK);
+  gui::SendCommand(CMD_NEW_UNINSTALL_ENTRY);
+  EXPECT_TRUE(driver.AllAnswered());
+  EXPECT_EQ(" ", Value("  0", "UninstallString"));
+}
+
+TEST_F(EntryEditorTest, DroppedFilesFillTheCommandAndOnlyLowerCaseShortcutsAreResolved) {
+  const std::string link = files.File("Sample.lnk");
+  const std::string upper = files.File("Upper.LNK");
+  ASSERT_TRUE(WriteShortcut(link, icons));
+  ASSERT_TRUE(WriteShortcut(upper, icons));
+  const std::string broken = files.Touch("Broken.lnk", "no link");
+  const std::string red = CopyOfRedIcon();
+  struct Case {
+    std::string dropped;
+    std::string command;
+    bool icon;
+  } cases[] = {{link, icons, true}, {upper, upper, false}, {broken, broken, false}, {red, red, true}};
+  for (const Case& c : cases) {
+    DialogDriver driver;
+    driver.Expect(kEditor)
+        .Check([&](DialogView& d) {
+          EXPECT_EQ("", d.Text(IDC_ENTRY_NAME));
+          EXPECT_TRUE(SamePath(c.command, d.Text(IDC_ENTRY_COMMAND))) << d.Text(IDC_ENTRY_COMMAND);
+          if (c.icon) EXPECT_NE(nullptr, ShownIcon(d)) << c.dropped;
+          EXPECT_TRUE(SamePath(c.command, PickIcon_IconPath));
+          EXPECT_EQ(GetDlgItem(d.hwnd(), IDC_ENTRY_NAME), LastFocusedIn(d.hwnd()));
+        })
+        .Press(IDCANCEL);
+    gui::DropFiles({c.dropped, files.Touch("second.txt")});
+    gui::PumpMessages();
+    EXPECT_TRUE(driver.AllAnswered()) << c.dropped;
+  }
+}
+
+TEST_F(EntryEditorTest, DroppedShortcutBecomesANewEntryWithItsTargetsIcon) {
+  const std::string link = files.File("Sample.lnk");
+  ASSERT_TRUE(WriteShortcut(link, icons));
+  DialogDriver driver;
+  driver.Expect(kEditor).SetText(IDC_ENTRY_NAME, "Dropped").Press(IDOK);
+  gui::DropFiles({link});
+  gui::PumpMessages();
+  EXPECT_TRUE(driver.AllAnswered());
+  EXPECT_TRUE(SamePath(icons, Value("DROPPED0", "UninstallString")));
+  EXPECT_TRUE(SamePath(icons + ",0", Value("DROPPED0", "DisplayIcon")));
+  EXPECT_TRUE(gui::Listed("Dropped"));
+}
+
+TEST_F(EntryEditorTest, PickerShowsEveryIconNoneSelectedAndOkWithoutSelectionChangesNothing) {
+  gui::SelectRowNamed("delta");  // "DisplayIcon" names icon 1: the editor starts from icon 0 of the file
+  HICON before = nullptr;
+  DialogDriver driver;
+  driver.Expect(kEditor)
+      .Check([&](DialogView& d) { before = ShownIcon(d); })
+      .Press(IDC_ENTRY_PICK_ICON)
+      .Check([&](DialogView& d) {
+        EXPECT_EQ(before, ShownIcon(d));
+        EXPECT_EQ(0, PickIcon_IconIndex);
+      })
+      .Press(IDOK);
+  driver.Expect(kPicker)
+      .Check([&](DialogView& d) {
+        EXPECT_EQ(icons, d.Text(IDC_PICK_ICON_FILE));
+        EXPECT_EQ((std::vector<std::string>{"0", "1", "2"}), IconLabels(d));
+        EXPECT_EQ(-1, ListView_GetNextItem(IconList(d), -1, LVNI_SELECTED));
+        EXPECT_EQ(IconList(d), LastFocusedIn(d.hwnd()));
+      })
+      .Press(IDOK);
+  gui::SendCommand(CMD_EDIT_UNINSTALL_ENTRY);
+  EXPECT_TRUE(driver.AllAnswered());
+  EXPECT_EQ(icons + ",0", Value("DeltaKey", "DisplayIcon"));
+}
+
+TEST_F(EntryEditorTest, PickerBrowsesToAnIconFileAndHandsBackTheSelectedIcon) {
+  const std::string red = CopyOfRedIcon();
+  gui::SelectRowNamed("Alpha Tools");
+  DialogDriver driver;
+  driver.Expect(kEditor)
+      .Press(IDC_ENTRY_PICK_ICON)
+      .Check([](DialogView& d) { EXPECT_NE(nullptr, ShownIcon(d)); })
+      .Press(IDOK);
+  driver.Expect(kPicker)
+      .Press(IDC_PICK_ICON_BROWSE)
+      .Check([&](DialogView& d) {
+        EXPECT_TRUE(SamePath(red, d.Text(IDC_PICK_ICON_FILE)));
+        EXPECT_EQ(std::vector<std::string>{"0"}, IconLabels(d));
+        SelectIcons(d, {0});
+      })
+      .Press(IDOK);
+  driver.Expect("Open Icon").SetFileName(red).Press(IDOK);
+  gui::SendCommand(CMD_EDIT_UNINSTALL_ENTRY);
+  EXPECT_TRUE(driver.AllAnswered());
+  EXPECT_TRUE(SamePath(red + ",0", Value("AlphaKey", "DisplayIcon")));
+}
+
+TEST_F(EntryEditorTest, PickerTakesTheLowestOfSeveralSelectedIcons) {
+  gui::SelectRowNamed("Alpha Tools");
+  DialogDriver driver;
+  driver.Expect(kEditor).Press(IDC_ENTRY_PICK_ICON).Press(IDOK);
+  driver.Expect(kPicker).Check([](DialogView& d) { SelectIcons(d, {2, 1}); }).Press(IDOK);
+  gui::SendCommand(CMD_EDIT_UNINSTALL_ENTRY);
+  EXPECT_TRUE(driver.AllAnswered());
+  EXPECT_EQ(icons + ",1", Value("AlphaKey", "DisplayIcon"));
+}
+
+TEST_F(EntryEditorTest, PickerCancelAfterBrowsingKeepsTheEditorsChoice) {
+  const std::string red = CopyOfRedIcon();
+  gui::SelectRowNamed("beta Player");
+  DialogDriver driver;
+  driver.Expect(kEditor)
+      .Press(IDC_ENTRY_PICK_ICON)
+      .Check([&](DialogView&) {
+        EXPECT_EQ(icons, PickIcon_IconPath);
+        EXPECT_EQ(0, PickIcon_IconIndex);
+      })
+      .Press(IDOK);
+  driver.Expect(kPicker)
+      .Press(IDC_PICK_ICON_BROWSE)
+      .Check([](DialogView& d) { SelectIcons(d, {0}); })
+      .Press(IDCANCEL);
+  driver.Expect("Open Icon").SetFileName(red).Press(IDOK);
+  gui::SendCommand(CMD_EDIT_UNINSTALL_ENTRY);
+  EXPECT_TRUE(driver.AllAnswered());
+  EXPECT_EQ(icons + ",0", Value("BetaKey", "DisplayIcon"));
+}
+
+TEST_F(EntryEditorTest, PickerOnAFileWithoutIconsShowsNothingAndOkActsAsCancel) {
+  const std::string text = files.Touch("notes.txt", "no icons here");
+  gui::SelectRowNamed("Alpha Tools");
+  DialogDriver driver;
+  driver.Expect(kEditor)
+      .Press(IDC_ENTRY_PICK_ICON)
+      .Check([&](DialogView&) { EXPECT_EQ(icons, PickIcon_IconPath); })
+      .Press(IDCANCEL);
+  driver.Expect(kPicker)
+      .Press(IDC_PICK_ICON_BROWSE)
+      .Check([](DialogView& d) { EXPECT_TRUE(IconLabels(d).empty()); })
+      .Press(IDOK);
+  driver.Expect("Open Icon").SetFileName(text).Press(IDOK);
+  gui::SendCommand(CMD_EDIT_UNINSTALL_ENTRY);
+  EXPECT_TRUE(driver.AllAnswered());
+}
+
+// A failed write is reported, keeps the dialog open with what was typed, and leaves no half-written
+// new key behind; the same OK succeeds once the registry lets it.
+TEST_F(EntryEditorTest, FailedWriteIsReportedAndLeavesNoNewKey) {
+  entryRegistry.setValue = RefuseUninstallStringValue;
+  DialogDriver driver;
+  driver.Expect(kEditor)
+      .SetText(IDC_ENTRY_NAME, "Foo")
+      .SetText(IDC_ENTRY_COMMAND, "C:\\Foo\\u.exe")
+      .Press(IDOK)
+      .Check([](DialogView& d) {
+        EXPECT_FALSE(Registered("FOO0")) << "the new key is removed again";
+        EXPECT_EQ("Foo", d.Text(IDC_ENTRY_NAME));
+        EXPECT_EQ("C:\\Foo\\u.exe", d.Text(IDC_ENTRY_COMMAND));
+        entryRegistry.setValue = RegSetValueExA;
+      })
+      .Press(IDOK);
+  driver.Expect(kEditor).WithText("could not be saved").Press(IDOK);
+  gui::SendCommand(CMD_NEW_UNINSTALL_ENTRY);
+  EXPECT_TRUE(driver.AllAnswered());
+  EXPECT_EQ("C:\\Foo\\u.exe", Value("FOO0", "UninstallString"));
+  EXPECT_FALSE(Registered("FOO1"));
+  EXPECT_TRUE(gui::Listed("Foo"));
+}
+
+TEST_F(EntryEditorTest, UnopenableUninstallKeyOrEveryNameTakenIsReported) {
+  for (int i = 0; i < 160; ++i) sandbox.AddEntry({"FOO" + std::to_string(i), {}});
+  {
+    DialogDriver driver;
+    driver.Expect(kEditor)
+        .SetText(IDC_ENTRY_NAME, "foo")
+        .SetText(IDC_ENTRY_COMMAND, "u.exe")
+        .Press(IDOK)
+        .Press(IDCANCEL);
+    driver.Expect(kEditor).WithText("could not be saved").Press(IDOK);
+    gui::SendCommand(CMD_NEW_UNINSTALL_ENTRY);
+    EXPECT_TRUE(driver.AllAnswered());
+    EXPECT_FALSE(Registered("FOO160"));
+    EXPECT_EQ(kNone, Value("FOO0", "DisplayName"));
+  }
+
+  gui::SelectRowNamed("delta");
+  entryRegistry.openKey = RefuseUninstallKey;
+  DialogDriver refused;
+  refused.Expect(kEditor).SetText(IDC_ENTRY_NAME, "changed").Press(IDOK).Press(IDCANCEL);
+  refused.Expect(kEditor).WithText("could not be saved").Press(IDOK);
+  gui::SendCommand(CMD_EDIT_UNINSTALL_ENTRY);
+  EXPECT_TRUE(refused.AllAnswered());
+  EXPECT_EQ("delta", Value("DeltaKey", "DisplayName"));
+}
+
+TEST_F(EntryEditorTest, NewKeyNameIsOneKeyThatFitsTheRegistry) {
+  const std::string longName(300, 'n');
+  for (const std::string& name : {std::string("AC\\DC Tools"), longName}) {
+    DialogDriver driver;
+    driver.Expect(kEditor).SetText(IDC_ENTRY_NAME, name).SetText(IDC_ENTRY_COMMAND, "u.exe").Press(IDOK);
+    gui::SendCommand(CMD_NEW_UNINSTALL_ENTRY);
+    EXPECT_TRUE(driver.AllAnswered()) << name;
+  }
+  EXPECT_EQ("AC\\DC Tools", Value("AC_DC TOOLS0", "DisplayName"));
+  EXPECT_FALSE(Registered("AC"));
+  EXPECT_EQ(longName, Value(std::string(252, 'N') + "0", "DisplayName"));
+}
