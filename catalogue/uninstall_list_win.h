@@ -47,5 +47,10 @@ int UninstallListSort(const void* a, const void* b);
 
 // List view side of loading and removing (no-ops while there is no list view).
 void UninstallList_AddRow(UninstallItem* item);
+// The row's image index, its icon looked up and extracted the first time it is asked for; this also
+// gives the item its tcsIconPath. Rows ask when they are first drawn. Whoever reads tcsIconPath of
+// items that may not have been drawn yet resolves them first (UninstallList_ResolveIcons: every item).
+int UninstallList_RowImage(UninstallItem* item);
+void UninstallList_ResolveIcons();
 void UninstallList_DeleteRow(int itemId);
 void UninstallList_ResortRows();
