@@ -78,7 +78,7 @@ int RowImage(UninstallItem* item) {
     *static_cast<const CachedIcon**>(result) = &icon;
     return icon.extracted;
   };
-  if (!Uninstall_FindIcon(item->tcsKeyName, tryCached, &found)) return kImageGenericProgram;
+  if (!Uninstall_FindIcon(item->tcsKeyName, tryCached, &found, item->nSource)) return kImageGenericProgram;
   item->tcsIconPath = static_cast<char*>(std::malloc(found->file.size() + 1));
   if (item->tcsIconPath) std::memcpy(item->tcsIconPath, found->file.c_str(), found->file.size() + 1);
   return found->image;
