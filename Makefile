@@ -2,8 +2,9 @@
 #   make run    build and start the program on a demo catalogue
 #   make test   install what is missing, build, and run every test (Windows build under Wine, host build
 #               under the sanitizers, fuzz corpus replay); non-zero on any failure
-# Also: make build, make bench, make fuzz (FUZZ_SECONDS per target, default 60), make clean.
-.PHONY: all build test run bench fuzz deps clean
+# Also: make build, make bench, make fuzz (FUZZ_SECONDS per target, default 60), make dist (installer and
+# zip in build/dist), make clean.
+.PHONY: all build test run bench fuzz dist deps clean
 
 all: build
 
@@ -24,6 +25,9 @@ bench: deps
 
 fuzz: deps
 	@./scripts/fuzz.sh
+
+dist: deps
+	@./scripts/dist.sh
 
 clean:
 	-@./scripts/wine-session.sh stop 2>/dev/null

@@ -7,6 +7,7 @@
 
 #include "backup/backup_format.h"
 #include "catalogue/registry_win.h"
+#include "catalogue/uninstall_source_win.h"
 
 char BackupBuffer[kBackupBufferSize];
 
@@ -143,10 +144,10 @@ bool ReadRest(HANDLE file, std::string* bytes) {
 
 // Reads the key name below parent with every value and subkey into key. Any part that cannot be
 // read fails the whole read: a backup never quietly lacks part of the entry.
-bool ReadKeyTree(HKEY parent, const std::string& name, BackupKey* key, int depth) {
+bool ReadKeyTree(HKEY parent, const std::string& name, BackupKey* key, int depth, REGSAM view) {
   if (depth > kMaxKeyDepth) return false;
   Key opened;
-  if (RegOpenKeyExA(parent, name.c_str(), 0, KEY_READ, opened.receive()) != ERROR_SUCCESS) return false;
+  if (RegOpenKeyExA(parent, name.c_str(), 0, KEY_READ | view, opened.receive()) != ERROR_SUCCESS) return false;
   DWORD longestSubkey = 0, longestValueName = 0, longestData = 0;
   if (RegQueryInfoKeyA(opened, nullptr, nullptr, nullptr, nullptr, &longestSubkey, nullptr, nullptr,
                        &longestValueName, &longestData, nullptr, nullptr) != ERROR_SUCCESS)
@@ -167,7 +168,7 @@ bool ReadKeyTree(HKEY parent, const std::string& name, BackupKey* key, int depth
     }
     if (status != ERROR_SUCCESS) return false;
     key->subkeys.emplace_back();
-    if (!ReadKeyTree(opened, std::string(nameBuffer.data(), length), &key->subkeys.back(), depth + 1))
+    if (!ReadKeyTree(opened, std::string(nameBuffer.data(), length), &key->subkeys.back(), depth + 1, view))
       return false;
     ++index;
     retries = 0;
@@ -207,13 +208,13 @@ bool ReadKeyTree(HKEY parent, const std::string& name, BackupKey* key, int depth
 }
 
 // Writes key below parent: created, or opened and merged into when it exists.
-bool WriteKeyTree(HKEY parent, const BackupKey& key) {
+bool WriteKeyTree(HKEY parent, const BackupKey& key, REGSAM view) {
   Key created;
-  if (RegCreateKeyExA(parent, key.name.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr,
+  if (RegCreateKeyExA(parent, key.name.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE | view, nullptr,
                       created.receive(), nullptr) != ERROR_SUCCESS)
     return false;
   for (const BackupKey& subkey : key.subkeys)
-    if (!WriteKeyTree(created, subkey)) return false;
+    if (!WriteKeyTree(created, subkey, view)) return false;
   for (const BackupValue& value : key.values) {
     if (RegSetValueExA(created, value.name.c_str(), 0, value.type,
                        reinterpret_cast<const BYTE*>(value.data.data()),
@@ -221,6 +222,29 @@ bool WriteKeyTree(HKEY parent, const BackupKey& key) {
       return false;
   }
   return true;
+}
+
+// A backup of an entry from another uninstall key than the machine's names that key in an infotag
+// of its own, so that it goes back where it came from; the machine's entries keep the one infotag they
+// always had, and readers that do not know the second one skip it.
+constexpr const char* kSourceInfotagName = "Uninstall Key";
+
+bool WriteSourceInfotag(HANDLE file, int source) {
+  const char* name = UninstallSource_Name(source);
+  if (!name) return true;
+  std::string tag = kSourceInfotagName;
+  std::string text = name;
+  return Backup_WriteInfotagString(file, &tag[0], &text[0]) != 0;
+}
+
+// The uninstall key a decoded backup belongs to; -1 for a key this program does not know.
+int SourceOf(const BackupContents& contents) {
+  for (const BackupInfotag& tag : contents.infotags) {
+    if (tag.name != kSourceInfotagName) continue;
+    const std::string text = tag.data.substr(0, tag.data.find('\0'));
+    return UninstallSource_FromName(text.c_str());
+  }
+  return kSourceMachine;
 }
 
 // A backup file being written: deleted when it is dropped before Keep().
@@ -247,10 +271,9 @@ class NewBackupFile {
   bool kept_ = false;
 };
 
-bool CreateBackup(char* keyName, char* appName) {
+bool CreateBackup(char* keyName, char* appName, int source) {
   Key uninstall;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kUninstallKeyPath, 0, KEY_READ, uninstall.receive()) != ERROR_SUCCESS)
-    return false;
+  if (UninstallSource_OpenKey(source, nullptr, KEY_READ, uninstall.receive()) != ERROR_SUCCESS) return false;
   const std::string directory = BackupDirectory();
   NewBackupFile file;
   // Counting on is worth it only past names that are taken; a missing or invalid directory fails
@@ -272,7 +295,8 @@ bool CreateBackup(char* keyName, char* appName) {
   // A failed infotag write is a failed backup: the header would not count the bytes already written.
   if (!Seek(file.get(), kBackupHeaderSize, FILE_BEGIN) ||
       !Backup_WriteInfotagString(file.get(), tagName, appName ? appName : empty) ||
-      !Backup_SaveSubkey(file.get(), uninstall, keyName))
+      !WriteSourceInfotag(file.get(), source) ||
+      !Backup_SaveSubkey(file.get(), uninstall, keyName, UninstallSource_View(source)))
     return false;
   // The header goes in last, so a file cut short by a failure never carries the magic.
   const std::string header = BackupFormat_EncodeHeader(static_cast<std::uint32_t>(nInfotagsWritten));
@@ -295,11 +319,15 @@ bool RestoreBackup(const char* path) {
       BackupError::None)
     return false;
   bytes.clear();
+  const int source = SourceOf(contents);
+  if (source < 0) return false;  // a key this program does not know: never guess where it belongs
   Key uninstall;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kUninstallKeyPath, 0, KEY_READ | KEY_WRITE, uninstall.receive()) !=
-      ERROR_SUCCESS)
-    return false;
-  return WriteKeyTree(uninstall, contents.root);
+  // The machine's key is always there; a user's uninstall key exists only once a program registered.
+  const LONG opened = source == kSourceMachine
+                          ? UninstallSource_OpenKey(source, nullptr, KEY_READ | KEY_WRITE, uninstall.receive())
+                          : UninstallSource_CreateKey(source, KEY_READ | KEY_WRITE, uninstall.receive());
+  if (opened != ERROR_SUCCESS) return false;
+  return WriteKeyTree(uninstall, contents.root, UninstallSource_View(source));
 }
 
 }  // namespace
@@ -320,9 +348,9 @@ char* Backup_GetFilePath(char* buffer, int size, char* fileName) {
   }
 }
 
-int Backup_Create(char* keyName, char* appName) {
+int Backup_Create(char* keyName, char* appName, int source) {
   try {
-    return CreateBackup(keyName, appName) ? 1 : 0;
+    return CreateBackup(keyName, appName, source) ? 1 : 0;
   } catch (const std::exception&) {
     return 0;
   }
@@ -386,12 +414,12 @@ int Backup_WriteInfotagString(void* file, char* name, char* text) {
   return Backup_WriteInfotag(file, name, text, static_cast<unsigned long>(std::strlen(text) + 1));
 }
 
-int Backup_SaveSubkey(void* file, HKEY parent, char* keyName) {
+int Backup_SaveSubkey(void* file, HKEY parent, char* keyName, REGSAM view) {
   // An empty name would open the parent itself and store it under a name no reader accepts.
   if (!keyName || !BackupFormat_IsKeyName(keyName)) return 0;
   try {
     BackupKey tree;
-    if (!ReadKeyTree(parent, keyName, &tree, 1)) return 0;
+    if (!ReadKeyTree(parent, keyName, &tree, 1, view)) return 0;
     std::string bytes;
     if (BackupFormat_AppendKeyRecord(bytes, tree) != BackupError::None) return 0;
     return WriteAll(file, bytes.data(), bytes.size()) ? 1 : 0;
@@ -411,17 +439,17 @@ int Backup_RestoreSubkey(void* file, HKEY parent) {
         reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), &key, &consumed);
     if (error != BackupError::None || !Seek(file, start + static_cast<LONGLONG>(consumed), FILE_BEGIN))
       return 0;
-    return WriteKeyTree(parent, key) ? 1 : 0;
+    return WriteKeyTree(parent, key, 0) ? 1 : 0;
   } catch (const std::exception&) {
     return 0;
   }
 }
 
-bool Backup_ReadKeyTree(HKEY parent, const char* name, BackupKey* key) {
+bool Backup_ReadKeyTree(HKEY parent, const char* name, BackupKey* key, REGSAM view) {
   if (!name || !BackupFormat_IsKeyName(name)) return false;
   try {
     BackupKey tree;
-    if (!ReadKeyTree(parent, name, &tree, 1)) return false;
+    if (!ReadKeyTree(parent, name, &tree, 1, view)) return false;
     *key = std::move(tree);
     return true;
   } catch (const std::exception&) {
@@ -429,9 +457,9 @@ bool Backup_ReadKeyTree(HKEY parent, const char* name, BackupKey* key) {
   }
 }
 
-bool Backup_WriteKeyTree(HKEY parent, const BackupKey& key) {
+bool Backup_WriteKeyTree(HKEY parent, const BackupKey& key, REGSAM view) {
   try {
-    return WriteKeyTree(parent, key);
+    return WriteKeyTree(parent, key, view);
   } catch (const std::exception&) {
     return false;
   }

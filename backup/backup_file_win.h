@@ -33,11 +33,14 @@ char* Backup_GetDirectory(char* buffer, int size);
 // whole path does not fit.
 char* Backup_GetFilePath(char* buffer, int size, char* fileName);
 
-// Writes a new backup file of the entry keyName below the uninstall key, with appName as its
-// "Application Name". False, and no file left behind, when any part of the entry can't be read.
-int Backup_Create(char* keyName, char* appName);
-// Restores the key stored in the backup file at path below the uninstall key, merging into a key that
-// exists. The whole file is checked first: a damaged file is refused with the registry untouched.
+// Writes a new backup file of the entry keyName below the uninstall key of `source`
+// (uninstall_source_win.h), with appName as its "Application Name". False, and no file left behind,
+// when any part of the entry can't be read.
+int Backup_Create(char* keyName, char* appName, int source = 0);
+// Restores the key stored in the backup file at path below the uninstall key it came from (the
+// machine's, unless the file names another), merging into a key that exists. The whole file is checked
+// first: a damaged file, or one naming an uninstall key this program does not know, is refused with
+// the registry untouched.
 int Backup_Restore(char* path);
 
 // Reads the next infotag of an open backup file into the table entry of the same name. True only when
@@ -49,17 +52,19 @@ int Backup_ReadInfotag(void* file, tagInfotag* table, int count);
 int Backup_WriteInfotag(void* file, char* name, void* data, unsigned long size);
 int Backup_WriteInfotagString(void* file, char* name, char* text);
 
-// Appends the key record of the key keyName below parent, with everything below it.
-int Backup_SaveSubkey(void* file, HKEY parent, char* keyName);
+// Appends the key record of the key keyName below parent, with everything below it, read in the
+// registry view `view` (0: the process's own; KEY_WOW64_64KEY).
+int Backup_SaveSubkey(void* file, HKEY parent, char* keyName, REGSAM view = 0);
 // Reads the key record at the file's position, checks it whole, then writes it below parent.
 int Backup_RestoreSubkey(void* file, HKEY parent);
 
 // The whole tree of the key name below parent, every value byte for byte and every subkey; false
 // when any part of it can't be read. The delete-from-list workflow holds an entry this way before it
-// deletes anything, so that a deletion refused part-way can be put back.
-bool Backup_ReadKeyTree(HKEY parent, const char* name, BackupKey* key);
+// deletes anything, so that a deletion refused part-way can be put back. `view` is the registry view
+// of the keys (0: the process's own; KEY_WOW64_64KEY).
+bool Backup_ReadKeyTree(HKEY parent, const char* name, BackupKey* key, REGSAM view = 0);
 // Writes key below parent: created, or opened and merged into when it exists.
-bool Backup_WriteKeyTree(HKEY parent, const BackupKey& key);
+bool Backup_WriteKeyTree(HKEY parent, const BackupKey& key, REGSAM view = 0);
 
 // Tests only: put backups in directory instead of beside the executable (null goes back).
 void Backup_SetDirectoryForTests(const char* directory);

@@ -13,6 +13,8 @@
 #include "catalogue/icon_location.h"
 #include "catalogue/registry_win.h"
 #include "catalogue/text_rules.h"
+#include "catalogue/uninstall_list_win.h"
+#include "catalogue/uninstall_source_win.h"
 #include "resources/resource.h"
 #include "shell/main_window_win.h"
 #include "shell/uninstall_listview_win.h"
@@ -21,6 +23,7 @@
 UninstallItem* EntryInitItem = nullptr;
 const char* EntryInitDrop = nullptr;
 const char* tcsEntryKeyName = nullptr;
+int nEntrySource = kSourceMachine;
 HICON hAppEntryIcon = nullptr;
 char PickIcon_IconPath[kEntryTextSize] = "";
 int PickIcon_IconIndex = 0;
@@ -128,6 +131,7 @@ int GUI_NewUninstallEntry(HWND owner) {
   EntryInitItem = nullptr;
   EntryInitDrop = nullptr;
   tcsEntryKeyName = nullptr;
+  nEntrySource = kSourceMachine;
   return RunEditor(owner);
 }
 
@@ -137,6 +141,7 @@ int GUI_EditUninstallEntry(HWND owner) {
   EntryInitItem = item;
   EntryInitDrop = nullptr;
   tcsEntryKeyName = item->tcsKeyName;
+  nEntrySource = item->nSource;
   return RunEditor(owner);
 }
 
@@ -149,6 +154,7 @@ int GUI_DropEditUninstallEntry(HWND owner, const char* path) {
   EntryInitItem = nullptr;
   EntryInitDrop = dropPath;
   tcsEntryKeyName = nullptr;
+  nEntrySource = kSourceMachine;
   return RunEditor(owner);
 }
 
@@ -157,6 +163,8 @@ void EntryEditor_OnInitDialog(HWND dialog) {
   PickIcon_IconPath[0] = '\0';
   PickIcon_IconIndex = 0;
   if (EntryInitItem) {
+    // Its icon file is looked up when its row is first drawn; a row never drawn has it looked up now.
+    UninstallList_RowImage(EntryInitItem);
     const UninstallItem* item = EntryInitItem;
     SetDlgItemTextA(dialog, IDC_ENTRY_NAME, item->tcsDisplayName ? item->tcsDisplayName : "");
     SetDlgItemTextA(dialog, IDC_ENTRY_COMMAND, item->tcsUninstallString ? item->tcsUninstallString : "");
@@ -217,13 +225,18 @@ void EntryEditor_OnOk(HWND dialog) {
 int EntryEditor_WriteEntry(HWND dialog) {
   const std::string name = DialogText(dialog, IDC_ENTRY_NAME);
   const std::string command = DialogText(dialog, IDC_ENTRY_COMMAND);
+  // A new entry goes into the machine's uninstall key; an edited one stays in the key it lives in.
+  const int source = tcsEntryKeyName ? nEntrySource : kSourceMachine;
+  if (!UninstallSource_Available(source)) return 0;
+  const REGSAM view = UninstallSource_View(source);
   HKEY uninstall = nullptr;
-  if (entryRegistry.openKey(HKEY_LOCAL_MACHINE, kUninstallKeyPath, 0, KEY_WRITE, &uninstall) != ERROR_SUCCESS)
+  if (entryRegistry.openKey(UninstallSource_Root(source), UninstallSource_Path(source), 0, KEY_WRITE | view,
+                            &uninstall) != ERROR_SUCCESS)
     return 0;
   HKEY key = nullptr;
   std::string created;
   if (tcsEntryKeyName) {
-    if (entryRegistry.openKey(uninstall, tcsEntryKeyName, 0, KEY_WRITE, &key) != ERROR_SUCCESS) {
+    if (entryRegistry.openKey(uninstall, tcsEntryKeyName, 0, KEY_WRITE | view, &key) != ERROR_SUCCESS) {
       RegCloseKey(uninstall);
       return 0;
     }

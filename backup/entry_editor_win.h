@@ -15,6 +15,7 @@ constexpr int kEntryTextSize = 2048;  // texts read from the dialog, and the ico
 extern UninstallItem* EntryInitItem;  // the entry being edited, or null
 extern const char* EntryInitDrop;     // the dropped file (or a dropped shortcut's target), or null
 extern const char* tcsEntryKeyName;   // the edited entry's key name; null for a new entry
+extern int nEntrySource;              // the edited entry's uninstall key (uninstall_source_win.h)
 extern HICON hAppEntryIcon;           // the chosen icon; null when none is chosen
 extern char PickIcon_IconPath[kEntryTextSize];
 extern int PickIcon_IconIndex;

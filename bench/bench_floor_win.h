@@ -1,6 +1,6 @@
-// What the benchmarks share: the clock, the median, and the floor's walk over the uninstall key, the
-// reads a catalogue load cannot avoid done in plain code (enumerate, open each entry, its key time,
-// its eleven texts, its cache record, the existence of the program its uninstall command quotes).
+// What the benchmarks share: the clock, the median, the synthetic entries (spread over the machine's
+// and the current user's uninstall keys), and the floor's walk over the uninstall keys: the reads a
+// catalogue load cannot avoid, done in plain code.
 #pragma once
 
 #include <windows.h>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "catalogue/registry_win.h"
+#include "catalogue/uninstall_source_win.h"
 #include "tests/support/registry_sandbox_win.h"
 
 namespace bench {
@@ -33,7 +34,7 @@ inline const char* const kTextValues[] = {"DisplayName",  "UninstallString", "Di
 
 // The i-th synthetic entry: a display name, an uninstall command that quotes existingExe (every
 // tenth names a program that is gone, so it is suspicious), a version, a publisher, a help link and
-// an install folder. `tag` keeps the key names of different benchmarks apart.
+// an install folder; every third from the second on is a per-user entry. `tag` keeps the key names of different benchmarks apart.
 inline EntrySpec SyntheticEntry(int i, const char* tag, const std::string& existingExe) {
   char key[64], name[64];
   std::snprintf(key, sizeof key, "{%08X-%s-%04d}", i * 2654435761u, tag, i);
@@ -41,20 +42,23 @@ inline EntrySpec SyntheticEntry(int i, const char* tag, const std::string& exist
   const std::string number = std::to_string(i);
   const std::string command = i % 10 == 0 ? "\"C:\\Program Files\\Gone " + number + "\\uninst.exe\" /S"
                                           : "\"" + existingExe + "\" /uninstall " + number;
-  return {key,
+  EntrySpec entry = {key,
           {{"DisplayName", name},
            {"UninstallString", command},
            {"DisplayVersion", "1." + number},
            {"Publisher", "Publisher " + std::to_string(i % 37)},
            {"HelpLink", "http://help.example.com/" + number},
            {"InstallLocation", "C:\\Program Files\\Bench\\" + number}}};
+  // One in three is installed for the current user alone.
+  entry.perUser = i % 3 == 1;
+  return entry;
 }
 
-// Walks every entry as described above. With `displayIcons`, each entry's "DisplayIcon" is read too
-// and collected there. Returns a checksum of the bytes read, so nothing can be optimised away.
-inline unsigned long ReadEveryEntry(std::vector<std::string>* displayIcons = nullptr) {
+// Walks every entry of one uninstall key as described below.
+inline unsigned long ReadEveryEntryOf(int source, std::vector<std::string>* displayIcons) {
   HKEY uninstall = nullptr;
-  RegOpenKeyExA(HKEY_LOCAL_MACHINE, kUninstallKeyPath, 0, KEY_READ, &uninstall);
+  if (UninstallSource_OpenKey(source, nullptr, KEY_READ, &uninstall) != ERROR_SUCCESS) return 0;
+  const REGSAM view = UninstallSource_View(source);
   char name[256];
   static char data[64 * 1024];
   unsigned long sink = 0;
@@ -63,7 +67,7 @@ inline unsigned long ReadEveryEntry(std::vector<std::string>* displayIcons = nul
     if (RegEnumKeyExA(uninstall, index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
       break;
     HKEY entry = nullptr;
-    if (RegOpenKeyExA(uninstall, name, 0, KEY_READ, &entry) != ERROR_SUCCESS) continue;
+    if (RegOpenKeyExA(uninstall, name, 0, KEY_READ | view, &entry) != ERROR_SUCCESS) continue;
     FILETIME time;
     RegQueryInfoKeyA(entry, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                      nullptr, &time);
@@ -84,22 +88,42 @@ inline unsigned long ReadEveryEntry(std::vector<std::string>* displayIcons = nul
         displayIcons->emplace_back(data);
       }
     }
-    RegCloseKey(entry);
+    // The size: the cache record of a machine entry, else its "EstimatedSize".
+    bool cached = false;
     HKEY cache = nullptr;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kArpCacheKeyPath, 0, KEY_READ, &cache) == ERROR_SUCCESS) {
+    if (source == kSourceMachine &&
+        RegOpenKeyExA(HKEY_LOCAL_MACHINE, kArpCacheKeyPath, 0, KEY_READ, &cache) == ERROR_SUCCESS) {
       HKEY record = nullptr;
       if (RegOpenKeyExA(cache, name, 0, KEY_READ, &record) == ERROR_SUCCESS) {
         DWORD size = 2076;
-        RegQueryValueExA(record, "SlowInfoCache", nullptr, nullptr, reinterpret_cast<BYTE*>(data), &size);
+        cached = RegQueryValueExA(record, "SlowInfoCache", nullptr, nullptr, reinterpret_cast<BYTE*>(data),
+                                  &size) == ERROR_SUCCESS;
         RegCloseKey(record);
       }
       RegCloseKey(cache);
     }
+    if (!cached) {
+      DWORD size = sizeof data;
+      sink += RegQueryValueExA(entry, "EstimatedSize", nullptr, nullptr, reinterpret_cast<BYTE*>(data), &size);
+    }
+    RegCloseKey(entry);
     // The program of the command: its quoted part.
     const std::size_t close = command.find('"', 1);
     if (close != std::string::npos) sink += GetFileAttributesA(command.substr(1, close - 1).c_str());
   }
   RegCloseKey(uninstall);
+  return sink;
+}
+
+// Walks every entry of every uninstall key the program reads (the machine's, its 64-bit view under
+// WOW64, the current user's): enumerate, open each entry, its key time, its eleven texts, its size
+// (cache record or "EstimatedSize"), the existence of the program its uninstall command quotes. With
+// `displayIcons`, each entry's "DisplayIcon" is read too and collected there. Returns a checksum of
+// the bytes read, so nothing can be optimised away.
+inline unsigned long ReadEveryEntry(std::vector<std::string>* displayIcons = nullptr) {
+  unsigned long sink = 0;
+  for (int source = 0; source < kUninstallSourceCount; ++source)
+    if (UninstallSource_Available(source)) sink += ReadEveryEntryOf(source, displayIcons);
   return sink;
 }
 

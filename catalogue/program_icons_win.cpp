@@ -11,19 +11,13 @@
 #include "catalogue/icon_location.h"
 #include "catalogue/registry_win.h"
 #include "catalogue/text_rules.h"
+#include "catalogue/uninstall_source_win.h"
 
 char IconPath[kIconPathSize];
 
-bool GetIcon_Method1(const char* keyName) {
-  // Opened in two steps: one path of the uninstall key and a 255-byte key name may exceed what
-  // some registry implementations take in one ANSI path.
-  HKEY uninstall = nullptr;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kUninstallKeyPath, 0, KEY_READ, &uninstall) != ERROR_SUCCESS)
-    return false;
+bool GetIcon_Method1(const char* keyName, int source) {
   HKEY key = nullptr;
-  const LONG opened = RegOpenKeyExA(uninstall, keyName, 0, KEY_READ, &key);
-  RegCloseKey(uninstall);
-  if (opened != ERROR_SUCCESS) return false;
+  if (UninstallSource_OpenKey(source, keyName, KEY_READ, &key) != ERROR_SUCCESS) return false;
   // Used as stored: a REG_EXPAND_SZ "DisplayIcon" is not expanded.
   const bool ok = REG_QueryTextInto(key, "DisplayIcon", IconPath, sizeof IconPath);
   RegCloseKey(key);
@@ -53,16 +47,17 @@ HICON MyExtractIcon() {
   return icon;
 }
 
-bool Uninstall_FindIcon(const char* keyName, IconLocationTry tryLocation, void* context) {
+bool Uninstall_FindIcon(const char* keyName, IconLocationTry tryLocation, void* context, int source) {
   // A source that names a file but gives no icon (file gone, index out of range) counts as failed.
-  if (GetIcon_Method1(keyName) && tryLocation(context)) return true;
-  return GetIcon_Method2(keyName) && tryLocation(context);
+  if (GetIcon_Method1(keyName, source) && tryLocation(context)) return true;
+  // The cache knows the machine's entries only; another key's entry of the same name is another program.
+  return source == kSourceMachine && GetIcon_Method2(keyName) && tryLocation(context);
 }
 
-HICON Uninstall_GetIcon(const char* keyName, char** iconPathOut) {
+HICON Uninstall_GetIcon(const char* keyName, char** iconPathOut, int source) {
   HICON icon = nullptr;
   const auto extract = [](void* found) { return (*static_cast<HICON*>(found) = MyExtractIcon()) != nullptr; };
-  if (!Uninstall_FindIcon(keyName, extract, &icon)) return nullptr;
+  if (!Uninstall_FindIcon(keyName, extract, &icon, source)) return nullptr;
   char* copy = static_cast<char*>(std::malloc(std::strlen(IconPath) + 1));
   if (copy) std::strcpy(copy, IconPath);
   *iconPathOut = copy;

@@ -1,5 +1,10 @@
 // The list view side of the uninstall list: a row per item, its icon and warning mark, the default
 // selection. Everything here does nothing while the list view does not exist.
+//
+// A row's icon is extracted when the list view first asks for it (its image is a callback), not when the
+// row is added: on a real machine nearly every program has an icon file of its own, and extracting
+// thousands of them would hold up the first paint for longer than all the rest of loading. Only the
+// rows that get drawn cost an extraction; the list view keeps the answer, so each row asks once.
 #include <windows.h>
 #include <commctrl.h>
 
@@ -15,9 +20,10 @@
 
 namespace {
 
-// One extraction per icon location and batch: entries of one product line or installer share their
+// One extraction per icon location and refresh: entries of one product line or installer share their
 // icon file, and extracting and adding the same icon again costs more than all the registry reads of
-// the row. The cache lives only for the batch, so a later refresh sees files as they are then.
+// the row. The cache is emptied when a refresh starts adding rows, so rows of a later refresh see the
+// files as they are then.
 struct CachedIcon {
   bool extracted;    // whether the location gave an icon
   int image;         // its index in the image lists
@@ -46,6 +52,9 @@ const CachedIcon& IconAt(const std::string& location) {
 // the batch; a posted message closes it as well, should rows ever be added without a re-sort.
 bool batchOpen = false;
 
+// Item id -> its row's image, once the row's icon was looked up.
+std::unordered_map<int, int> rowImages;
+
 void OpenBatch() {
   if (batchOpen) return;
   batchOpen = true;
@@ -57,7 +66,6 @@ void OpenBatch() {
 void CloseBatch() {
   if (!batchOpen) return;
   batchOpen = false;
-  iconCache.clear();
   SendMessageA(hWndUninstallList, WM_SETREDRAW, TRUE, 0);
 }
 
@@ -70,7 +78,7 @@ int RowImage(UninstallItem* item) {
     *static_cast<const CachedIcon**>(result) = &icon;
     return icon.extracted;
   };
-  if (!Uninstall_FindIcon(item->tcsKeyName, tryCached, &found)) return kImageGenericProgram;
+  if (!Uninstall_FindIcon(item->tcsKeyName, tryCached, &found, item->nSource)) return kImageGenericProgram;
   item->tcsIconPath = static_cast<char*>(std::malloc(found->file.size() + 1));
   if (item->tcsIconPath) std::memcpy(item->tcsIconPath, found->file.c_str(), found->file.size() + 1);
   return found->image;
@@ -78,15 +86,27 @@ int RowImage(UninstallItem* item) {
 
 }  // namespace
 
+int UninstallList_RowImage(UninstallItem* item) {
+  if (!hWndUninstallList) return kImageGenericProgram;
+  const auto known = rowImages.find(item->nItemId);
+  if (known != rowImages.end()) return known->second;
+  const int image = RowImage(item);
+  rowImages.emplace(item->nItemId, image);
+  return image;
+}
+
+void UninstallList_ResolveIcons() {
+  for (int i = 0; i < nNumApps; ++i) UninstallList_RowImage(UninstallItems[i]);
+}
+
 void UninstallList_AddRow(UninstallItem* item) {
   if (!hWndUninstallList) return;
   OpenBatch();
-  const int image = RowImage(item);
   LVITEMA row = {};
   row.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM | LVIF_STATE;
   row.iItem = 0;
   row.pszText = item->tcsDisplayName;
-  row.iImage = image;
+  row.iImage = I_IMAGECALLBACK;
   row.lParam = item->nItemId;
   row.stateMask = LVIS_STATEIMAGEMASK;
   row.state = INDEXTOSTATEIMAGEMASK(item->bSuspicious ? 1 : 0);
@@ -100,6 +120,7 @@ void UninstallList_AddRow(UninstallItem* item) {
 }
 
 void UninstallList_DeleteRow(int itemId) {
+  rowImages.erase(itemId);
   if (!hWndUninstallList || !IsWindow(hWndUninstallList)) return;
   LVFINDINFOA find = {};
   find.flags = LVFI_PARAM;

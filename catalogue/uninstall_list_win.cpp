@@ -12,6 +12,7 @@
 #include "catalogue/registry_win.h"
 #include "catalogue/text_rules.h"
 #include "catalogue/uninstall_command.h"
+#include "catalogue/uninstall_source_win.h"
 
 UninstallItem* UninstallItems[kMaxUninstallItems];
 int nNumApps;
@@ -48,21 +49,71 @@ bool SameTime(const FILETIME& a, const FILETIME& b) {
   return a.dwLowDateTime == b.dwLowDateTime && a.dwHighDateTime == b.dwHighDateTime;
 }
 
-HKEY OpenUninstallKey() {
+HKEY OpenUninstallKey(int source) {
   HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kUninstallKeyPath, 0, KEY_READ, &key) != ERROR_SUCCESS)
-    return nullptr;
+  if (UninstallSource_OpenKey(source, nullptr, KEY_READ, &key) != ERROR_SUCCESS) return nullptr;
   return key;
 }
 
 // True when the listed item's subkey still exists with the time it had when the item was read.
 bool IsItemCurrent(HKEY uninstallKey, const UninstallItem* item) {
   HKEY sub = nullptr;
-  if (RegOpenKeyExA(uninstallKey, item->tcsKeyName, 0, KEY_READ, &sub) != ERROR_SUCCESS) return false;
+  if (!uninstallKey || RegOpenKeyExA(uninstallKey, item->tcsKeyName, 0,
+                                     KEY_READ | UninstallSource_View(item->nSource), &sub) != ERROR_SUCCESS)
+    return false;
   FILETIME time;
   const bool current = REG_GetLastWriteTime(sub, &time) && SameTime(time, item->ftLastWriteTime);
   RegCloseKey(sub);
   return current;
+}
+
+// An entry's size: the Add/Remove Programs cache's record where there is one (it exists for the
+// machine's key only, and only before Windows Vista), else the entry's own "EstimatedSize", which
+// Windows Installer and most installers write in kilobytes.
+std::int64_t ItemSize(HKEY key, const char* keyName, int source) {
+  if (source == kSourceMachine) {
+    if (const std::int64_t cached = Uninstall_GetSizeInformation(keyName)) return cached;
+  }
+  DWORD kilobytes = 0, type = 0, size = sizeof kilobytes;
+  if (RegQueryValueExA(key, "EstimatedSize", nullptr, &type, reinterpret_cast<BYTE*>(&kilobytes), &size) !=
+          ERROR_SUCCESS ||
+      type != REG_DWORD || size != sizeof kilobytes)
+    return 0;
+  return static_cast<std::int64_t>(kilobytes) * 1024;
+}
+
+int ParseNewItemsOf(int source) {
+  HKEY uninstallKey = OpenUninstallKey(source);
+  if (!uninstallKey) return 0;
+  DWORD count = 0;
+  DWORD longest = 0;
+  if (RegQueryInfoKeyA(uninstallKey, nullptr, nullptr, nullptr, &count, &longest, nullptr, nullptr, nullptr,
+                       nullptr, nullptr, nullptr) != ERROR_SUCCESS) {
+    RegCloseKey(uninstallKey);
+    return 0;
+  }
+  std::vector<char> name(longest + 1);
+  // Names of this source already listed, matched byte for byte: the registry ignores case, the list
+  // does not.
+  std::unordered_set<std::string_view> listed;
+  listed.reserve(static_cast<std::size_t>(nNumApps) * 2);
+  for (int i = 0; i < nNumApps; ++i)
+    if (UninstallItems[i]->nSource == source) listed.insert(UninstallItems[i]->tcsKeyName);
+
+  const REGSAM view = UninstallSource_View(source);
+  for (DWORD index = 0; index < count; ++index) {
+    DWORD length = longest + 1;
+    if (RegEnumKeyExA(uninstallKey, index, name.data(), &length, nullptr, nullptr, nullptr, nullptr) !=
+        ERROR_SUCCESS)
+      continue;
+    if (listed.count(std::string_view(name.data(), length))) continue;
+    HKEY sub = nullptr;
+    if (RegOpenKeyExA(uninstallKey, name.data(), 0, KEY_READ | view, &sub) != ERROR_SUCCESS) continue;
+    if (UninstallList_LoadItem(sub, name.data(), source)) listed.insert(UninstallItems[nNumApps - 1]->tcsKeyName);
+    RegCloseKey(sub);
+  }
+  RegCloseKey(uninstallKey);
+  return 1;
 }
 
 }  // namespace
@@ -78,51 +129,32 @@ int UninstallList_RefreshItems() {
 }
 
 int UninstallList_ValidateItems() {
-  HKEY uninstallKey = OpenUninstallKey();
-  if (!uninstallKey) return 0;
-  for (int i = 0; i < nNumApps;) {
-    if (IsItemCurrent(uninstallKey, UninstallItems[i])) {
+  HKEY uninstallKeys[kUninstallSourceCount] = {};
+  for (int source = 0; source < kUninstallSourceCount; ++source) uninstallKeys[source] = OpenUninstallKey(source);
+  // Without the machine's key there is no list at all; a missing per-user or 64-bit key only means
+  // that no program is registered there (its items, if any, are gone).
+  const bool machineKey = uninstallKeys[kSourceMachine] != nullptr;
+  for (int i = 0; machineKey && i < nNumApps;) {
+    const int source = UninstallItems[i]->nSource;
+    if (IsItemCurrent(uninstallKeys[source], UninstallItems[i])) {
       ++i;
     } else {
       UninstallList_RemoveItem(UninstallItems[i]->nItemId);  // the next item moves into place i
     }
   }
-  RegCloseKey(uninstallKey);
-  return 1;
+  for (HKEY key : uninstallKeys)
+    if (key) RegCloseKey(key);
+  return machineKey ? 1 : 0;
 }
 
 int UninstallList_ParseNewItems() {
-  HKEY uninstallKey = OpenUninstallKey();
-  if (!uninstallKey) return 0;
-  DWORD count = 0;
-  DWORD longest = 0;
-  if (RegQueryInfoKeyA(uninstallKey, nullptr, nullptr, nullptr, &count, &longest, nullptr, nullptr, nullptr,
-                       nullptr, nullptr, nullptr) != ERROR_SUCCESS) {
-    RegCloseKey(uninstallKey);
-    return 0;
-  }
-  std::vector<char> name(longest + 1);
-  // Names already listed, matched byte for byte: the registry ignores case, the list does not.
-  std::unordered_set<std::string_view> listed;
-  listed.reserve(static_cast<std::size_t>(nNumApps) * 2);
-  for (int i = 0; i < nNumApps; ++i) listed.insert(UninstallItems[i]->tcsKeyName);
-
-  for (DWORD index = 0; index < count; ++index) {
-    DWORD length = longest + 1;
-    if (RegEnumKeyExA(uninstallKey, index, name.data(), &length, nullptr, nullptr, nullptr, nullptr) !=
-        ERROR_SUCCESS)
-      continue;
-    if (listed.count(std::string_view(name.data(), length))) continue;
-    HKEY sub = nullptr;
-    if (RegOpenKeyExA(uninstallKey, name.data(), 0, KEY_READ, &sub) != ERROR_SUCCESS) continue;
-    if (UninstallList_LoadItem(sub, name.data())) listed.insert(UninstallItems[nNumApps - 1]->tcsKeyName);
-    RegCloseKey(sub);
-  }
-  RegCloseKey(uninstallKey);
+  if (!ParseNewItemsOf(kSourceMachine)) return 0;
+  for (int source : {kSourceMachine64, kSourceUser})
+    if (UninstallSource_Available(source)) ParseNewItemsOf(source);
   return 1;
 }
 
-int UninstallList_LoadItem(HKEY key, const char* keyName) {
+int UninstallList_LoadItem(HKEY key, const char* keyName, int source) {
   // The list holds 4096 items; usable entries beyond are left out until room is made.
   if (nNumApps >= kMaxUninstallItems) return 0;
   UninstallItem* item = new UninstallItem();
@@ -148,7 +180,8 @@ int UninstallList_LoadItem(HKEY key, const char* keyName) {
   item->tcsInstallLocation = REG_DupValue(key, "InstallLocation");
   item->nItemId = nUnusedIndex++;
   item->bSuspicious = IsSuspiciousUninstallString(item->tcsUninstallString);
-  item->nSize = Uninstall_GetSizeInformation(keyName);
+  item->nSource = source;
+  item->nSize = ItemSize(key, keyName, source);
   item->tcsIconPath = nullptr;
   UninstallItems[nNumApps++] = item;
   ItemsById()[item->nItemId] = item;

@@ -19,6 +19,8 @@ have chmcmd || need+=(fp-utils)
 dpkg -s fonts-wine >/dev/null 2>&1 || need+=(fonts-wine)
 have make || need+=(make)
 dpkg -s fonts-liberation >/dev/null 2>&1 || need+=(fonts-liberation)
+have makensis || need+=(nsis)
+have zip || need+=(zip)
 
 if [ ${#need[@]} -eq 0 ]; then exit 0; fi
 

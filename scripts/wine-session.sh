@@ -1,27 +1,36 @@
 #!/usr/bin/env bash
 # Prepares and runs the Wine side of the test suite.
-#   wine-session.sh start   make the 32-bit prefix once (headless, no debugger on crash), then start a
-#                           persistent wineserver, the services and a keeper process so each test costs ~0.1 s
-#   wine-session.sh stop    end the keeper and the wineserver of this prefix
+#   wine-session.sh start   make the prefixes once (headless, no debugger on a crash), then start a
+#                           persistent wineserver, the services and a keeper process in each, so each
+#                           test costs ~0.1 s
+#   wine-session.sh stop    end the keepers and the wineservers of these prefixes
+# Two prefixes: the 32-bit one every test runs in (build/wine/prefix), and a throwaway 64-bit one
+# (build/wine/prefix64) where the program runs under WOW64, for the tests of the machine's 64-bit
+# registry view; those tests write real keys there, so it is never a prefix of anyone's.
 # Every long-lived process is started with its stdio away from the caller, so nothing holds CI's output open.
 set -u
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/.." && pwd)
-export WINEPREFIX=${REVEREZAVIV_WINEPREFIX:-$root/build/wine/prefix}
-export WINEARCH=win32
+prefix32=${REVEREZAVIV_WINEPREFIX:-$root/build/wine/prefix}
+prefix64=${REVEREZAVIV_WINEPREFIX64:-$root/build/wine/prefix64}
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES=mscoree,mshtml=
 unset DISPLAY
-state=$(dirname "$WINEPREFIX")
-keeper_pid_file=$state/keeper.pid
 REG='C:\windows\system32\reg.exe'
+
+# Runs in a subshell per prefix: use <prefix> <arch>.
+use() {
+  export WINEPREFIX=$1 WINEARCH=$2
+  state=$(dirname "$WINEPREFIX")
+  keeper_pid_file=$state/keeper-$(basename "$WINEPREFIX").pid
+}
 
 make_prefix() {
   [ -f "$WINEPREFIX/.reverezaviv-ready" ] && return 0
   rm -rf "$WINEPREFIX"
   mkdir -p "$state"
-  echo "wine-session: creating the test prefix in $WINEPREFIX"
-  wineboot -i </dev/null >"$state/wineboot.log" 2>&1
+  echo "wine-session: creating the test prefix in $WINEPREFIX ($WINEARCH)"
+  wineboot -i </dev/null >"$state/wineboot-$WINEARCH.log" 2>&1
   wineserver -w
   (
     cd "$state" || exit 1
@@ -31,12 +40,15 @@ make_prefix() {
     wine "$REG" add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f
     wine "$REG" add 'HKCU\Software\Wine\Fonts\Replacements' /v 'Courier New' /d 'Liberation Mono' /f
     wine "$REG" add 'HKCU\Software\Wine\Fonts\Replacements' /v 'Arial' /d 'Liberation Sans' /f
-  ) </dev/null >>"$state/wineboot.log" 2>&1
+  ) </dev/null >>"$state/wineboot-$WINEARCH.log" 2>&1
   wineserver -w
+  # Marks the prefix whose machine keys tests may write (scripts/wine-run tells the tests).
+  if [ "$WINEARCH" = win64 ]; then touch "$WINEPREFIX/.reverezaviv-throwaway-wow64"; fi
   touch "$WINEPREFIX/.reverezaviv-ready"
 }
 
-start() {
+start_one() {
+  use "$1" "$2"
   make_prefix
   wineserver -p </dev/null >/dev/null 2>&1
   (cd "$state" && wine cmd /c exit) </dev/null >/dev/null 2>&1
@@ -48,13 +60,25 @@ start() {
   fi
 }
 
-stop() {
+stop_one() {
+  use "$1" "$2"
   if [ -f "$keeper_pid_file" ]; then
     kill "$(cat "$keeper_pid_file")" 2>/dev/null
     rm -f "$keeper_pid_file"
   fi
+  [ -d "$WINEPREFIX" ] || return 0
   wineserver -k </dev/null >/dev/null 2>&1
   wineserver -w </dev/null >/dev/null 2>&1
+}
+
+start() {
+  (start_one "$prefix32" win32) || return 1
+  (start_one "$prefix64" win64) || return 1
+}
+
+stop() {
+  (stop_one "$prefix32" win32)
+  (stop_one "$prefix64" win64)
   true
 }
 

@@ -157,9 +157,13 @@ void UninstallList_OnNotify(NMHDR* notification) {
 
 void UninstallList_OnLVGetDispInfo(NMLVDISPINFOA* request) {
   LVITEMA& row = request->item;
-  if (!(row.mask & LVIF_TEXT) || !row.pszText || row.cchTextMax <= 0) return;
-  const UninstallItem* item = UninstallList_GetItem(static_cast<int>(row.lParam));
+  UninstallItem* item = UninstallList_GetItem(static_cast<int>(row.lParam));
   if (!item) return;
+  if ((row.mask & LVIF_IMAGE) && row.iSubItem == 0) {
+    row.iImage = UninstallList_RowImage(item);
+    row.mask |= LVIF_DI_SETITEM;  // the control keeps the image and does not ask again
+  }
+  if (!(row.mask & LVIF_TEXT) || !row.pszText || row.cchTextMax <= 0) return;
   if (row.iSubItem == 0) {
     STR_CopyBounded(row.pszText, static_cast<std::size_t>(row.cchTextMax), item->tcsDisplayName);
   } else if (row.iSubItem == 1) {

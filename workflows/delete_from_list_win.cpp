@@ -60,15 +60,15 @@ int OfferUninstall(HWND owner) {
                          OfferUninstall_DlgProc, 0) == IDOK;
 }
 
-bool DFL_BackupOrAsk(HWND owner, bool createBackup, const char* keyName, const char* displayName) {
+bool DFL_BackupOrAsk(HWND owner, bool createBackup, const char* keyName, const char* displayName, int source) {
   if (!createBackup) return true;
-  if (Backup_Create(const_cast<char*>(keyName), const_cast<char*>(displayName))) return true;
+  if (Backup_Create(const_cast<char*>(keyName), const_cast<char*>(displayName), source)) return true;
   return MessageBoxA(owner, "Backup could not be created. Continue anyway?", "Warning!",
                      MB_YESNO | MB_ICONEXCLAMATION) == IDYES;
 }
 
-int DFL_DeleteEntryAndItem(HWND owner, int itemId, const char* keyName) {
-  if (DFL_DeleteRegKey(keyName)) {
+int DFL_DeleteEntryAndItem(HWND owner, int itemId, const char* keyName, int source) {
+  if (DFL_DeleteRegKey(keyName, source)) {
     UninstallList_RemoveItem(itemId);
     return 1;
   }
@@ -88,8 +88,9 @@ int GUI_DeleteFromList(HWND owner) {
   if (DialogBoxParamA(global_hInstance, MAKEINTRESOURCEA(IDD_DELETE_FROM_LIST), owner, DFL_DlgProc, 0) !=
       kYes)
     return 0;
-  if (!DFL_BackupOrAsk(owner, bCreateBackup != 0, item->tcsKeyName, item->tcsDisplayName)) return 0;
-  return DFL_DeleteEntryAndItem(owner, itemId, item->tcsKeyName);
+  if (!DFL_BackupOrAsk(owner, bCreateBackup != 0, item->tcsKeyName, item->tcsDisplayName, item->nSource))
+    return 0;
+  return DFL_DeleteEntryAndItem(owner, itemId, item->tcsKeyName, item->nSource);
 }
 
 int GUI_DeleteFromListOfferUninstall(HWND owner) {

@@ -12,8 +12,9 @@ int GUI_DeleteFromList(HWND owner);
 INT_PTR CALLBACK OfferUninstall_DlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR CALLBACK DFL_DlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
-// Shared with the wizard: the backup step and the deletion with its failure message.
+// Shared with the wizard: the backup step and the deletion with its failure message. The entry is the
+// item's: its key name in its source (uninstall_source_win.h).
 // Backs up when asked; false when the backup failed and the user chose not to go on.
-bool DFL_BackupOrAsk(HWND owner, bool createBackup, const char* keyName, const char* displayName);
+bool DFL_BackupOrAsk(HWND owner, bool createBackup, const char* keyName, const char* displayName, int source);
 // Deletes the entry and removes its item; when the entry cannot be deleted, says so and keeps the item.
-int DFL_DeleteEntryAndItem(HWND owner, int itemId, const char* keyName);
+int DFL_DeleteEntryAndItem(HWND owner, int itemId, const char* keyName, int source);

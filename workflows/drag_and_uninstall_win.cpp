@@ -21,6 +21,8 @@ constexpr const char* kNotFoundCaption = "Application not found.";
 }  // namespace
 
 int FindApp(const char* targetPath, const char* programName) {
+  // Icon files take part in the match; rows not drawn yet have theirs looked up now.
+  UninstallList_ResolveIcons();
   std::vector<MatchEntry> entries;
   entries.reserve(static_cast<std::size_t>(std::max(nNumApps, 0)));
   for (int i = 0; i < nNumApps; ++i) {

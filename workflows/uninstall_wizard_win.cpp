@@ -82,8 +82,9 @@ void UninstallFailed_OnOk(HWND dialog) {
   const int itemId = UninstallList_GetWindowSel();
   const UninstallItem* item = UninstallList_GetItem(itemId);
   if (!item) return;
-  if (!DFL_BackupOrAsk(dialog, cmd_bCreateBackup != 0, item->tcsKeyName, item->tcsDisplayName)) return;
-  DFL_DeleteEntryAndItem(dialog, itemId, item->tcsKeyName);
+  if (!DFL_BackupOrAsk(dialog, cmd_bCreateBackup != 0, item->tcsKeyName, item->tcsDisplayName, item->nSource))
+    return;
+  DFL_DeleteEntryAndItem(dialog, itemId, item->tcsKeyName, item->nSource);
 }
 
 void GUI_UninstallApplication(HWND owner) {
@@ -97,7 +98,7 @@ void GUI_UninstallApplication(HWND owner) {
   // The item may have gone while the page was up (a refresh); look it up again.
   item = UninstallList_GetItem(itemId);
   if (!item) return;
-  if (DFL_IsRegkeyDeleted(item->tcsKeyName)) {
+  if (DFL_IsRegkeyDeleted(item->tcsKeyName, item->nSource)) {
     UninstallList_RemoveItem(itemId);
     ShowPage(IDD_UNINSTALL_SUCCESSFUL, owner, UninstallSuccessful_DlgProc);
   } else {

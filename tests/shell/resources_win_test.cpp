@@ -259,7 +259,9 @@ TEST(ProgramResources, VersionNamesTheProductAndManifestAsksForCommonControls6) 
   std::string manifest = ResourceBytes(1, 24);  // RT_MANIFEST
   EXPECT_NE(std::string::npos,
             manifest.find("name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""));
-  EXPECT_NE(std::string::npos, manifest.find("level=\"asInvoker\""));
+  // Deleting and restoring machine entries and writing backups beside the program need administrator
+  // rights; a user without them still runs it.
+  EXPECT_NE(std::string::npos, manifest.find("level=\"highestAvailable\""));
   EXPECT_NE(std::string::npos, manifest.find("<dpiAware"));
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -320,4 +321,73 @@ TEST_F(UninstallListViewTest, LoadedRowsAreArrangedAndDrawn) {
   UpdateWindow(hWndUninstallList);
   UnhookWindowsHookEx(hook);
   EXPECT_GT(customDraws, 0);
+}
+
+namespace {
+
+bool RowOnScreen(int row) {
+  RECT client, r = {};
+  GetClientRect(hWndUninstallList, &client);
+  r.left = LVIR_BOUNDS;
+  SendMessageA(hWndUninstallList, LVM_GETITEMRECT, row, reinterpret_cast<LPARAM>(&r));
+  RECT overlap;
+  return IntersectRect(&overlap, &r, &client) != FALSE;
+}
+
+const UninstallItem* ItemNamed(const std::string& name) {
+  for (int i = 0; i < nNumApps; ++i)
+    if (UninstallList_GetSortedItem(i)->tcsDisplayName == name) return UninstallList_GetSortedItem(i);
+  return nullptr;
+}
+
+// The row of a program, found without reading the rows' images (which would resolve them).
+int RowIndexNamed(const std::string& name) {
+  LVFINDINFOA find = {};
+  find.flags = LVFI_PARAM;
+  find.lParam = ItemNamed(name)->nItemId;
+  return static_cast<int>(SendMessageA(hWndUninstallList, LVM_FINDITEMA, static_cast<WPARAM>(-1),
+                                       reinterpret_cast<LPARAM>(&find)));
+}
+
+}  // namespace
+
+// Icons are extracted for the rows the list view draws, not for every row loaded: a row far below
+// the visible part has no icon looked up until it is drawn or asked for.
+TEST_F(UninstallListViewTest, OnlyDrawnRowsHaveTheirIconsLookedUp) {
+  const std::string icons = gui::HelperPath("icon_sample.exe");
+  for (int i = 0; i < 300; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "Lazy%03d", i);
+    EntrySpec entry = gui::Entry(name, name);
+    entry.values.push_back({"DisplayIcon", icons + "," + std::to_string(i % 3)});
+    sandbox.AddEntry(entry);
+  }
+  const int imagesBefore = ImageList_GetImageCount(hLargeImgList);
+  gui::SendCommand(CMD_REFRESH_LIST);
+  ShowWindow(hWndMain, SW_SHOWNORMAL);
+  InvalidateRect(hWndUninstallList, nullptr, TRUE);
+  UpdateWindow(hWndUninstallList);
+  gui::PumpMessages();
+
+  const int first = RowIndexNamed("Lazy000");
+  const int last = RowIndexNamed("Lazy299");
+  ASSERT_TRUE(RowOnScreen(first));
+  ASSERT_FALSE(RowOnScreen(last));
+  // Looked at through the items (reading a row's image would ask for it and so resolve it).
+  const UninstallItem* drawn = ItemNamed("Lazy000");
+  const UninstallItem* below = ItemNamed("Lazy299");
+  ASSERT_TRUE(drawn && below);
+  EXPECT_STREQ(icons.c_str(), drawn->tcsIconPath) << "a drawn row has its icon";
+  EXPECT_EQ(nullptr, below->tcsIconPath) << "a row never drawn has none looked up yet";
+  // Only the three icon locations were extracted, once each, however many rows share them.
+  EXPECT_EQ(imagesBefore + 3, ImageList_GetImageCount(hLargeImgList));
+  const int lastId = below->nItemId;
+
+  // Asked for (as drawing, or a feature that needs every icon file, would), it gets the same image as
+  // the drawn rows that share its location, without another extraction.
+  UninstallList_ResolveIcons();
+  EXPECT_STREQ(icons.c_str(), UninstallList_GetItem(lastId)->tcsIconPath);
+  const std::vector<gui::ListRow> rows = gui::ListRows();
+  EXPECT_EQ(rows[RowIndexNamed("Lazy002")].image, rows[last].image) << "Lazy002 and Lazy299 share ,2";
+  EXPECT_EQ(imagesBefore + 3, ImageList_GetImageCount(hLargeImgList));
 }

@@ -73,11 +73,13 @@ std::string RegistrySandbox::EntryPathForChildren(const std::string& keyName) co
 void RegistrySandbox::AddEntry(const EntrySpec& entry) {
   // Created relative to the uninstall key: the ANSI registry calls of Wine cut a whole path at 259
   // characters, and key names of 255 are to be tested.
-  HKEY uninstall = CreateKey(HKEY_LOCAL_MACHINE, kUninstallKeyPath);
+  HKEY uninstall = CreateKey(entry.perUser ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE, kUninstallKeyPath);
   HKEY key = uninstall ? CreateKey(uninstall, entry.keyName) : nullptr;
   if (key) RegCloseKey(key);
-  if (uninstall) RegCloseKey(uninstall);
-  for (const RegValueSpec& value : entry.values) SetValue(entry.keyName, value);
+  if (uninstall) {
+    for (const RegValueSpec& value : entry.values) SetValueAt(uninstall, entry.keyName, value);
+    RegCloseKey(uninstall);
+  }
   if (entry.hasArpRecord) SetArpRecordBytes(entry.keyName, ArpRecordBytes(entry.arp));
 }
 

@@ -31,6 +31,7 @@ struct EntrySpec {
   std::vector<RegValueSpec> values;
   bool hasArpRecord = false;
   ArpRecordSpec arp;
+  bool perUser = false;  // in the current user's uninstall key instead of the machine's
 };
 
 class RegistrySandbox {
@@ -40,7 +41,8 @@ class RegistrySandbox {
   RegistrySandbox(const RegistrySandbox&) = delete;
   RegistrySandbox& operator=(const RegistrySandbox&) = delete;
 
-  // Creates the uninstall subkey with its values (and the cache record when asked for).
+  // Creates the uninstall subkey with its values (and the cache record when asked for), in the
+  // machine's uninstall key or, for a perUser entry, the current user's.
   void AddEntry(const EntrySpec& entry);
   void AddEntries(const std::vector<EntrySpec>& entries);
   void SetValue(const std::string& keyName, const RegValueSpec& value);

@@ -1,0 +1,100 @@
+#include "catalogue/uninstall_source_win.h"
+
+#include <cstring>
+#include <initializer_list>
+
+#include "catalogue/registry_win.h"
+
+namespace {
+
+constexpr const char* kUserUninstallKeyPath = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+
+// IsWow64Process is missing before Windows XP SP2, and without it there is no WOW64.
+BOOL RunsUnderWow64() {
+  using IsWow64ProcessFn = BOOL(WINAPI*)(HANDLE, PBOOL);
+  const auto isWow64Process = reinterpret_cast<IsWow64ProcessFn>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "IsWow64Process")));
+  BOOL wow64 = FALSE;
+  if (!isWow64Process || !isWow64Process(GetCurrentProcess(), &wow64)) return FALSE;
+  return wow64;
+}
+
+}  // namespace
+
+BOOL (*pfnIsWow64)() = RunsUnderWow64;
+
+bool UninstallSource_Available(int source) {
+  switch (source) {
+    case kSourceMachine:
+    case kSourceUser:
+      return true;
+    case kSourceMachine64:
+      return pfnIsWow64() != FALSE;
+    default:
+      return false;
+  }
+}
+
+HKEY UninstallSource_Root(int source) {
+  return source == kSourceUser ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE;
+}
+
+const char* UninstallSource_Path(int source) {
+  return source == kSourceUser ? kUserUninstallKeyPath : kUninstallKeyPath;
+}
+
+REGSAM UninstallSource_View(int source) { return source == kSourceMachine64 ? KEY_WOW64_64KEY : 0; }
+
+LONG UninstallSource_OpenKey(int source, const char* keyName, REGSAM access, HKEY* key) {
+  *key = nullptr;
+  if (!UninstallSource_Available(source)) return ERROR_FILE_NOT_FOUND;
+  const REGSAM view = UninstallSource_View(source);
+  HKEY uninstall = nullptr;
+  const LONG status = RegOpenKeyExA(UninstallSource_Root(source), UninstallSource_Path(source), 0,
+                                    keyName ? KEY_READ | view : access | view, &uninstall);
+  if (status != ERROR_SUCCESS || !keyName) {
+    *key = uninstall;
+    return status;
+  }
+  // The entry in a second step: the whole path may pass what one ANSI path takes.
+  const LONG opened = RegOpenKeyExA(uninstall, keyName, 0, access | view, key);
+  RegCloseKey(uninstall);
+  return opened;
+}
+
+LONG UninstallSource_CreateKey(int source, REGSAM access, HKEY* key) {
+  *key = nullptr;
+  if (!UninstallSource_Available(source)) return ERROR_FILE_NOT_FOUND;
+  return RegCreateKeyExA(UninstallSource_Root(source), UninstallSource_Path(source), 0, nullptr, 0,
+                         access | UninstallSource_View(source), nullptr, key, nullptr);
+}
+
+LONG UninstallSource_DeleteSubkey(int source, HKEY parent, const char* name) {
+  const REGSAM view = UninstallSource_View(source);
+  if (!view) return RegDeleteKeyA(parent, name);
+  // RegDeleteKeyA works in the process's own view; the other view needs RegDeleteKeyExA, which
+  // exists wherever there is WOW64.
+  using RegDeleteKeyExAFn = LONG(WINAPI*)(HKEY, LPCSTR, REGSAM, DWORD);
+  const auto deleteKeyEx = reinterpret_cast<RegDeleteKeyExAFn>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("advapi32.dll"), "RegDeleteKeyExA")));
+  if (!deleteKeyEx) return ERROR_CALL_NOT_IMPLEMENTED;
+  return deleteKeyEx(parent, name, view, 0);
+}
+
+const char* UninstallSource_Name(int source) {
+  switch (source) {
+    case kSourceMachine64:
+      return "HKLM64";
+    case kSourceUser:
+      return "HKCU";
+    default:
+      return nullptr;
+  }
+}
+
+int UninstallSource_FromName(const char* name) {
+  if (!name) return -1;
+  for (int source : {kSourceMachine64, kSourceUser})
+    if (std::strcmp(name, UninstallSource_Name(source)) == 0) return source;
+  return -1;
+}

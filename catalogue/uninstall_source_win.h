@@ -1,0 +1,41 @@
+// Where an uninstall entry is registered. Windows keeps three uninstall keys that a program can see:
+// the machine's key in the process's own registry view, the machine's key in the 64-bit view (a
+// 32-bit process on 64-bit Windows sees only the 32-bit view unless it asks for the other), and the
+// current user's key, where programs installed for one user alone register. The first is the key the
+// program always read; the other two are listed beside it. An entry is known by its source and its key
+// name: the same key name in two sources is two entries.
+#pragma once
+
+#include <windows.h>
+
+enum UninstallSource : int {
+  kSourceMachine = 0,    // HKLM\...\Uninstall as the process sees it (the 32-bit view under WOW64)
+  kSourceMachine64 = 1,  // HKLM\...\Uninstall, 64-bit view; only when the process runs under WOW64
+  kSourceUser = 2,       // HKCU\...\Uninstall
+};
+constexpr int kUninstallSourceCount = 3;
+
+// Whether the source exists on this machine: the 64-bit view only for a process under WOW64.
+bool UninstallSource_Available(int source);
+HKEY UninstallSource_Root(int source);
+// The path of the source's uninstall key below its root.
+const char* UninstallSource_Path(int source);
+// The view flag to add to every access right of a key of the source (0 for the process's own view).
+REGSAM UninstallSource_View(int source);
+
+// Opens the source's uninstall key (keyName null) or one entry below it, with `access` and the
+// source's view. Returns the registry status; a source that is not available gives
+// ERROR_FILE_NOT_FOUND.
+LONG UninstallSource_OpenKey(int source, const char* keyName, REGSAM access, HKEY* key);
+// Creates (or opens) the source's uninstall key with `access` and the source's view.
+LONG UninstallSource_CreateKey(int source, REGSAM access, HKEY* key);
+// Deletes a direct subkey of a key of the source, in the source's view.
+LONG UninstallSource_DeleteSubkey(int source, HKEY parent, const char* name);
+
+// The short names that a backup file uses for a source other than the machine's key ("HKLM64",
+// "HKCU"); null for kSourceMachine. UninstallSource_FromName gives -1 for a name it does not know.
+const char* UninstallSource_Name(int source);
+int UninstallSource_FromName(const char* name);
+
+// Test hook: answers UninstallSource_Available's question "does this process run under WOW64".
+extern BOOL (*pfnIsWow64)();

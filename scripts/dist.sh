@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# `make dist`: the installer and a zip of the program, both in build/dist/.
+#   build/dist/Reverezaviv-1.0-setup.exe   NSIS installer (silent with /S)
+#   build/dist/Reverezaviv-1.0.zip         the program and its help file, to run from any folder
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$root"
+./scripts/build.sh Reverezaviv help_file
+
+version=1.0
+dist=build/dist
+bin=build/bin
+mkdir -p "$dist"
+rm -f "$dist/Reverezaviv-$version-setup.exe" "$dist/Reverezaviv-$version.zip"
+
+makensis -V2 -NOCD \
+  -DBIN_DIR="$root/$bin" \
+  -DAPP_ICON="$root/resources/art/app.ico" \
+  -DOUT_FILE="$root/$dist/Reverezaviv-$version-setup.exe" \
+  installer/reverezaviv.nsi
+
+# The zip holds the same two files under one folder; -X leaves out owner and time extras.
+stage=$(mktemp -d)
+trap 'rm -rf "$stage"' EXIT
+mkdir "$stage/Reverezaviv"
+cp "$bin/Reverezaviv.exe" "$bin/uninstaller.chm" "$stage/Reverezaviv/"
+(cd "$stage" && zip -q -X -r "$root/$dist/Reverezaviv-$version.zip" Reverezaviv)
+
+echo "make dist: $dist/Reverezaviv-$version-setup.exe and $dist/Reverezaviv-$version.zip"
