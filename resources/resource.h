@@ -78,3 +78,27 @@
 
 // List view control id
 #define IDC_UNINSTALL_LIST 101
+
+// Report fields and customization, web report, database report, printing
+#define IDD_CUSTOMIZE_REPORT 138
+#define IDC_AVAILABLE_FIELDS 1021
+#define IDC_SELECTED_FIELDS 1022
+#define IDC_SELECT_FIELD 1023
+#define IDC_DESELECT_FIELD 1024
+#define IDC_MOVE_FIELD_DOWN 1025
+#define IDC_CLEAR_FIELDS 1026
+#define IDC_SELECT_ALL_FIELDS 1027
+#define IDC_MOVE_FIELD_UP 1028
+#define IDD_WEB_REPORT 139
+#define IDI_WEB_REPORT 193
+#define IDC_WEB_CUSTOMIZE 1033
+#define IDC_HEADER_CLEAR 1041
+#define IDC_HEADER_TEXT 1042
+#define IDC_HEADER_DEFAULT 1043
+#define IDR_WEB_REPORT_STYLES 168 // of type "Styles": the page's style sheet
+#define IDD_DATABASE_REPORT 151
+#define IDC_PRINT_FIELD_TITLES 1044
+#define IDC_FIELD_SEPARATOR 1045
+#define IDC_DB_CUSTOMIZE 1046
+#define IDD_PRINTING 123
+#define IDC_PRINT_PROGRESS 1005
