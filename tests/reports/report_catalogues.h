@@ -74,3 +74,18 @@ inline ReportTable TableOf(const std::vector<ReportProgram>& programs, const std
 
 // "Select All" from the start: the Available list's alphabetical order.
 inline const std::vector<int> kAllFieldsInDialogOrder = {5, 3, 6, 4, 9, 7, 2, 8, 0, 1};
+
+#ifdef _WIN32
+#include "tests/support/registry_sandbox_win.h"
+
+// The programs as uninstall entries of a sandboxed registry.
+inline std::vector<EntrySpec> EntriesOf(const std::vector<ReportProgram>& programs) {
+  std::vector<EntrySpec> entries;
+  for (const ReportProgram& p : programs) {
+    EntrySpec e{p.keyName, {{"DisplayName", p.displayName}, {"UninstallString", p.uninstallString}}};
+    for (const auto& [field, text] : p.fields) e.values.push_back({ReportFieldValueName(field), text});
+    entries.push_back(e);
+  }
+  return entries;
+}
+#endif
