@@ -97,7 +97,9 @@ bool PrintPages(HDC dc, const PrintLayout& layout, HFONT titleFont, HFONT nameFo
   if (!BeginPage(dc, layout, titleFont, 1)) return false;
   PrintFlow flow(layout);
   for (int i = 0; i < nNumApps; ++i) {
-    if (!bPrinting) return false;
+    // Asking the abort callback rather than only reading the flag keeps the Abort button and the
+    // progress bar alive on spoolers that call the callback only when the document starts.
+    if (!PrintAbortProc(dc, 0)) return false;
     const char* name = UninstallList_GetSortedItem(i)->tcsDisplayName;
     SelectObject(dc, nameFont);
     RECT measured = {0, 0, layout.columnWidth, 0};
@@ -181,6 +183,8 @@ int GUI_Print() {
   if (!chosen || !pd.hDC) return 0;
 
   PumpMessages(hWndMain);  // the main window repaints where the dialog was
+  // Set before the progress window can take a click: an Abort pressed the moment it appears counts.
+  bPrinting = 1;
   hAbortDlg =
       CreateDialogParamA(global_hInstance, MAKEINTRESOURCEA(IDD_PRINTING), hWndMain, PrintAbort_DlgProc, 0);
   if (hAbortDlg) {
@@ -190,7 +194,6 @@ int GUI_Print() {
   EnableWindow(hWndMain, FALSE);
   PumpMessages();
 
-  bPrinting = 1;
   SetAbortProc(pd.hDC, PrintAbortProc);
   bool allCopies = true;
   for (int copy = 0; copy < pd.nCopies; ++copy) {
