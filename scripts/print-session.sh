@@ -36,6 +36,7 @@ start() {
     return 1
   fi
   mkdir -p "$out"
+  rm -f "$out"/*.pdf
   configure_pdf_output || { echo "print-session: cannot configure $conf" >&2; return 1; }
   if ! cups_up; then
     $SUDO mkdir -p /run/cups /var/spool/cups-pdf/SPOOL
@@ -57,6 +58,8 @@ start() {
 stop() {
   [ -f "$started_flag" ] || return 0
   rm -f "$started_flag"
+  # Jobs sent just before the end still become their PDF files.
+  for _ in $(seq 150); do [ -z "$(lpstat -o 2>/dev/null)" ] && break; sleep 0.1; done
   local pid
   pid=$(cat /run/cups/cupsd.pid 2>/dev/null)
   [ -n "$pid" ] || return 0

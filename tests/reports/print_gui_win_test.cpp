@@ -46,10 +46,19 @@ constexpr int kCopiesEdit = 0x482;
 class PrintTest : public GuiFixture {
  protected:
   void SetUp() override {
+    // One printing test at a time, across the test processes ctest runs side by side: each counts
+    // the files that appear in the printer's one output folder.
+    lock = CreateMutexA(nullptr, FALSE, "ReverezavivPrintTests");
+    WaitForSingleObject(lock, 90000);
     ASSERT_TRUE(CopyPrintersIntoSandbox(sandbox))
         << "no printer: the printing tests need CUPS's PDF printer (scripts/print-session.sh start)";
     GuiFixture::SetUp();
     before = printed::Files();
+  }
+  void TearDown() override {
+    GuiFixture::TearDown();
+    ReleaseMutex(lock);
+    CloseHandle(lock);
   }
 
   // Replaces the list by these entries (the key is the name).
@@ -94,6 +103,7 @@ class PrintTest : public GuiFixture {
     EXPECT_EQ(nullptr, hAbortDlg);
   }
 
+  HANDLE lock = nullptr;
   std::set<std::string> before;
   std::vector<std::string> keys = {"AlphaKey", "BetaKey", "DeltaKey", "GammaKey"};
 };
