@@ -1,6 +1,5 @@
 #include "reports/database_report_win.h"
 
-#include <commdlg.h>
 #include <windowsx.h>
 
 #include <string>
@@ -17,27 +16,11 @@ int bPrintFieldTitles = 0;
 
 namespace {
 
-constexpr DWORD kFileNameSize = 1024;
-
 struct SepChar {
   const char* name;
   char character;
 };
 constexpr SepChar SepChars[] = {{"Tab", '\t'}, {"Comma", ','}, {"Semicolon", ';'}};
-
-bool AskFileName(char* fileName) {
-  fileName[0] = '\0';
-  OPENFILENAMEA ofn = {};
-  ofn.lStructSize = sizeof ofn;
-  ofn.hwndOwner = hWndMain;
-  ofn.lpstrFilter = "Text Databases (*.txt)\0*.txt\0";
-  ofn.lpstrFile = fileName;
-  ofn.nMaxFile = kFileNameSize;
-  ofn.lpstrTitle = "Save Database Report";
-  ofn.lpstrDefExt = "txt";
-  ofn.Flags = OFN_OVERWRITEPROMPT;
-  return GetSaveFileNameA(&ofn) != 0;
-}
 
 }  // namespace
 
@@ -86,8 +69,10 @@ int GUI_SaveDatabaseReport() {
   if (DialogBoxParamA(global_hInstance, MAKEINTRESOURCEA(IDD_DATABASE_REPORT), hWndMain, DbRep_DlgProc, 0) !=
       IDOK)
     return 0;
-  char fileName[kFileNameSize];
-  if (!AskFileName(fileName)) return 0;
+  char fileName[kReportFileNameSize];
+  if (!ReportFile_AskName(hWndMain, "Text Databases (*.txt)\0*.txt\0", "Save Database Report", "txt",
+                          fileName))
+    return 0;
   return DbRep_WriteToFile(fileName);
 }
 

@@ -1,6 +1,23 @@
 #include "reports/report_file_win.h"
 
+#include <commdlg.h>
+
 ReportWriteFn ReportFile_WriteFn = WriteFile;
+
+bool ReportFile_AskName(HWND owner, const char* filter, const char* title, const char* defaultExtension,
+                        char* fileName) {
+  fileName[0] = '\0';
+  OPENFILENAMEA ofn = {};
+  ofn.lStructSize = sizeof ofn;
+  ofn.hwndOwner = owner;
+  ofn.lpstrFilter = filter;
+  ofn.lpstrFile = fileName;
+  ofn.nMaxFile = kReportFileNameSize;
+  ofn.lpstrTitle = title;
+  ofn.lpstrDefExt = defaultExtension;
+  ofn.Flags = OFN_OVERWRITEPROMPT;
+  return GetSaveFileNameA(&ofn) != 0;
+}
 
 HANDLE ReportFile_Create(const char* fileName) {
   return CreateFileA(fileName, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);

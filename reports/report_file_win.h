@@ -7,6 +7,14 @@
 
 #include <cstddef>
 
+constexpr DWORD kReportFileNameSize = 1024;
+
+// The standard save dialog of a report command: one filter pair ("name\0pattern\0"), the title,
+// the default extension, an initially empty name in fileName (kReportFileNameSize characters) and
+// the question before an existing file is replaced. False when the user cancels.
+bool ReportFile_AskName(HWND owner, const char* filter, const char* title, const char* defaultExtension,
+                        char* fileName);
+
 // INVALID_HANDLE_VALUE when the file cannot be created.
 HANDLE ReportFile_Create(const char* fileName);
 // 1 when every byte was written.

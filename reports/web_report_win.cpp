@@ -1,6 +1,5 @@
 #include "reports/web_report_win.h"
 
-#include <commdlg.h>
 #include <windowsx.h>
 
 #include <cstdarg>
@@ -17,8 +16,6 @@
 char HeaderText[kHeaderTextSize];
 
 namespace {
-
-constexpr DWORD kFileNameSize = 1024;
 
 // The three parts of the default header, each with its placeholder when it cannot be read.
 std::string ComputerName() {
@@ -39,20 +36,6 @@ std::string Today() {
   GetLocalTime(&now);
   return GetDateFormatA(LOCALE_USER_DEFAULT, DATE_LONGDATE, &now, nullptr, date, sizeof date) ? date
                                                                                               : "<Time>";
-}
-
-bool AskFileName(char* fileName) {
-  fileName[0] = '\0';
-  OPENFILENAMEA ofn = {};
-  ofn.lStructSize = sizeof ofn;
-  ofn.hwndOwner = hWndMain;
-  ofn.lpstrFilter = "Web Pages (*.html or *.htm)\0*.htm;*.html\0";
-  ofn.lpstrFile = fileName;
-  ofn.nMaxFile = kFileNameSize;
-  ofn.lpstrTitle = "Save Web Report";
-  ofn.lpstrDefExt = "htm";
-  ofn.Flags = OFN_OVERWRITEPROMPT;
-  return GetSaveFileNameA(&ofn) != 0;
 }
 
 }  // namespace
@@ -101,8 +84,10 @@ INT_PTR CALLBACK WebRepDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
 int GUI_SaveWebReport() {
   if (DialogBoxParamA(global_hInstance, MAKEINTRESOURCEA(IDD_WEB_REPORT), hWndMain, WebRepDlgProc, 0) != IDOK)
     return 0;
-  char fileName[kFileNameSize];
-  if (!AskFileName(fileName)) return 0;
+  char fileName[kReportFileNameSize];
+  if (!ReportFile_AskName(hWndMain, "Web Pages (*.html or *.htm)\0*.htm;*.html\0", "Save Web Report", "htm",
+                          fileName))
+    return 0;
   return WebRep_WriteFile(fileName);
 }
 

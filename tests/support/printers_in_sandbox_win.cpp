@@ -56,7 +56,8 @@ bool CopyPrintersIntoSandbox(const RegistrySandbox& sandbox) {
     anyPrinter = subkeys > 0;
     RegCloseKey(printers);
   }
-  if (scratchMachine) CopyKeys(HKEY_LOCAL_MACHINE, scratchMachine, kMachineKeys, sizeof kMachineKeys / sizeof *kMachineKeys);
+  if (scratchMachine)
+    CopyKeys(HKEY_LOCAL_MACHINE, scratchMachine, kMachineKeys, sizeof kMachineKeys / sizeof *kMachineKeys);
   if (scratchUser) CopyKeys(HKEY_CURRENT_USER, scratchUser, kUserKeys, sizeof kUserKeys / sizeof *kUserKeys);
   // Back to the sandbox (the override keeps a handle of its own).
   RegOverridePredefKey(HKEY_LOCAL_MACHINE, scratchMachine);
