@@ -221,7 +221,13 @@ TEST_F(PrintTest, LongNamesWrapInTheirColumnAndAreNeverSplit) {
 }
 
 TEST_F(PrintTest, EachCopyIsADocumentOfItsOwnNumberedFromOne) {
-  Print(2);
+  {
+    DialogDriver driver;  // from the keyboard this time
+    ExpectPrintDialog(driver, 2);
+    driver.Ignore("Printing");
+    gui::PressKey('P', true);
+    EXPECT_TRUE(driver.AllAnswered());
+  }
   const std::vector<std::string> pdfs = printed::WaitForNew(before, 2);
   ASSERT_EQ(2u, pdfs.size());
   for (const std::string& pdf : pdfs) {

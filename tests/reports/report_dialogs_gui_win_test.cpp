@@ -247,3 +247,21 @@ TEST_F(ReportDialogsTest, CancelInTheSaveDialogWritesNothing) {
   EXPECT_EQ(0, GUI_SaveDatabaseReport());
   EXPECT_TRUE(driver.AllAnswered());
 }
+
+TEST_F(ReportDialogsTest, HeaderIsCutAt1023CharactersAndUsedForOnePageOnly) {
+  const std::string path = files.File("long.htm");
+  DialogDriver driver;
+  driver.Expect("Save Web Report").SetText(IDC_HEADER_TEXT, std::string(1500, 'h')).Press(IDOK);
+  driver.Expect("Save Web Report").SetFileName(path).Press(IDOK);
+  EXPECT_EQ(1, GUI_SaveWebReport());
+  EXPECT_NE(std::string::npos,
+            ReadBinaryFile(path).find("<h3>\n" + std::string(1023, 'h') + "<br>\n</h3>\n"));
+  // The next opening starts from the default header again.
+  driver.Expect("Save Web Report")
+      .Check(
+          [](DialogView& d) { EXPECT_EQ(0u, d.Text(IDC_HEADER_TEXT).find("Software Audit Report for: ")); })
+      .Check([](DialogView&) { EXPECT_EQ('\0', HeaderText[0]); })
+      .Press(IDCANCEL);
+  EXPECT_EQ(0, GUI_SaveWebReport());
+  EXPECT_TRUE(driver.AllAnswered());
+}
