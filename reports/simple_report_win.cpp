@@ -1,12 +1,12 @@
 #include "reports/simple_report_win.h"
 
-#include <commdlg.h>
 #include <windowsx.h>
 
 #include <string>
 #include <vector>
 
 #include "catalogue/uninstall_list_win.h"
+#include "reports/report_file_win.h"
 #include "reports/report_header_win.h"
 #include "reports/simple_report.h"
 #include "shell/main_window_win.h"
@@ -18,7 +18,6 @@ namespace {
 constexpr int kSimpleReportDialog = 183;
 constexpr int kShortFormatButton = 1067;
 constexpr int kLongFormatButton = 1068;
-constexpr DWORD kFileNameSize = 1024;
 
 SimpleReportHeader CurrentHeader() {
   // The providers share one buffer: each result is copied before the next call.
@@ -36,20 +35,6 @@ std::vector<SimpleReportProgram> ListedPrograms() {
     programs.push_back({item->tcsDisplayName, item->tcsUninstallString, item->bSuspicious != 0});
   }
   return programs;
-}
-
-bool AskFileName(HWND parent, char* fileName) {
-  fileName[0] = '\0';
-  OPENFILENAMEA ofn = {};
-  ofn.lStructSize = sizeof ofn;
-  ofn.hwndOwner = parent;
-  ofn.lpstrFilter = "Text File (*.txt)\0*.txt\0";
-  ofn.lpstrFile = fileName;
-  ofn.nMaxFile = kFileNameSize;
-  ofn.lpstrTitle = "Save Simple Report";
-  ofn.lpstrDefExt = "txt";
-  ofn.Flags = OFN_OVERWRITEPROMPT;
-  return GetSaveFileNameA(&ofn) != 0;
 }
 
 }  // namespace
@@ -79,21 +64,17 @@ int SimpleReport(HWND parent) {
   if (DialogBoxParamA(global_hInstance, MAKEINTRESOURCEA(kSimpleReportDialog), parent, SimpleReport_DlgProc,
                       0) != IDOK)
     return 0;
-  char fileName[kFileNameSize];
-  if (!AskFileName(parent, fileName)) return 0;
+  char fileName[kReportFileNameSize];
+  if (!ReportFile_AskName(parent, "Text File (*.txt)\0*.txt\0", "Save Simple Report", "txt", fileName))
+    return 0;
   return WriteSimpleReport(fileName);
 }
 
 int WriteSimpleReport(const char* fileName) {
   // Formatted whole before the file is touched, so a line of any length is written in full.
   const std::string text = FormatSimpleReport(CurrentHeader(), ListedPrograms(), bLongFormat != 0);
-  HANDLE file =
-      CreateFileA(fileName, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file = ReportFile_Create(fileName);
   if (file == INVALID_HANDLE_VALUE) return 0;
-  DWORD written = 0;
-  const bool ok = WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
-                  written == text.size();
-  CloseHandle(file);
-  if (!ok) DeleteFileA(fileName);  // a cut report would pass for a complete one
-  return ok ? 1 : 0;
+  // A cut report would pass for a complete one: a failed write deletes the file.
+  return ReportFile_Close(file, fileName, ReportFile_Write(file, text.data(), text.size()) != 0);
 }

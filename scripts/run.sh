@@ -41,6 +41,7 @@ export WINEDLLOVERRIDES=mscoree,mshtml=
 
 app_pid=""
 xvfb_pid=""
+print_dir=""
 
 say() { echo "make run: $*"; }
 
@@ -52,6 +53,10 @@ stop_wine() {
 cleanup() {
   if [ -n "$app_pid" ]; then kill "$app_pid" 2>/dev/null; fi
   [ -d "$prefix" ] && stop_wine "$prefix"
+  if [ -n "$print_dir" ]; then
+    ./scripts/print-session.sh stop
+    say "printed lists (PDF) are in $print_dir"
+  fi
   if [ -n "$xvfb_pid" ]; then
     kill "$xvfb_pid" 2>/dev/null
     wait "$xvfb_pid" 2>/dev/null
@@ -175,6 +180,11 @@ mkdir -p "$state"
 make_pristine || { say "could not create the demo prefix (see $log)"; exit 1; }
 fresh_prefix || exit 1
 export WINEPREFIX=$prefix
+# File > Print prints on CUPS's PDF printer when CUPS can be started here.
+print_dir=$(./scripts/print-session.sh start 2>>"$log") || {
+  print_dir=""
+  say "no printer: CUPS could not be started (see $log)"
+}
 
 if [ -n "${DISPLAY:-}" ]; then
   seed || exit 1

@@ -21,6 +21,12 @@ have make || need+=(make)
 dpkg -s fonts-liberation >/dev/null 2>&1 || need+=(fonts-liberation)
 have makensis || need+=(nsis)
 have zip || need+=(zip)
+# Printing tests: a CUPS server with the PDF printer, Wine's 32-bit CUPS client, PDF readers.
+have cupsd || [ -x /usr/sbin/cupsd ] || need+=(cups)
+[ -e /usr/lib/cups/backend/cups-pdf ] || need+=(printer-driver-cups-pdf)
+have pdftotext || need+=(poppler-utils)
+have gs || need+=(ghostscript)
+dpkg -s libcups2:i386 >/dev/null 2>&1 || need+=(libcups2:i386)
 
 if [ ${#need[@]} -eq 0 ]; then exit 0; fi
 

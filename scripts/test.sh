@@ -9,10 +9,14 @@ status=0
 ./scripts/build.sh || exit 1
 ./scripts/host-build.sh || exit 1
 
-trap './scripts/wine-session.sh stop' EXIT
+trap './scripts/wine-session.sh stop; ./scripts/print-session.sh stop' EXIT
+# The printing tests print on CUPS's PDF printer; without it they fail and say so. Before the Wine
+# session: Wine takes in CUPS's printers once per session, when its first process starts.
+./scripts/print-session.sh start >/dev/null
 ./scripts/wine-session.sh start || exit 1
 (cd build/win && ctest --output-on-failure -j"$(nproc)" --timeout 120) || status=1
 ./scripts/wine-session.sh stop
+./scripts/print-session.sh stop
 
 (cd build/host && ctest --output-on-failure -j"$(nproc)") || status=1
 

@@ -3,7 +3,10 @@
 #include "backup/backup_manager_win.h"
 #include "backup/entry_editor_win.h"
 #include "catalogue/uninstall_list_win.h"
+#include "reports/database_report_win.h"
+#include "reports/print_win.h"
 #include "reports/simple_report_win.h"
+#include "reports/web_report_win.h"
 #include "resources/resource.h"
 #include "shell/command_texts.h"
 #include "shell/error_dialog_win.h"
@@ -30,14 +33,14 @@ void NotAvailableYet() {}
 constexpr Command kCommands[] = {
     {CMD_UNINSTALL_APPLICATION, [] { GUI_UninstallApplication(hWndMain); }},
     {CMD_DELETE_FROM_LIST, [] { GUI_DeleteFromListOfferUninstall(hWndMain); }},
-    {CMD_PRINT, NotAvailableYet},                  // printing
+    {CMD_PRINT, [] { GUI_Print(); }},
     {CMD_HELP_ON_APPLICATION, NotAvailableYet},    // support links: help link
     {CMD_APPLICATION_SUPPORT, NotAvailableYet},    // support links: online support
     {CMD_APPLICATION_README, NotAvailableYet},     // support links: readme
     {CMD_HELP_TOPICS, [] { GUI_HelpTopics(); }},
     {CMD_SIMPLE_REPORT, [] { SimpleReport(hWndMain); }},
-    {CMD_WEB_REPORT, NotAvailableYet},       // web report
-    {CMD_DATABASE_REPORT, NotAvailableYet},  // database report
+    {CMD_WEB_REPORT, [] { GUI_SaveWebReport(); }},
+    {CMD_DATABASE_REPORT, [] { GUI_SaveDatabaseReport(); }},
     {CMD_EXIT, [] { DestroyWindow(hWndMain); }},
     {CMD_SEARCH_PANEL, NotAvailableYet},   // task pane: search page
     {CMD_DETAILS_PANEL, NotAvailableYet},  // task pane: details page

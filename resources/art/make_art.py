@@ -441,6 +441,24 @@ TOOLBAR = [
 ]
 
 
+def icon_web_report(c, size):
+    """The web report: a page of the report with a globe in front of it."""
+    s = size / 32.0
+    document(c, s, 2.5, 1.5, 24.0, 27.0, header=rgb("#2f6bd6"), small=size < 24)
+    cx, cy, r = 21.5 * s, 21.5 * s, 9.0 * s
+    globe = circle(cx, cy, r)
+    c.shadow(globe, 0.6 * s, 1.0 * s, 1.2 * s, 0.35)
+    c.fill(globe, radial(cx - 3 * s, cy - 3.5 * s, 12 * s, [(0.0, rgb("#d8f0ff")), (0.55, rgb("#3f8fe0")), (1.0, rgb("#174a9c"))]))
+    grid = rgb("#ffffff", 0.7)
+    w = 0.9 * s
+    c.fill(ellipse(cx, cy, 4.2 * s, r).outline(w) & globe, grid)
+    c.fill(line(cx, cy - r, cx, cy + r, w) & globe, grid)
+    c.fill(line(cx - r, cy, cx + r, cy, w) & globe, grid)
+    c.fill(line(cx - r, cy - 4.6 * s, cx + r, cy - 4.6 * s, w) & globe, grid)
+    c.fill(line(cx - r, cy + 4.6 * s, cx + r, cy + 4.6 * s, w) & globe, grid)
+    c.fill(globe.outline(0.9 * s), rgb("#123d80"))
+
+
 def disabled_look(r, g, b, a):
     """Grey, washed out and flatter: how a toolbar draws a command that is not available."""
     lum = 0.3 * r + 0.59 * g + 0.11 * b
@@ -726,6 +744,7 @@ def main():
     icon_set(work, art, "sortdown", "sort_down", lambda c, n: icon_sort(c, n, up=False), (16, 32))
     icon_set(work, art, "sortup", "sort_up", lambda c, n: icon_sort(c, n, up=True), (16, 32))
     icon_set(work, art, "warning", "warning", icon_warning, (16, 32))
+    icon_set(work, art, "webreport", "web_report", icon_web_report, (16, 32))
     for i, (draw, name) in enumerate(zip(TOOLBAR, TOOLBAR_NAMES)):
         icon_set(
             work,

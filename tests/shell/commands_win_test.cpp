@@ -148,8 +148,8 @@ TEST_F(CommandsTest, ReportArrowOpensTheReportMenu) {
 TEST_F(CommandsTest, CommandsOfFeaturesStillToComeAreHandledQuietly) {
   DialogDriver driver;  // no dialog may appear
   const std::vector<std::string> rows = gui::RowTexts();
-  for (int id : {CMD_PRINT, CMD_HELP_ON_APPLICATION, CMD_APPLICATION_SUPPORT, CMD_APPLICATION_README,
-                 CMD_WEB_REPORT, CMD_DATABASE_REPORT, CMD_SEARCH_PANEL, CMD_DETAILS_PANEL}) {
+  for (int id : {CMD_HELP_ON_APPLICATION, CMD_APPLICATION_SUPPORT, CMD_APPLICATION_README,
+                 CMD_SEARCH_PANEL, CMD_DETAILS_PANEL}) {
     EXPECT_EQ(1, GUI_OnCommand(static_cast<unsigned short>(id), 0)) << id;
   }
   gui::PumpMessages();

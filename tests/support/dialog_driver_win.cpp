@@ -201,6 +201,8 @@ void DialogDriver::SetPatience(DWORD leftOpenMs, DWORD fileDialogReadyMs) {
   fileDialogReadyMs_ = fileDialogReadyMs;
 }
 
+void DialogDriver::Ignore(std::string caption) { ignored_.push_back(std::move(caption)); }
+
 Expectation& DialogDriver::Expect(std::string caption) {
   expectations_.push_back(Expectation(std::move(caption)));
   return expectations_.back();
@@ -270,6 +272,7 @@ void DialogDriver::TakeNewDialogs() {
     handled_.push_back(window);
     const DialogView view(window);
     seen_.push_back(view.Caption());
+    if (std::find(ignored_.begin(), ignored_.end(), view.Caption()) != ignored_.end()) continue;
     Expectation* next = nullptr;
     for (Expectation& e : expectations_) {
       if (!e.appeared_) {

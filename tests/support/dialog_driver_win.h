@@ -116,6 +116,9 @@ class DialogDriver {
 
   // Queues the next dialog to answer; the reference stays valid for the driver's life.
   Expectation& Expect(std::string caption);
+  // Dialogs with this caption are left alone: neither matched nor closed (a modeless progress
+  // window that may come and go between two ticks, say). Seen() still lists them.
+  void Ignore(std::string caption);
   // True when every expectation met its dialog and ran all its steps; reports the others once.
   bool AllAnswered();
   // Captions of every dialog seen so far, expected or not, in order.
@@ -142,6 +145,7 @@ class DialogDriver {
   std::vector<HWND> activated_;
   std::vector<HWND> handled_;  // windows already matched or closed
   std::vector<std::string> seen_;
+  std::vector<std::string> ignored_;
   HHOOK hook_ = nullptr;
   UINT_PTR timer_ = 0;
   bool ticking_ = false;

@@ -1,0 +1,42 @@
+#include "reports/report_file_win.h"
+
+#include <commdlg.h>
+
+ReportWriteFn ReportFile_WriteFn = WriteFile;
+
+bool ReportFile_AskName(HWND owner, const char* filter, const char* title, const char* defaultExtension,
+                        char* fileName) {
+  fileName[0] = '\0';
+  OPENFILENAMEA ofn = {};
+  ofn.lStructSize = sizeof ofn;
+  ofn.hwndOwner = owner;
+  ofn.lpstrFilter = filter;
+  ofn.lpstrFile = fileName;
+  ofn.nMaxFile = kReportFileNameSize;
+  ofn.lpstrTitle = title;
+  ofn.lpstrDefExt = defaultExtension;
+  ofn.Flags = OFN_OVERWRITEPROMPT;
+  return GetSaveFileNameA(&ofn) != 0;
+}
+
+HANDLE ReportFile_Create(const char* fileName) {
+  return CreateFileA(fileName, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+int ReportFile_Write(HANDLE file, const void* bytes, std::size_t size) {
+  const char* at = static_cast<const char*>(bytes);
+  while (size > 0) {
+    const DWORD chunk = size > 0x10000000 ? 0x10000000 : static_cast<DWORD>(size);
+    DWORD written = 0;
+    if (!ReportFile_WriteFn(file, at, chunk, &written, nullptr) || written == 0) return 0;
+    at += written;
+    size -= written;
+  }
+  return 1;
+}
+
+int ReportFile_Close(HANDLE file, const char* fileName, bool ok) {
+  if (!CloseHandle(file)) ok = false;
+  if (!ok) DeleteFileA(fileName);
+  return ok ? 1 : 0;
+}

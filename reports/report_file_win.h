@@ -1,0 +1,27 @@
+// Writing a report file: created anew and not shared, written in pieces, and on a failed write
+// (a full disk, a network path that went away) deleted again, so a cut report never passes for a
+// complete one.
+#pragma once
+
+#include <windows.h>
+
+#include <cstddef>
+
+constexpr DWORD kReportFileNameSize = 1024;
+
+// The standard save dialog of a report command: one filter pair ("name\0pattern\0"), the title,
+// the default extension, an initially empty name in fileName (kReportFileNameSize characters) and
+// the question before an existing file is replaced. False when the user cancels.
+bool ReportFile_AskName(HWND owner, const char* filter, const char* title, const char* defaultExtension,
+                        char* fileName);
+
+// INVALID_HANDLE_VALUE when the file cannot be created.
+HANDLE ReportFile_Create(const char* fileName);
+// 1 when every byte was written.
+int ReportFile_Write(HANDLE file, const void* bytes, std::size_t size);
+// Closes the file and deletes it unless ok; returns ok as 1 or 0.
+int ReportFile_Close(HANDLE file, const char* fileName, bool ok);
+
+// The write every report piece goes through; tests put a failing one in its place.
+using ReportWriteFn = BOOL(WINAPI*)(HANDLE, LPCVOID, DWORD, LPDWORD, LPOVERLAPPED);
+extern ReportWriteFn ReportFile_WriteFn;

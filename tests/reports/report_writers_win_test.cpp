@@ -1,0 +1,191 @@
+// The report fields over the real uninstall list, and the web and database report files written from
+// a sandboxed registry: the same golden files as the formatting tests on the host.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "catalogue/uninstall_list_win.h"
+#include "reports/database_report_win.h"
+#include "reports/report_fields_win.h"
+#include "reports/report_file_win.h"
+#include "reports/web_report_win.h"
+#include "resources/resource.h"
+#include "tests/reports/report_catalogues.h"
+#include "tests/support/golden.h"
+#include "tests/support/registry_sandbox_win.h"
+
+namespace {
+
+class ReportWritersTest : public ::testing::Test {
+ protected:
+  RegistrySandbox sandbox;
+  TempDir dir;
+  std::vector<std::string> keys;
+
+  // The list holds exactly these programs.
+  void Load(const std::vector<ReportProgram>& programs) {
+    UninstallList_Clear();
+    for (const std::string& key : keys) sandbox.DeleteEntry(key);
+    keys.clear();
+    for (const ReportProgram& p : programs) keys.push_back(p.keyName);
+    sandbox.AddEntries(EntriesOf(programs));
+    ASSERT_TRUE(UninstallList_RefreshItems());
+  }
+  void Choose(const std::vector<int>& fields) {
+    CustomFieldCount = static_cast<int>(fields.size());
+    for (std::size_t i = 0; i < fields.size(); ++i) CustomFields[i] = static_cast<unsigned char>(fields[i]);
+  }
+  void SetUp() override { Load(OrdinaryCatalogue()); }
+  void TearDown() override {
+    UninstallList_Clear();
+    Choose({});
+    HeaderText[0] = '\0';
+    cFieldSeparator = '\t';
+    bPrintFieldTitles = 0;
+    ReportFile_WriteFn = WriteFile;
+  }
+  std::string WebPage(const char* header) {
+    std::strcpy(HeaderText, header);
+    const std::string path = dir.File("page.htm");
+    EXPECT_EQ(1, WebRep_WriteFile(path.c_str()));
+    return ReadBinaryFile(path);
+  }
+  std::string Database(char separator, bool titles) {
+    cFieldSeparator = separator;
+    bPrintFieldTitles = titles;
+    const std::string path = dir.File("table.txt");
+    EXPECT_EQ(1, DbRep_WriteToFile(path.c_str()));
+    return ReadBinaryFile(path);
+  }
+};
+
+// Room left on the "disk" of DiskFull: writes past it fail as on a full disk.
+DWORD roomOnDisk = 0;
+BOOL WINAPI DiskFull(HANDLE file, LPCVOID bytes, DWORD size, LPDWORD written, LPOVERLAPPED) {
+  const DWORD n = size < roomOnDisk ? size : roomOnDisk;
+  if (n > 0 && !WriteFile(file, bytes, n, written, nullptr)) return FALSE;
+  roomOnDisk -= n;
+  *written = n;
+  if (n == size) return TRUE;
+  SetLastError(ERROR_DISK_FULL);
+  return FALSE;
+}
+
+}  // namespace
+
+TEST_F(ReportWritersTest, FieldsBeforeAnyChoiceAreTheNameColumnOnly) {
+  int columns = -1, rows = -1;
+  CustRep_GetTableSizes(&columns, &rows);
+  EXPECT_EQ(1, columns);
+  EXPECT_EQ(3, rows);
+  CustRep_GetTableSizes(nullptr, &rows);  // either may be left out
+  CustRep_GetTableSizes(&columns, nullptr);
+  EXPECT_STREQ("Application Name", CustRep_GetField(0, -1));
+  EXPECT_EQ(nullptr, CustRep_GetField(1, -1));
+  EXPECT_STREQ("Alpha Editor", CustRep_GetField(0, 0));
+  EXPECT_STREQ("Gamma Tools", CustRep_GetField(0, 2));
+}
+
+TEST_F(ReportWritersTest, FieldsReadTheChosenValuesAndNullOutsideTheTable) {
+  Choose({2, 1, 0});
+  const struct {
+    int column, row;
+    const char* text;
+  } cells[] = {
+      {1, -1, "Publisher"},
+      {2, -1, "Version"},
+      {3, -1, "Uninstall String"},
+      {1, 0, "Alpha Soft"},
+      {2, 0, "3.1"},
+      {1, 2, nullptr},
+      {2, 1, nullptr},
+      {3, 1, "beta.exe /remove"},
+      {4, 0, nullptr},
+      {0, 3, nullptr},
+      {-1, 0, nullptr},
+      {0, -2, nullptr},
+  };
+  for (const auto& c : cells) {
+    const char* text = CustRep_GetField(c.column, c.row);
+    if (c.text)
+      EXPECT_STREQ(c.text, text) << c.column << "," << c.row;
+    else
+      EXPECT_EQ(nullptr, text) << c.column << "," << c.row;
+  }
+  Choose({2, 12});  // a field number past the table gives null rather than a stray read
+  EXPECT_EQ(nullptr, CustRep_GetField(2, -1));
+  EXPECT_EQ(nullptr, CustRep_GetField(2, 0));
+}
+
+TEST_F(ReportWritersTest, StyleSheetResourceIsTheFileTheBuildTook) {
+  HRSRC found = FindResourceA(nullptr, MAKEINTRESOURCEA(IDR_WEB_REPORT_STYLES), "Styles");
+  ASSERT_NE(nullptr, found);
+  ASSERT_EQ(240u, SizeofResource(nullptr, found));
+  const char* bytes = static_cast<const char*>(LockResource(LoadResource(nullptr, found)));
+  EXPECT_EQ(ReadBinaryFile(SourcePath("resources/web_report_styles.css")), std::string(bytes, 240));
+}
+
+TEST_F(ReportWritersTest, WebPagesMatchTheGoldenFiles) {
+  EXPECT_EQ(ReadGolden("tests/reports/golden/web_one_column.htm",
+                       {{"{COMPUTER}", "PC"}, {"{USER}", "me"}, {"{DATE}", "today"}}),
+            WebPage("Software Audit Report for: PC\r\nUser Name: me\r\nGenerated on: today\r\n\r\n"
+                    "Created using: Vemo Reverezaviv 2006"));
+  Choose(kAllFieldsInDialogOrder);
+  EXPECT_EQ(ReadGolden("tests/reports/golden/web_all_fields.htm"),
+            WebPage("Inventory\r\n\r\nthird line\r\n"));
+  Load({});
+  Choose({});
+  EXPECT_EQ(ReadGolden("tests/reports/golden/web_empty.htm"), WebPage(""));
+  Load(HostileCatalogue());
+  Choose({2, 5});
+  EXPECT_EQ(ReadGolden("tests/reports/golden/web_escaped.htm"), WebPage("<i>Audit</i> & more\r\n"));
+}
+
+TEST_F(ReportWritersTest, DatabaseFilesMatchTheGoldenFiles) {
+  EXPECT_EQ(ReadGolden("tests/reports/golden/db_names.txt"), Database('\t', false));
+  Choose({1, 2});
+  EXPECT_EQ(ReadGolden("tests/reports/golden/db_titles_comma.txt"), Database(',', true));
+  Choose(kAllFieldsInDialogOrder);
+  EXPECT_EQ(ReadGolden("tests/reports/golden/db_all_fields.txt"), Database(';', false));
+  Load({});
+  Choose({});
+  EXPECT_EQ(ReadGolden("tests/reports/golden/db_titles_empty.txt"), Database('\t', true));
+  Load(HostileCatalogue());
+  Choose({2, 5});
+  EXPECT_EQ(ReadGolden("tests/reports/golden/db_quoted.txt"), Database(',', true));
+}
+
+TEST_F(ReportWritersTest, FilesThatCannotBeCreatedOrWrittenAreNotReportedAsWritten) {
+  const std::string nowhere = dir.File("no such dir\\report.htm");
+  EXPECT_EQ(0, WebRep_WriteFile(nowhere.c_str()));
+  EXPECT_EQ(0, DbRep_WriteToFile(nowhere.c_str()));
+  // A full disk part way through: the cut file does not stay behind.
+  const std::string web = dir.File("full.htm");
+  const std::string db = dir.File("full.txt");
+  Choose(kAllFieldsInDialogOrder);
+  ReportFile_WriteFn = DiskFull;
+  roomOnDisk = 100;
+  EXPECT_EQ(0, WebRep_WriteFile(web.c_str()));
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(web.c_str()));
+  roomOnDisk = 100;
+  EXPECT_EQ(0, DbRep_WriteToFile(db.c_str()));
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(db.c_str()));
+  // And with room enough the same writes succeed.
+  ReportFile_WriteFn = WriteFile;
+  EXPECT_EQ(1, WebRep_WriteFile(web.c_str()));
+  EXPECT_EQ(1, DbRep_WriteToFile(db.c_str()));
+}
+
+TEST_F(ReportWritersTest, WriteLineWritesLongTextInFullAndTakesPercentsFromArgumentsOnly) {
+  const std::string path = dir.File("line.txt");
+  HANDLE file = ReportFile_Create(path.c_str());
+  ASSERT_NE(INVALID_HANDLE_VALUE, file);
+  const std::string big(5000, 'x');
+  EXPECT_EQ(1, WebRep_WriteLine(file, "%s|%c|", big.c_str(), ';'));
+  EXPECT_EQ(1, WebRep_WriteLine(file, "%s", "100% %s %d"));
+  EXPECT_EQ(1, WebRep_WriteLine(file, "width=100%%>"));
+  EXPECT_EQ(1, ReportFile_Close(file, path.c_str(), true));
+  EXPECT_EQ(big + "|;|100% %s %dwidth=100%>", ReadBinaryFile(path));
+}
