@@ -17,6 +17,7 @@
 #include "catalogue/uninstall_list_win.h"
 #include "resources/resource.h"
 #include "shell/main_window_win.h"
+#include "shell/uninstall_listview_win.h"
 #include "tests/support/dialog_driver_win.h"
 #include "tests/support/golden.h"
 #include "tests/support/gui_fixture_win.h"
@@ -454,4 +455,45 @@ TEST_F(EntryEditorTest, NewKeyNameIsOneKeyThatFitsTheRegistry) {
   EXPECT_EQ("AC\\DC Tools", Value("AC_DC TOOLS0", "DisplayName"));
   EXPECT_FALSE(Registered("AC"));
   EXPECT_EQ(longName, Value(std::string(252, 'N') + "0", "DisplayName"));
+}
+
+// An entry of the current user's uninstall key is edited where it lives: the machine's key gets
+// nothing, not even when it holds an entry of the same key name. Its icon file is offered even when
+// its row has not been drawn yet (row icons are looked up as rows are drawn).
+TEST_F(EntryEditorTest, EditingAUsersEntryWritesTheUsersKey) {
+  EntrySpec mine = gui::Entry("BetaKey", "My Beta", "mine.exe");
+  mine.values.push_back({"DisplayIcon", icons + ",1"});
+  mine.perUser = true;
+  sandbox.AddEntry(mine);
+  gui::SendCommand(CMD_REFRESH_LIST);
+  const std::string userEntry = std::string(kUninstallKeyPath) + "\\BetaKey";
+  gui::SelectRowNamed("My Beta");
+  const UninstallItem* item = UninstallList_GetItem(UninstallList_GetWindowSel());
+  ASSERT_NE(nullptr, item);
+  ASSERT_EQ(nullptr, item->tcsIconPath) << "the row was not drawn, so its icon was not looked up yet";
+  DialogDriver driver;
+  driver.Expect(kEditor)
+      .Check([&](DialogView& d) {
+        EXPECT_EQ("My Beta", d.Text(IDC_ENTRY_NAME));
+        EXPECT_EQ(icons, PickIcon_IconPath);
+        EXPECT_NE(nullptr, ShownIcon(d));
+      })
+      .SetText(IDC_ENTRY_NAME, "My Beta 2")
+      .Press(IDOK);
+  gui::PressKey('E', true);
+  EXPECT_TRUE(driver.AllAnswered());
+
+  HKEY key = nullptr;
+  ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_CURRENT_USER, userEntry.c_str(), 0, KEY_READ, &key));
+  char text[256] = "";
+  DWORD size = sizeof text;
+  RegQueryValueExA(key, "DisplayName", nullptr, nullptr, reinterpret_cast<BYTE*>(text), &size);
+  EXPECT_STREQ("My Beta 2", text);
+  size = sizeof text;
+  RegQueryValueExA(key, "DisplayIcon", nullptr, nullptr, reinterpret_cast<BYTE*>(text), &size);
+  EXPECT_EQ(icons + ",0", std::string(text));
+  RegCloseKey(key);
+  EXPECT_EQ("beta Player", Value("BetaKey", "DisplayName")) << "the machine's entry of that name is untouched";
+  EXPECT_TRUE(gui::Listed("My Beta 2"));
+  EXPECT_TRUE(gui::Listed("beta Player"));
 }

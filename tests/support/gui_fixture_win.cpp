@@ -162,8 +162,14 @@ std::vector<ListRow> ListRows() {
 }
 
 std::vector<std::string> RowTexts() {
+  // The names alone: asking for the rows' images would have every row's icon looked up.
   std::vector<std::string> texts;
-  for (const ListRow& row : ListRows()) texts.push_back(row.text);
+  const int count = ListView_GetItemCount(hWndUninstallList);
+  for (int i = 0; i < count; ++i) {
+    char text[1024] = "";
+    ListView_GetItemText(hWndUninstallList, i, 0, text, sizeof text);
+    texts.push_back(text);
+  }
   return texts;
 }
 

@@ -168,3 +168,23 @@ TEST_F(DragAndUninstallTest, NoShortcutOrOneThatCannotBeResolvedShowsNothing) {
     EXPECT_TRUE(driver.Seen().empty()) << commandLine;
   }
 }
+
+// Icons are looked up as rows are drawn; an entry below the first screen, whose only evidence besides
+// its name is the folder of its icon file, is still found.
+TEST_F(DragAndUninstallTest, EntryOutOfViewIsFoundByTheFolderOfItsIcon) {
+  const std::string barTool = files.Touch("Bar\\bar.exe");
+  const std::string icon = files.File("Bar\\bar.ico");
+  ASSERT_TRUE(CopyFileA(gui::HelperPath("icon_sample.exe").c_str(), icon.c_str(), FALSE));
+  EntrySpec bar = gui::Entry("BarKey", "Bar Tool", "notepad.exe");
+  bar.values.push_back({"DisplayIcon", icon + ",1"});
+  sandbox.AddEntry(bar);
+  const std::string link = files.File("Bar Tool.lnk");
+  ASSERT_TRUE(WriteShortcut(link, barTool));
+  DialogDriver driver;
+  const Expectation& wizard =
+      driver.Expect("Uninstall Program")
+          .Check([](DialogView& d) { EXPECT_EQ("Bar Tool", d.Text(IDC_PROGRAM_NAME)); })
+          .Press(IDCANCEL);
+  Run("\"" + link + "\"", {&wizard});
+  EXPECT_TRUE(driver.AllAnswered());
+}
