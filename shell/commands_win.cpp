@@ -7,6 +7,9 @@
 #include "shell/error_dialog_win.h"
 #include "shell/main_window_win.h"
 #include "shell/uninstall_listview_win.h"
+#include "taskpane/details_page_win.h"
+#include "taskpane/support_links_win.h"
+#include "taskpane/taskpane_win.h"
 #include "workflows/delete_from_list_win.h"
 #include "workflows/uninstall_wizard_win.h"
 
@@ -29,16 +32,16 @@ constexpr Command kCommands[] = {
     {CMD_UNINSTALL_APPLICATION, [] { GUI_UninstallApplication(hWndMain); }},
     {CMD_DELETE_FROM_LIST, [] { GUI_DeleteFromListOfferUninstall(hWndMain); }},
     {CMD_PRINT, NotAvailableYet},                  // printing
-    {CMD_HELP_ON_APPLICATION, NotAvailableYet},    // support links: help link
-    {CMD_APPLICATION_SUPPORT, NotAvailableYet},    // support links: online support
-    {CMD_APPLICATION_README, NotAvailableYet},     // support links: readme
+    {CMD_HELP_ON_APPLICATION, SupportLinks_ExecHelpLink},
+    {CMD_APPLICATION_SUPPORT, SupportLinks_ExecOnlineSupport},
+    {CMD_APPLICATION_README, SupportLinks_ExecReadme},
     {CMD_HELP_TOPICS, [] { GUI_HelpTopics(); }},
     {CMD_SIMPLE_REPORT, [] { SimpleReport(hWndMain); }},
     {CMD_WEB_REPORT, NotAvailableYet},       // web report
     {CMD_DATABASE_REPORT, NotAvailableYet},  // database report
     {CMD_EXIT, [] { DestroyWindow(hWndMain); }},
-    {CMD_SEARCH_PANEL, NotAvailableYet},   // task pane: search page
-    {CMD_DETAILS_PANEL, NotAvailableYet},  // task pane: details page
+    {CMD_SEARCH_PANEL, [] { TaskPane_ActivatePage(CMD_SEARCH_PANEL); }},
+    {CMD_DETAILS_PANEL, [] { TaskPane_ActivatePage(CMD_DETAILS_PANEL); }},
     {CMD_REFRESH_LIST, [] { UninstallList_RefreshItems(); }},
     {CMD_ABOUT, [] { GUI_About(hWndMain); }},
     {CMD_BACKUPS, NotAvailableYet},  // backup manager
@@ -48,11 +51,11 @@ constexpr Command kCommands[] = {
     {CMD_EDIT_UNINSTALL_ENTRY, NotAvailableYet},  // entry editor: edit the selected entry
 };
 
-// Whether the selected program has a help link, support page or readme. No program has one until
-// the support links feature keeps them.
-bool HelpLinkAvailable() { return false; }
-bool OnlineSupportAvailable() { return false; }
-bool ReadmeAvailable() { return false; }
+// Whether the selected program has a help link, support page or readme (as the support links kept
+// them at the last selection change).
+bool HelpLinkAvailable() { return SupportLinks_IsHelpLinkAvailable() != 0; }
+bool OnlineSupportAvailable() { return SupportLinks_IsOnlineSupportAvailable() != 0; }
+bool ReadmeAvailable() { return SupportLinks_IsReadmeAvailable() != 0; }
 
 bool ConditionHolds(DescriptionCondition condition) {
   switch (condition) {
@@ -92,6 +95,8 @@ int GUI_OnCommand(unsigned short id, unsigned short code) {
 
 void Context_SelectionChanged() {
   nCurrentSelection = UninstallList_GetWindowSel();
+  DetailsPanel_SelectionChanged();
+  SupportLinks_SelectionChanged();
   const bool selected = nCurrentSelection != -1;
   for (unsigned id : {CMD_UNINSTALL_APPLICATION, CMD_DELETE_FROM_LIST}) {
     SetMenuItemEnabled(id, selected);
