@@ -437,6 +437,30 @@ bool WriteSettings() {
   return ok ? true : Fail("cannot write the settings");
 }
 
+// Readme files open in Notepad, as on Windows: the fresh prefix knows the "txtfile" type and how to
+// open it, but does not give ".txt" that type.
+bool AssociateTextFiles() {
+  HKEY key;
+  if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Classes\\.txt", 0, nullptr, 0, KEY_WRITE, nullptr, &key,
+                      nullptr) != ERROR_SUCCESS) {
+    return Fail("cannot create the .txt file type");
+  }
+  bool ok = SetValue(key, "", REG_SZ, "txtfile");
+  RegCloseKey(key);
+  const char* command = "Software\\Classes\\txtfile\\shell\\open\\command";
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, command, 0, KEY_READ, &key) == ERROR_SUCCESS) {
+    RegCloseKey(key);
+    return ok;
+  }
+  if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, command, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) !=
+      ERROR_SUCCESS) {
+    return Fail("cannot create the txtfile open command");
+  }
+  ok = SetValue(key, "", REG_SZ, "notepad.exe \"%1\"") && ok;
+  RegCloseKey(key);
+  return ok;
+}
+
 }  // namespace
 
 int main() {
@@ -455,6 +479,7 @@ int main() {
   bool ok = Copy(build + "\\demo_uninstall.exe", windowsDir + "\\" + kLogUninstaller);
   for (const Program& program : kCatalogue) ok = Install(program, build, programFilesDir) && ok;
   ok = WriteSettings() && ok;
+  ok = AssociateTextFiles() && ok;
   std::printf("demo_seed: %zu programs in the uninstall key%s\n", kCatalogue.size(),
               ok ? "" : " (with errors)");
   return ok ? 0 : 1;

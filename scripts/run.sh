@@ -176,6 +176,8 @@ for _ in $(seq 600); do
   sleep 0.1
 done
 if main_window_up; then
+  # The screenshot shows the selected program's details in the task pane.
+  (cd "$state" && wine "$root/build/win/demo/bin/demo_show_page.exe" 813) </dev/null >>"$log" 2>&1
   sleep 2  # let the list, its icons and the task pane finish painting
 else
   say "the main window did not appear; the screenshot shows what there was"
