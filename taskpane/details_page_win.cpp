@@ -102,15 +102,7 @@ void DetailsPage_PageOnSize(HWND, UINT, int width, int height) {
 }  // namespace
 
 HWND TaskPane_CreateDetailsPage(HWND pane) {
-  WNDCLASSA page = {};
-  page.lpfnWndProc = DetailsPage_PageProc;
-  page.hInstance = global_hInstance;
-  page.hCursor = LoadCursorA(nullptr, MAKEINTRESOURCEA(32512));  // IDC_ARROW
-  page.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  page.lpszClassName = kPageClass;
-  RegisterClassA(&page);  // already there on a second start in the same process
-  return CreateWindowExA(0, kPageClass, nullptr, WS_CHILD, 0, 0, 0, 0, pane, nullptr, global_hInstance,
-                         nullptr);
+  return TaskPane_CreatePageWindow(pane, kPageClass, DetailsPage_PageProc);
 }
 
 LRESULT CALLBACK DetailsPage_PageProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -90,15 +90,7 @@ void SearchPage_OnCommand(HWND, int id, HWND, UINT code) {
 }  // namespace
 
 HWND TaskPane_CreateSearchPage(HWND pane) {
-  WNDCLASSA page = {};
-  page.lpfnWndProc = SearchPageWndProc;
-  page.hInstance = global_hInstance;
-  page.hCursor = LoadCursorA(nullptr, MAKEINTRESOURCEA(32512));  // IDC_ARROW
-  page.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  page.lpszClassName = kPageClass;
-  RegisterClassA(&page);  // already there on a second start in the same process
-  return CreateWindowExA(0, kPageClass, nullptr, WS_CHILD, 0, 0, 0, 0, pane, nullptr, global_hInstance,
-                         nullptr);
+  return TaskPane_CreatePageWindow(pane, kPageClass, SearchPageWndProc);
 }
 
 LRESULT CALLBACK SearchPageWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

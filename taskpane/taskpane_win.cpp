@@ -187,6 +187,18 @@ HWND TaskPane_CreateWindow(HWND mainWindow) {
   return hWndTaskPane;
 }
 
+HWND TaskPane_CreatePageWindow(HWND pane, const char* className, WNDPROC pageProc) {
+  WNDCLASSA page = {};
+  page.lpfnWndProc = pageProc;
+  page.hInstance = global_hInstance;
+  page.hCursor = LoadCursorA(nullptr, MAKEINTRESOURCEA(32512));  // IDC_ARROW
+  page.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  page.lpszClassName = className;
+  RegisterClassA(&page);  // already there on a second start in the same process
+  return CreateWindowExA(0, className, nullptr, WS_CHILD, 0, 0, 0, 0, pane, nullptr, global_hInstance,
+                         nullptr);
+}
+
 void TaskPane_ActivatePage(unsigned long commandId) {
   const int index = PageIndexOf(commandId);
   if (index < 0) return;

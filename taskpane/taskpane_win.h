@@ -41,6 +41,11 @@ HWND TaskPane_CreateWindow(HWND mainWindow);
 // do nothing.
 void TaskPane_ActivatePage(unsigned long commandId);
 
+// Registers a page window class (arrow cursor, button-face background, class style 0; a class that
+// is already registered is taken as it is) and creates the page as a hidden child of the pane with
+// no title and zero size: the pane places and shows it. The page factories of the table use it.
+HWND TaskPane_CreatePageWindow(HWND pane, const char* className, WNDPROC pageProc);
+
 LRESULT CALLBACK TaskPane_WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // What every page window does with the messages it does not handle itself: painting in the pane's
 // colour, and the pane's colours for labels, check boxes and buttons.

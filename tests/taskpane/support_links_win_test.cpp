@@ -4,7 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "resources/resource.h"
@@ -21,14 +22,8 @@ constexpr int kSupportCommands[] = {CMD_HELP_ON_APPLICATION, CMD_APPLICATION_SUP
 constexpr const char* kDescriptions[] = {"View Help", "View Online Support page", "View Readme"};
 
 std::string ReadFile(const std::string& path) {
-  std::string text;
-  if (FILE* f = std::fopen(path.c_str(), "rb")) {
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
-    std::fclose(f);
-  }
-  return text;
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 EntrySpec WithValues(const std::string& key, std::vector<RegValueSpec> values) {
