@@ -50,7 +50,7 @@ class SupportLinksTest : public GuiFixture {
     sandbox.AddEntry(WithValues("Missing Help", {{"HelpLink", files.File("missing.chm")}}));
   }
 
-  // Enabled in the menu and on the toolbar, described in the status bar: all three agree.
+  // Enabled in the menu and on the toolbar, described in the status bar and as a tooltip: all agree.
   void ExpectAvailable(const std::string& program, bool help, bool support, bool readme) {
     const bool expected[] = {help, support, readme};
     for (int i = 0; i < 3; ++i) {
@@ -59,6 +59,7 @@ class SupportLinksTest : public GuiFixture {
       EXPECT_EQ(expected[i], gui::ToolbarButtonEnabled(id)) << program << ", command " << id;
       const char* description = GetCommandDescription(static_cast<unsigned long>(id));
       EXPECT_STREQ(expected[i] ? kDescriptions[i] : nullptr, description) << program << ", command " << id;
+      EXPECT_EQ(expected[i] ? kDescriptions[i] : "", gui::ToolTipText(id)) << program << ", command " << id;
     }
   }
 
