@@ -90,7 +90,12 @@ void TaskPane_OnDestroy(HWND) {
 
 void TaskPane_OnSize(HWND window, UINT, int, int) {
   if (!bTaskPaneVisible || nActiveTaskPanePage < 0) return;
-  if (HWND page = TaskPanePages[nActiveTaskPanePage].hWndPage) PlacePage(window, page);
+  // The hidden pages are laid out too: the details page is rewritten on every selection change while
+  // hidden, and a rich edit control of no width wraps after every character, which makes writing a
+  // few hundred characters take a noticeable moment.
+  for (const TaskPanePage& page : TaskPanePages) {
+    if (page.hWndPage) PlacePage(window, page.hWndPage);
+  }
 }
 
 void TaskPane_OnPaint(HWND window) {

@@ -21,6 +21,13 @@ using Runs = std::vector<TextRun>;
 TextRun Label(const std::string& text) { return {text, true, kTaskPaneBlue}; }
 TextRun Value(const std::string& text) { return {text + "\r\n", false, kTaskPaneBlue}; }
 
+// Longer than a rich edit 1.0 control holds by default (32K), in many lines.
+const std::string kHugeComment = [] {
+  std::string text;
+  for (int i = 0; text.size() < 40000; ++i) text += "line " + std::to_string(i) + "\r\n";
+  return text + "last line";
+}();
+
 const std::string kLongComment = [] {
   std::string text;
   for (int i = 0; text.size() < 3000; ++i) text += "word" + std::to_string(i) + ' ';
@@ -46,6 +53,11 @@ class DetailsPageTest : public GuiFixture {
                        {"Publisher", "Quiet Software"},
                        {"HelpTelephone", "555-0199"},
                        {"InstallLocation", "C:\\Quiet"}}});
+    sandbox.AddEntry({"Huge",
+                      {{"DisplayName", "Huge Program"},
+                       {"UninstallString", "notepad.exe"},
+                       {"Comments", kHugeComment},
+                       {"InstallLocation", "C:\\Huge"}}});
     sandbox.AddEntry({"Long",
                       {{"DisplayName", "Long Program"},
                        {"UninstallString", "notepad.exe"},
@@ -110,22 +122,34 @@ TEST_F(DetailsPageTest, ValueLongerThanTheFormatBufferIsShownInFull) {
   const Runs runs = pane::DetailsRuns();
   ASSERT_EQ(6u, runs.size());
   EXPECT_EQ(Label("Install Location: "), runs[4]) << "the lines after it keep their look";
+
+  // Beyond what the control holds unless told: still all of it.
+  ASSERT_TRUE(pane::SelectRowNamed("Huge Program"));
+  EXPECT_EQ("Application: Huge Program\r\nComments: " + kHugeComment + "\r\nInstall Location: C:\\Huge\r\n",
+            pane::DetailsText());
 }
 
-TEST_F(DetailsPageTest, IsWrittenWhileHiddenAndFillsThePageWhenShown) {
+TEST_F(DetailsPageTest, IsWrittenWhileHiddenAndFillsThePage) {
+  // Laid out while hidden as well: text written into a control of no width wraps after every
+  // character, which is slow.
+  auto expectFillsPage = [] {
+    RECT page = {};
+    GetClientRect(GetParent(hWndDetailsText), &page);
+    const RECT text = gui::ChildRect(hWndDetailsText);
+    const RECT pageOnMain = gui::ChildRect(GetParent(hWndDetailsText));
+    EXPECT_GT(page.right, 100);
+    EXPECT_EQ(pageOnMain.left + 5, text.left);
+    EXPECT_EQ(pageOnMain.top + 5, text.top);
+    EXPECT_EQ(page.right - 10, text.right - text.left);
+    EXPECT_EQ(page.bottom - 10, text.bottom - text.top);
+  };
   ASSERT_FALSE(pane::PageVisible(CMD_DETAILS_PANEL));
+  expectFillsPage();
   ASSERT_TRUE(pane::SelectRowNamed("Bare Program"));
   EXPECT_EQ("Application: Bare Program\r\n", pane::DetailsText());
 
   gui::PressKey('2', true, true);
   ASSERT_TRUE(pane::PageVisible(CMD_DETAILS_PANEL));
   EXPECT_EQ("Application: Bare Program\r\n", pane::DetailsText()) << "activation does not rewrite it";
-  RECT page = {};
-  GetClientRect(GetParent(hWndDetailsText), &page);
-  const RECT text = gui::ChildRect(hWndDetailsText);
-  const RECT pageOnMain = gui::ChildRect(GetParent(hWndDetailsText));
-  EXPECT_EQ(pageOnMain.left + 5, text.left);
-  EXPECT_EQ(pageOnMain.top + 5, text.top);
-  EXPECT_EQ(page.right - 10, text.right - text.left);
-  EXPECT_EQ(page.bottom - 10, text.bottom - text.top);
+  expectFillsPage();
 }
