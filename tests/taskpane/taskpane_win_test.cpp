@@ -66,7 +66,46 @@ const PaneState kDetailsShown = {true, "Details", false, true, false, true, fals
 
 using TaskPaneTest = GuiFixture;
 
+// Windows of the main window's own classes in the order start-up creates them, and whether the
+// pane's shared font existed when the main window was made.
+struct CreationLog {
+  std::vector<std::string> classes;
+  bool fontBeforeFrame = false;
+};
+CreationLog* creationLog = nullptr;
+
+LRESULT CALLBACK RecordCreation(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HCBT_CREATEWND && creationLog) {
+    char name[64] = "";
+    GetClassNameA(reinterpret_cast<HWND>(wParam), name, sizeof name);
+    const std::string cls = name;
+    if (cls == "Frame") creationLog->fontBeforeFrame = fntTaskPaneDefault != nullptr;
+    for (const char* watched :
+         {"Frame", "ToolbarWindow32", "ReBarWindow32", "msctls_statusbar32", "ComTasks", "SysListView32"}) {
+      if (cls == watched) creationLog->classes.push_back(cls);
+    }
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
 }  // namespace
+
+TEST(TaskPaneStartUp, FontFirstThenThePaneAfterTheStatusBarAndBeforeTheList) {
+  RegistrySandbox sandbox;
+  sandbox.AddEntries(gui::SmallCatalogue());
+  CreationLog log;
+  creationLog = &log;
+  HHOOK hook = SetWindowsHookExA(WH_CBT, RecordCreation, nullptr, GetCurrentThreadId());
+  GuiShell shell;
+  const bool started = shell.Start();
+  UnhookWindowsHookEx(hook);
+  creationLog = nullptr;
+  ASSERT_TRUE(started);
+  EXPECT_TRUE(log.fontBeforeFrame);
+  EXPECT_EQ((std::vector<std::string>{"Frame", "ToolbarWindow32", "ReBarWindow32", "msctls_statusbar32",
+                                      "ComTasks", "SysListView32"}),
+            log.classes);
+}
 
 TEST_F(TaskPaneTest, StartsBesideTheListWithTheSearchPageInThePageArea) {
   EXPECT_EQ(kSearchShown, State());
