@@ -529,6 +529,30 @@ bool WriteShortcuts(const std::string& programFiles, const std::string& windows)
   return ok;
 }
 
+// Readme files open in Notepad, as on Windows: the fresh prefix knows the "txtfile" type and how to
+// open it, but does not give ".txt" that type.
+bool AssociateTextFiles() {
+  HKEY key;
+  if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Classes\\.txt", 0, nullptr, 0, KEY_WRITE, nullptr, &key,
+                      nullptr) != ERROR_SUCCESS) {
+    return Fail("cannot create the .txt file type");
+  }
+  bool ok = SetValue(key, "", REG_SZ, "txtfile");
+  RegCloseKey(key);
+  const char* command = "Software\\Classes\\txtfile\\shell\\open\\command";
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, command, 0, KEY_READ, &key) == ERROR_SUCCESS) {
+    RegCloseKey(key);
+    return ok;
+  }
+  if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, command, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) !=
+      ERROR_SUCCESS) {
+    return Fail("cannot create the txtfile open command");
+  }
+  ok = SetValue(key, "", REG_SZ, "notepad.exe \"%1\"") && ok;
+  RegCloseKey(key);
+  return ok;
+}
+
 }  // namespace
 
 int main() {
@@ -549,6 +573,7 @@ int main() {
   ok = WriteSettings() && ok;
   ok = WriteBackups(programFilesDir + "\\Vemo Reverezaviv\\backups") && ok;
   ok = WriteShortcuts(programFilesDir, windowsDir) && ok;
+  ok = AssociateTextFiles() && ok;
   std::printf("demo_seed: %zu programs in the uninstall key%s\n", kCatalogue.size(),
               ok ? "" : " (with errors)");
   return ok ? 0 : 1;

@@ -211,6 +211,8 @@ if main_window_up; then
     for _ in $(seq 100); do shortcut_answer_up && break; sleep 0.1; done
     shortcut_answer_up || say "SHORTCUT=$SHORTCUT: neither the wizard nor the not-found message appeared"
   fi
+  # The screenshot shows the selected program's details in the task pane.
+  (cd "$state" && wine "$root/build/win/demo/bin/demo_show_page.exe" 813) </dev/null >>"$log" 2>&1
   sleep 2  # let the list, its icons and the task pane finish painting
 else
   say "the main window did not appear; the screenshot shows what there was"

@@ -12,6 +12,9 @@
 #include "shell/error_dialog_win.h"
 #include "shell/main_window_win.h"
 #include "shell/uninstall_listview_win.h"
+#include "taskpane/details_page_win.h"
+#include "taskpane/support_links_win.h"
+#include "taskpane/taskpane_win.h"
 #include "workflows/delete_from_list_win.h"
 #include "workflows/uninstall_wizard_win.h"
 
@@ -26,24 +29,21 @@ struct Command {
   CommandHandler run;
 };
 
-// Commands whose feature is not part of the program yet: handled, and nothing happens.
-void NotAvailableYet() {}
-
-// The one command table. A feature takes over its command by replacing the handler of its row.
+// The one command table: each id and the feature that owns it.
 constexpr Command kCommands[] = {
     {CMD_UNINSTALL_APPLICATION, [] { GUI_UninstallApplication(hWndMain); }},
     {CMD_DELETE_FROM_LIST, [] { GUI_DeleteFromListOfferUninstall(hWndMain); }},
     {CMD_PRINT, [] { GUI_Print(); }},
-    {CMD_HELP_ON_APPLICATION, NotAvailableYet},    // support links: help link
-    {CMD_APPLICATION_SUPPORT, NotAvailableYet},    // support links: online support
-    {CMD_APPLICATION_README, NotAvailableYet},     // support links: readme
+    {CMD_HELP_ON_APPLICATION, SupportLinks_ExecHelpLink},
+    {CMD_APPLICATION_SUPPORT, SupportLinks_ExecOnlineSupport},
+    {CMD_APPLICATION_README, SupportLinks_ExecReadme},
     {CMD_HELP_TOPICS, [] { GUI_HelpTopics(); }},
     {CMD_SIMPLE_REPORT, [] { SimpleReport(hWndMain); }},
     {CMD_WEB_REPORT, [] { GUI_SaveWebReport(); }},
     {CMD_DATABASE_REPORT, [] { GUI_SaveDatabaseReport(); }},
     {CMD_EXIT, [] { DestroyWindow(hWndMain); }},
-    {CMD_SEARCH_PANEL, NotAvailableYet},   // task pane: search page
-    {CMD_DETAILS_PANEL, NotAvailableYet},  // task pane: details page
+    {CMD_SEARCH_PANEL, [] { TaskPane_ActivatePage(CMD_SEARCH_PANEL); }},
+    {CMD_DETAILS_PANEL, [] { TaskPane_ActivatePage(CMD_DETAILS_PANEL); }},
     {CMD_REFRESH_LIST, [] { UninstallList_RefreshItems(); }},
     {CMD_ABOUT, [] { GUI_About(hWndMain); }},
     {CMD_BACKUPS, [] { GUI_Backups(hWndMain); }},
@@ -53,11 +53,11 @@ constexpr Command kCommands[] = {
     {CMD_EDIT_UNINSTALL_ENTRY, [] { GUI_EditUninstallEntry(hWndMain); }},
 };
 
-// Whether the selected program has a help link, support page or readme. No program has one until
-// the support links feature keeps them.
-bool HelpLinkAvailable() { return false; }
-bool OnlineSupportAvailable() { return false; }
-bool ReadmeAvailable() { return false; }
+// Whether the selected program has a help link, support page or readme (as the support links kept
+// them at the last selection change).
+bool HelpLinkAvailable() { return SupportLinks_IsHelpLinkAvailable() != 0; }
+bool OnlineSupportAvailable() { return SupportLinks_IsOnlineSupportAvailable() != 0; }
+bool ReadmeAvailable() { return SupportLinks_IsReadmeAvailable() != 0; }
 
 bool ConditionHolds(DescriptionCondition condition) {
   switch (condition) {
@@ -97,6 +97,8 @@ int GUI_OnCommand(unsigned short id, unsigned short code) {
 
 void Context_SelectionChanged() {
   nCurrentSelection = UninstallList_GetWindowSel();
+  DetailsPanel_SelectionChanged();
+  SupportLinks_SelectionChanged();
   const bool selected = nCurrentSelection != -1;
   for (unsigned id : {CMD_UNINSTALL_APPLICATION, CMD_DELETE_FROM_LIST}) {
     SetMenuItemEnabled(id, selected);

@@ -3,7 +3,7 @@
 // tooltips, the toolbar with its report drop-down, the About box, and the two launch operations the
 // rest of the program uses to start documents and command lines.
 //
-// Features plug into the command table of commands_win.cpp by replacing their row's handler.
+// Each command id has one row in the command table of commands_win.cpp, naming the feature that runs it.
 #pragma once
 
 #include <windows.h>

@@ -1,6 +1,7 @@
 // Start-up, the main window "Frame" and its layout, the message loop and shutdown.
 //
-// Start-up builds the windows in a fixed order (main window, toolbar, rebar, status bar, list view),
+// Start-up builds the windows in a fixed order (the task pane's shared font first, then the main
+// window, toolbar, rebar, status bar, task pane, list view),
 // applies the stored view, loads the list and selects its first row; any failing step ends the
 // program silently. The window procedure routes commands to the command table (commands_win.cpp),
 // list view notifications to the list view (uninstall_listview_win.cpp), menu highlighting and
@@ -17,6 +18,7 @@
 #include "shell/splash_win.h"
 #include "shell/uninstall_listview_win.h"
 #include "workflows/drag_and_uninstall_win.h"
+#include "taskpane/taskpane_win.h"
 
 // A dropped file opens the entry editor for a new entry; the command line at start-up goes to
 // drag-and-uninstall.
@@ -142,10 +144,12 @@ HWND GUI_CreateStatusWindow(HWND parent) {
 
 int GUI_Init() {
   if (!GUI_InitCommCtrls()) return 0;
+  if (!TaskPane_CreateSharedFonts()) return 0;
   if (!(hWndMain = GUI_CreateMainWindow())) return 0;
   if (!(hWndToolbar = Tb_CreateWindow(hWndMain))) return 0;
   if (!(hWndRebar = GUI_CreateRebarWindow(hWndMain, hWndToolbar))) return 0;
   if (!(hWndStatusbar = GUI_CreateStatusWindow(hWndMain))) return 0;
+  if (!(hWndTaskPane = TaskPane_CreateWindow(hWndMain))) return 0;
   if (!(hWndUninstallList = UninstallList_CreateWindow(hWndMain))) return 0;
   UninstallList_SetStyle(ReadSettingInt("ViewStyle", 0));
   // The main window had its first size message before its children existed: place them now.
@@ -250,7 +254,7 @@ void GUI_SaveSettings() {
 
 void GUI_Shutdown() {
   UninstallList_Clear();
-  // The task pane's shared fonts are freed here once the pane exists.
+  TaskPane_DeleteSharedFonts();
 }
 
 void GUI_HandleMessage(HACCEL accelerators, MSG* message) {

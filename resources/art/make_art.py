@@ -655,8 +655,9 @@ def taskpane_caption(path):
             WHITE,
         )
 
-    round_button(4, 4, rgb("#3cab2e"), arrow_left)
-    round_button(24, 4, rgb("#3cab2e"), arrow_right)
+    # Back and forward in the pane's own blue, a shade lighter than its caption text.
+    round_button(4, 4, rgb((52, 112, 214)), arrow_left)
+    round_button(24, 4, rgb((52, 112, 214)), arrow_right)
 
     def flat_button(x0, y0):
         b = rect(x0 + 0.5, y0 + 0.5, x0 + 15.5, y0 + 15.5, 2.5)

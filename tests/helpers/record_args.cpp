@@ -1,6 +1,8 @@
 // Writes its own command line (GetCommandLineA, unchanged) to the file named by the environment
 // variable RECORD_ARGS_OUT and exits. The launch tests start it through the shell and read back what
 // it was given; the file is written under another name and renamed, so a reader never sees half.
+// When RECORD_ARGS_CWD names a file too, its current directory goes there first, so a reader that
+// waits for the command line finds both.
 #include <windows.h>
 
 #include <cstdio>
@@ -11,6 +13,16 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   char out[MAX_PATH];
   const DWORD length = GetEnvironmentVariableA("RECORD_ARGS_OUT", out, sizeof out);
   if (length == 0 || length >= sizeof out) return 1;
+  char cwdOut[MAX_PATH];
+  const DWORD cwdLength = GetEnvironmentVariableA("RECORD_ARGS_CWD", cwdOut, sizeof cwdOut);
+  if (cwdLength > 0 && cwdLength < sizeof cwdOut) {
+    char directory[MAX_PATH] = "";
+    GetCurrentDirectoryA(sizeof directory, directory);
+    if (FILE* f = std::fopen(cwdOut, "wb")) {
+      std::fwrite(directory, 1, std::strlen(directory), f);
+      std::fclose(f);
+    }
+  }
   const std::string partial = std::string(out) + ".partial";
   FILE* f = std::fopen(partial.c_str(), "wb");
   if (!f) return 1;

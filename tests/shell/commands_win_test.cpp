@@ -145,19 +145,6 @@ TEST_F(CommandsTest, ReportArrowOpensTheReportMenu) {
             spy.popups[0].texts);
 }
 
-TEST_F(CommandsTest, CommandsOfFeaturesStillToComeAreHandledQuietly) {
-  DialogDriver driver;  // no dialog may appear
-  const std::vector<std::string> rows = gui::RowTexts();
-  for (int id : {CMD_HELP_ON_APPLICATION, CMD_APPLICATION_SUPPORT, CMD_APPLICATION_README,
-                 CMD_SEARCH_PANEL, CMD_DETAILS_PANEL}) {
-    EXPECT_EQ(1, GUI_OnCommand(static_cast<unsigned short>(id), 0)) << id;
-  }
-  gui::PumpMessages();
-  EXPECT_EQ(rows, gui::RowTexts());
-  EXPECT_TRUE(IsWindow(hWndMain));
-  EXPECT_TRUE(driver.AllAnswered());
-}
-
 TEST_F(CommandsTest, RefreshListReadsTheRegistryAgain) {
   sandbox.AddEntry(gui::Entry("Epsilon", "epsilon"));
   sandbox.DeleteEntry("BetaKey");

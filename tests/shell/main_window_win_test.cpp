@@ -81,7 +81,8 @@ TEST_F(MainWindowTest, StartUpBuildsTheWindowsAndLoadsTheList) {
   EXPECT_EQ(1, SendMessageA(hWndRebar, RB_GETBANDCOUNT, 0, 0));
   EXPECT_EQ("msctls_statusbar32", ClassOf(hWndStatusbar));
   EXPECT_EQ(IDC_UNINSTALL_LIST, GetDlgCtrlID(hWndUninstallList));
-  EXPECT_EQ(nullptr, hWndTaskPane);
+  EXPECT_EQ("ComTasks", ClassOf(hWndTaskPane));
+  EXPECT_EQ(hWndMain, GetParent(hWndTaskPane));
 
   EXPECT_EQ(gui::kSmallCatalogueNames, gui::RowTexts());
   const std::vector<gui::ListRow> rows = gui::ListRows();
@@ -91,6 +92,8 @@ TEST_F(MainWindowTest, StartUpBuildsTheWindowsAndLoadsTheList) {
 }
 
 TEST_F(MainWindowTest, ListFillsTheAreaBetweenRebarAndStatusBarWithoutATaskPane) {
+  bTaskPaneVisible = 0;
+  SendMessageA(hWndMain, WM_SIZE, 0, 0);
   const RECT client = MainClient();
   const RECT list = gui::ChildRect(hWndUninstallList);
   EXPECT_EQ(0, list.left);
@@ -104,8 +107,6 @@ TEST_F(MainWindowTest, ListFillsTheAreaBetweenRebarAndStatusBarWithoutATaskPane)
 }
 
 TEST_F(MainWindowTest, TaskPaneTakes210PixelsAtTheLeftWhileVisible) {
-  hWndTaskPane = CreateWindowExA(0, "STATIC", "", WS_CHILD, 0, 0, 0, 0, hWndMain, nullptr, nullptr, nullptr);
-  SendMessageA(hWndMain, WM_SIZE, 0, 0);
   const RECT client = MainClient();
   const RECT pane = gui::ChildRect(hWndTaskPane);
   const RECT list = gui::ChildRect(hWndUninstallList);

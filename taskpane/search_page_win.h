@@ -1,0 +1,28 @@
+// The search page, the task pane's first page ("Search", command 812): the user types all or part of
+// a program's name, optionally ticks "Only suspicious", and presses "Search" or Enter; the page lists
+// the matching programs in display-name order and selects the first in the list view. Choosing a
+// result selects its program there.
+#pragma once
+
+#include <windows.h>
+
+constexpr int kSearchTextSize = 256;
+constexpr int IDC_SEARCH_BUTTON = 1001;
+constexpr int IDC_SEARCH_RESULTS = 1002;
+
+extern HWND hWndSearchCaption;
+extern HWND hWndSearchText;  // the edit box, subclassed so that Enter searches
+extern HWND hWndSearchSuspiciousCheck;
+extern HWND hWndSearchButton;
+extern HWND hWndSearchResults;            // one entry per match: display name, item id as item data
+extern char SearchText[kSearchTextSize];  // the last search's text, lower-cased
+extern WNDPROC OriginalSearchWndProc;
+
+// The page factory of the pane's page table: registers "SearchPage" and makes the page, hidden and
+// of zero size, as a child of the pane.
+HWND TaskPane_CreateSearchPage(HWND pane);
+LRESULT CALLBACK SearchPageWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK SearchKeywordWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+void SearchPage_Go();
+void SearchPage_HighlightItem();
