@@ -12,6 +12,9 @@ status=0
 trap './scripts/wine-session.sh stop; ./scripts/print-session.sh stop' EXIT
 # The printing tests print on CUPS's PDF printer; without it they fail and say so. Before the Wine
 # session: Wine takes in CUPS's printers once per session, when its first process starts.
+# A Wine session left running from before (a benchmark, a test run by hand) would keep the printers it
+# saw when it started: end it first.
+./scripts/wine-session.sh stop
 ./scripts/print-session.sh start >/dev/null
 ./scripts/wine-session.sh start || exit 1
 (cd build/win && ctest --output-on-failure -j"$(nproc)" --timeout 120) || status=1
