@@ -71,7 +71,7 @@ TEST(ReportCommandLine, ReportsWithTheirOptions) {
        {9, 1, 2},
        '\t',
        false},
-      {"/web r.htm /fields:Version,Application Name,Readme",  // the name column is always first
+      {"/web r.htm \"/fields:Version,Application Name,Readme\"",  // the name column is always first
        ReportCommandKind::Web,
        "r.htm",
        false,
@@ -80,7 +80,7 @@ TEST(ReportCommandLine, ReportsWithTheirOptions) {
        false},
       {"/web r.htm \"/fields:Application Name\"", ReportCommandKind::Web, "r.htm", false, {}, '\t', false},
       {"/database d.txt", ReportCommandKind::Database, "d.txt", false, {}, '\t', false},
-      {"/database d.txt /separator:comma /titles /fields:Help Telephone,Online Support",
+      {"/database d.txt /separator:comma /titles \"/fields:Help Telephone,Online Support\"",
        ReportCommandKind::Database,
        "d.txt",
        false,

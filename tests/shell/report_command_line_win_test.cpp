@@ -40,8 +40,8 @@ std::string ReadAll(HANDLE pipe) {
 // Starts the program with the arguments; `registry` goes into the test hook's variable. The child's
 // standard output and error are pipes read here, unless `detached`: then it has no handles and no
 // console of its own. `whileRunning` is called with the child's process id before the test waits.
-ChildRun Run(const std::string& arguments, const std::string& registry, bool detached = false,
-             void (*whileRunning)(DWORD processId) = nullptr) {
+ChildRun RunProgram(const std::string& arguments, const std::string& registry, bool detached = false,
+                    void (*whileRunning)(DWORD processId) = nullptr) {
   ChildRun run;
   SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
   HANDLE outRead = nullptr, outWrite = nullptr, errRead = nullptr, errWrite = nullptr;
@@ -130,7 +130,7 @@ class ReportCommandLineRun : public ::testing::Test {
   std::string Report(const std::string& reportSwitch, const std::string& options) {
     const std::string path = dir.File("audit report.out");
     DeleteFileA(path.c_str());
-    const ChildRun run = Run(reportSwitch + " \"" + path + "\" " + options, sandbox.ScratchPath());
+    const ChildRun run = RunProgram(reportSwitch + " \"" + path + "\" " + options, sandbox.ScratchPath());
     EXPECT_EQ(0u, run.exitCode) << reportSwitch << " " << options << ": " << run.err;
     EXPECT_EQ("", run.out + run.err);
     return ReadBinaryFile(path);
@@ -190,12 +190,12 @@ TEST_F(ReportCommandLineRun, DatabaseReportsAreTheWindowsFiles) {
   EXPECT_EQ(ReadGolden("tests/reports/golden/db_titles_empty.txt"), Report("/database", "/titles"));
   List(EntriesOf(HostileCatalogue()));
   EXPECT_EQ(ReadGolden("tests/reports/golden/db_quoted.txt"),
-            Report("/DATABASE", "/titles /separator:Comma /fields:Application Name,Publisher,Comments"));
+            Report("/DATABASE", "/titles /separator:Comma \"/fields:Application Name,Publisher,Comments\""));
 }
 
 TEST_F(ReportCommandLineRun, UsageGoesToStandardOutputWithExitZero) {
   for (const char* line : {"/?", "-?", "/web x.htm /?"}) {
-    const ChildRun run = Run(line, sandbox.ScratchPath());
+    const ChildRun run = RunProgram(line, sandbox.ScratchPath());
     EXPECT_EQ(0u, run.exitCode) << line;
     EXPECT_EQ(ReportCommandUsage(), run.out) << line;
     EXPECT_EQ("", run.err) << line;
@@ -213,7 +213,7 @@ TEST_F(ReportCommandLineRun, BadCommandLinesExitTwoWithTheReasonAndTheUsage) {
       {"/simple " + file + " /quiet", "Unknown switch \"/quiet\"."},
   };
   for (const auto& [line, reason] : cases) {
-    const ChildRun run = Run(line, sandbox.ScratchPath());
+    const ChildRun run = RunProgram(line, sandbox.ScratchPath());
     EXPECT_EQ(2u, run.exitCode) << line;
     EXPECT_EQ(std::string("Reverezaviv: ") + reason + "\r\n\r\n" + ReportCommandUsage(), run.err) << line;
     EXPECT_EQ("", run.out) << line;
@@ -224,7 +224,7 @@ TEST_F(ReportCommandLineRun, BadCommandLinesExitTwoWithTheReasonAndTheUsage) {
 TEST_F(ReportCommandLineRun, AFileThatCannotBeWrittenExitsOneAndLeavesNothing) {
   List(EntriesOf(OrdinaryCatalogue()));
   const std::string nowhere = dir.File("no such dir\\r.htm");
-  ChildRun run = Run("/web \"" + nowhere + "\"", sandbox.ScratchPath());
+  ChildRun run = RunProgram("/web \"" + nowhere + "\"", sandbox.ScratchPath());
   EXPECT_EQ(1u, run.exitCode);
   EXPECT_EQ("Reverezaviv: The report could not be written to \"" + nowhere + "\".\r\n", run.err);
   EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(nowhere.c_str()));
@@ -232,7 +232,7 @@ TEST_F(ReportCommandLineRun, AFileThatCannotBeWrittenExitsOneAndLeavesNothing) {
   const std::string locked = dir.Touch("locked.txt", "keep");
   HANDLE holder = CreateFileA(locked.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(INVALID_HANDLE_VALUE, holder);
-  run = Run("/database \"" + locked + "\" /titles", sandbox.ScratchPath());
+  run = RunProgram("/database \"" + locked + "\" /titles", sandbox.ScratchPath());
   CloseHandle(holder);
   EXPECT_EQ(1u, run.exitCode);
   EXPECT_EQ("keep", ReadBinaryFile(locked));
@@ -241,7 +241,7 @@ TEST_F(ReportCommandLineRun, AFileThatCannotBeWrittenExitsOneAndLeavesNothing) {
 TEST_F(ReportCommandLineRun, AListThatCannotBeReadExitsOne) {
   ASSERT_EQ(ERROR_SUCCESS, RegDeleteKeyA(HKEY_LOCAL_MACHINE, kUninstallKeyPath));
   const std::string path = dir.File("r.txt");
-  const ChildRun run = Run("/simple \"" + path + "\"", sandbox.ScratchPath());
+  const ChildRun run = RunProgram("/simple \"" + path + "\"", sandbox.ScratchPath());
   EXPECT_EQ(1u, run.exitCode);
   EXPECT_EQ("Reverezaviv: The list of installed programs could not be read from the registry.\r\n", run.err);
   EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(path.c_str()));
@@ -250,10 +250,9 @@ TEST_F(ReportCommandLineRun, AListThatCannotBeReadExitsOne) {
 TEST_F(ReportCommandLineRun, TheTestHookTakesOnlyAScratchTree) {
   List(EntriesOf(OrdinaryCatalogue()));
   const std::string path = dir.File("r.txt");
-  for (const std::string registry :
-       {std::string("Software\\Microsoft"), std::string("Software\\ReverezavivTests\\"),
-        std::string("Software\\ReverezavivTests\\no such scratch")}) {
-    const ChildRun run = Run("/database \"" + path + "\"", registry);
+  for (const char* registry : {"Software\\Microsoft", "Software\\ReverezavivTests\\",
+                               "Software\\ReverezavivTests\\no such scratch"}) {
+    const ChildRun run = RunProgram("/database \"" + path + "\"", registry);
     EXPECT_EQ(1u, run.exitCode) << registry;
     EXPECT_EQ("", run.out + run.err) << registry;
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(path.c_str())) << registry;
@@ -261,7 +260,7 @@ TEST_F(ReportCommandLineRun, TheTestHookTakesOnlyAScratchTree) {
 }
 
 TEST_F(ReportCommandLineRun, WithoutHandlesErrorsEndTheRunWithoutWaitingForAnyone) {
-  const ChildRun run = Run("/web \"" + dir.File("r.htm") + "\" /bogus", sandbox.ScratchPath(), true);
+  const ChildRun run = RunProgram("/web \"" + dir.File("r.htm") + "\" /bogus", sandbox.ScratchPath(), true);
   EXPECT_EQ(2u, run.exitCode);
   EXPECT_TRUE(DirectoryIsEmpty());
 }
@@ -321,7 +320,7 @@ TEST_F(ReportCommandLineRun, AShortcutOnTheCommandLineStillStartsDragAndUninstal
   GetWindowsDirectoryA(windows, MAX_PATH);
   const std::string shortcut = dir.File("Notepad.lnk");
   ASSERT_TRUE(WriteShortcut(shortcut, std::string(windows) + "\\notepad.exe"));
-  const ChildRun run = Run("\"" + shortcut + "\"", sandbox.ScratchPath(), false, AnswerTheWindow);
+  const ChildRun run = RunProgram("\"" + shortcut + "\"", sandbox.ScratchPath(), false, AnswerTheWindow);
   EXPECT_TRUE(sawNotFoundBox);
   EXPECT_TRUE(sawMainWindow);
   EXPECT_EQ(0u, run.exitCode);
