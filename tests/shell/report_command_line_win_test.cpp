@@ -259,7 +259,8 @@ TEST_F(ReportCommandLineRun, TheTestHookTakesOnlyAScratchTree) {
   }
 }
 
-TEST_F(ReportCommandLineRun, WithoutHandlesErrorsEndTheRunWithoutWaitingForAnyone) {
+TEST_F(ReportCommandLineRun, WithoutAnyConsoleErrorsEndTheRunWithoutWaitingForAnyone) {
+  FreeConsole();  // the child has no handles and no console to attach to: no message box either
   const ChildRun run = RunProgram("/web \"" + dir.File("r.htm") + "\" /bogus", sandbox.ScratchPath(), true);
   EXPECT_EQ(2u, run.exitCode);
   EXPECT_TRUE(DirectoryIsEmpty());
@@ -325,4 +326,28 @@ TEST_F(ReportCommandLineRun, AShortcutOnTheCommandLineStillStartsDragAndUninstal
   EXPECT_TRUE(sawMainWindow);
   EXPECT_EQ(0u, run.exitCode);
   EXPECT_EQ("", run.out + run.err);
+}
+
+namespace {
+
+std::string usageBoxText;
+
+// The usage asked for with no console to print it on comes in a message box; it is read and closed.
+void ReadTheUsageBox(DWORD child) {
+  HWND box = WaitForWindow(child, "#32770", "Vemo Reverezaviv 2006");
+  if (!box) return;
+  char text[4096] = "";
+  GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
+  usageBoxText = text;
+  PostMessageA(box, WM_COMMAND, IDOK, 0);
+}
+
+}  // namespace
+
+TEST_F(ReportCommandLineRun, WithoutAnyConsoleTheUsageComesInAMessageBox) {
+  // This process gives up its console, so the child has none to attach to.
+  FreeConsole();
+  const ChildRun run = RunProgram("/?", sandbox.ScratchPath(), true, ReadTheUsageBox);
+  EXPECT_EQ(0u, run.exitCode);
+  EXPECT_EQ(ReportCommandUsage(), usageBoxText);
 }
