@@ -40,9 +40,10 @@ std::string Today() {
 
 }  // namespace
 
+std::string WebRep_DefaultHeaderText() { return WebReportDefaultHeader(ComputerName(), UserName(), Today()); }
+
 void WebRep_DefaultHeader(HWND dialog) {
-  SetDlgItemTextA(dialog, IDC_HEADER_TEXT,
-                  WebReportDefaultHeader(ComputerName(), UserName(), Today()).c_str());
+  SetDlgItemTextA(dialog, IDC_HEADER_TEXT, WebRep_DefaultHeaderText().c_str());
 }
 
 void WebRep_ClearHeader(HWND dialog) {

@@ -4,12 +4,16 @@
 
 #include <windows.h>
 
+#include <string>
+
 constexpr int kHeaderTextSize = 1024;
 extern char HeaderText[kHeaderTextSize];  // the header of the next page, as the user left it
 
 int GUI_SaveWebReport();
 INT_PTR CALLBACK WebRepDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 void WebRep_DefaultHeader(HWND dialog);
+// The text WebRep_DefaultHeader puts into the dialog: the computer, the user, today's date.
+std::string WebRep_DefaultHeaderText();
 void WebRep_ClearHeader(HWND dialog);
 
 // Writes the page of the whole list to fileName, replacing the file. 1 on success; 0 when the file

@@ -76,7 +76,42 @@ inline ReportTable TableOf(const std::vector<ReportProgram>& programs, const std
 inline const std::vector<int> kAllFieldsInDialogOrder = {5, 3, 6, 4, 9, 7, 2, 8, 0, 1};
 
 #ifdef _WIN32
+#include <gtest/gtest.h>
+
 #include "tests/support/registry_sandbox_win.h"
+
+// The uninstall entries the simple report's golden files are made from (simple_short.txt,
+// simple_long.txt): a percent sign, an expanding name, two suspicious leftovers, a very long line.
+inline std::vector<EntrySpec> SimpleReportEntries() {
+  std::string longCommand = "C:\\Windows\\notepad.exe ";
+  for (int i = 0; i < 300; ++i) longCommand += "/a";
+  return {
+      {"k1", {{"DisplayName", "apple"}, {"UninstallString", "notepad.exe /uninstall"}}},
+      {"k2", {{"DisplayName", "Banana %s %d 100%"}, {"UninstallString", "notepad.exe %s"}}},
+      {"k3",
+       {{"DisplayName", "%ProgramFiles%\\Cherry Tool", REG_EXPAND_SZ},
+        {"UninstallString", "\"C:\\Gone Dir\\u.exe\" \"C:\\Gone Dir\\install.log\""}}},
+      {"k4", {{"DisplayName", "a_b Leftover"}, {"UninstallString", "C:\\Gone\\uninst.exe /S"}}},
+      {"k5", {{"DisplayName", "Zeta " + std::string(600, 'x')}, {"UninstallString", longCommand}}},
+  };
+}
+
+// The simple report header's machine texts as the platform gives them, asked here directly rather
+// than through the report's own providers, so a provider that answers wrongly shows up as a
+// difference. A name the platform can't give is "<Unknown>" (this machine's host name may be one).
+inline std::map<std::string, std::string> SimpleReportFills() {
+  char computer[1024] = "";
+  DWORD size = sizeof computer;
+  const std::string computerText = GetComputerNameA(computer, &size) ? computer : "<Unknown>";
+  char user[1024] = "";
+  size = sizeof user;
+  const std::string userText = GetUserNameA(user, &size) ? user : "<Unknown>";
+  SYSTEMTIME today;
+  GetLocalTime(&today);
+  char date[128] = "";
+  EXPECT_GT(GetDateFormatA(LOCALE_USER_DEFAULT, DATE_LONGDATE, &today, nullptr, date, sizeof date), 0);
+  return {{"{COMPUTER}", computerText}, {"{USER}", userText}, {"{DATE}", date}};
+}
 
 // The programs as uninstall entries of a sandboxed registry.
 inline std::vector<EntrySpec> EntriesOf(const std::vector<ReportProgram>& programs) {

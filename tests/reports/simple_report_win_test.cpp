@@ -3,27 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "catalogue/uninstall_list_win.h"
+#include "tests/reports/report_catalogues.h"
 #include "tests/support/golden.h"
 #include "tests/support/registry_sandbox_win.h"
 
 namespace {
-
-// The header's machine texts as the platform gives them, asked here directly rather than through the
-// report's own providers, so a provider that answers wrongly shows up as a difference. A name the
-// platform can't give is "<Unknown>" (this machine's host name may be one).
-std::map<std::string, std::string> MachineFills() {
-  char computer[1024] = "";
-  DWORD size = sizeof computer;
-  const std::string computerText = GetComputerNameA(computer, &size) ? computer : "<Unknown>";
-  char user[1024] = "";
-  size = sizeof user;
-  const std::string userText = GetUserNameA(user, &size) ? user : "<Unknown>";
-  SYSTEMTIME today;
-  GetLocalTime(&today);
-  char date[128] = "";
-  EXPECT_GT(GetDateFormatA(LOCALE_USER_DEFAULT, DATE_LONGDATE, &today, nullptr, date, sizeof date), 0);
-  return {{"{COMPUTER}", computerText}, {"{USER}", userText}, {"{DATE}", date}};
-}
 
 class WriteSimpleReportTest : public ::testing::Test {
  protected:
@@ -31,17 +15,7 @@ class WriteSimpleReportTest : public ::testing::Test {
   TempDir dir;
 
   void SetUp() override {
-    std::string longCommand = "C:\\Windows\\notepad.exe ";
-    for (int i = 0; i < 300; ++i) longCommand += "/a";
-    sandbox.AddEntries({
-        {"k1", {{"DisplayName", "apple"}, {"UninstallString", "notepad.exe /uninstall"}}},
-        {"k2", {{"DisplayName", "Banana %s %d 100%"}, {"UninstallString", "notepad.exe %s"}}},
-        {"k3",
-         {{"DisplayName", "%ProgramFiles%\\Cherry Tool", REG_EXPAND_SZ},
-          {"UninstallString", "\"C:\\Gone Dir\\u.exe\" \"C:\\Gone Dir\\install.log\""}}},
-        {"k4", {{"DisplayName", "a_b Leftover"}, {"UninstallString", "C:\\Gone\\uninst.exe /S"}}},
-        {"k5", {{"DisplayName", "Zeta " + std::string(600, 'x')}, {"UninstallString", longCommand}}},
-    });
+    sandbox.AddEntries(SimpleReportEntries());
     ASSERT_TRUE(UninstallList_RefreshItems());
   }
   void TearDown() override {
@@ -59,7 +33,7 @@ TEST_F(WriteSimpleReportTest, WritesTheListInShortAndLongFormat) {
     ASSERT_EQ(1, WriteSimpleReport(path.c_str()));
     EXPECT_EQ(ReadGolden(longFormat ? "tests/reports/golden/simple_long.txt"
                                     : "tests/reports/golden/simple_short.txt",
-                         MachineFills()),
+                         SimpleReportFills()),
               ReadBinaryFile(path));
   }
 }
@@ -67,7 +41,7 @@ TEST_F(WriteSimpleReportTest, WritesTheListInShortAndLongFormat) {
 TEST_F(WriteSimpleReportTest, ReplacesAnExistingFile) {
   const std::string path = dir.Touch("old.txt", std::string(100000, '#'));
   ASSERT_EQ(1, WriteSimpleReport(path.c_str()));
-  EXPECT_EQ(ReadGolden("tests/reports/golden/simple_short.txt", MachineFills()), ReadBinaryFile(path));
+  EXPECT_EQ(ReadGolden("tests/reports/golden/simple_short.txt", SimpleReportFills()), ReadBinaryFile(path));
 }
 
 TEST_F(WriteSimpleReportTest, FileThatCannotBeCreatedLeavesNothing) {
