@@ -6,7 +6,10 @@
 // After windows.h, which it needs.
 #include <shlwapi.h>
 
+#include <cstring>
 #include <vector>
+
+#include "catalogue/uninstall_source_win.h"
 
 namespace {
 
@@ -77,12 +80,24 @@ bool EmptyFolder(const std::string& folder, const std::string& spare) {
 
 }  // namespace
 
-bool DemoEntry_Read(const std::string& keyName, DemoEntry* entry) {
+int DemoPlace_Source(DemoPlace place) {
+  switch (place) {
+    case DemoPlace::User:
+      return kSourceUser;
+    case DemoPlace::Machine64:
+      return UninstallSource_Available(kSourceMachine64) ? kSourceMachine64 : kSourceMachine;
+    default:
+      return kSourceMachine;
+  }
+}
+
+bool DemoEntry_Read(const std::string& keyName, DemoEntry* entry, DemoPlace place) {
   if (!IsUsableKeyName(keyName)) return false;
   HKEY key;
-  std::string path = std::string(kDemoUninstallKey) + "\\" + keyName;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+  if (UninstallSource_OpenKey(DemoPlace_Source(place), keyName.c_str(), KEY_READ, &key) != ERROR_SUCCESS)
+    return false;
   entry->keyName = keyName;
+  entry->place = place;
   entry->displayName = ReadText(key, "DisplayName");
   if (entry->displayName.empty()) entry->displayName = keyName;
   entry->displayVersion = ReadText(key, "DisplayVersion");
@@ -93,26 +108,29 @@ bool DemoEntry_Read(const std::string& keyName, DemoEntry* entry) {
 }
 
 bool DemoEntry_FindByFolder(const std::string& folder, DemoEntry* entry) {
-  HKEY uninstall;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kDemoUninstallKey, 0, KEY_READ, &uninstall) != ERROR_SUCCESS) {
-    return false;
-  }
-  bool found = false;
-  char name[256];
-  for (DWORD index = 0; !found; ++index) {
-    DWORD length = sizeof(name);
-    if (RegEnumKeyExA(uninstall, index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) {
-      break;
+  for (DemoPlace place : {DemoPlace::Machine, DemoPlace::Machine64, DemoPlace::User}) {
+    // Without WOW64 the 64-bit place is the machine's key, searched already.
+    if (place == DemoPlace::Machine64 && DemoPlace_Source(place) == kSourceMachine) continue;
+    HKEY uninstall;
+    if (UninstallSource_OpenKey(DemoPlace_Source(place), nullptr, KEY_READ, &uninstall) != ERROR_SUCCESS)
+      continue;
+    bool found = false;
+    char name[256];
+    for (DWORD index = 0; !found; ++index) {
+      DWORD length = sizeof(name);
+      if (RegEnumKeyExA(uninstall, index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+        break;
+      DemoEntry candidate;
+      if (DemoEntry_Read(name, &candidate, place) && !candidate.installLocation.empty() &&
+          DemoEntry_SameFolder(candidate.installLocation, folder)) {
+        *entry = candidate;
+        found = true;
+      }
     }
-    DemoEntry candidate;
-    if (DemoEntry_Read(name, &candidate) && !candidate.installLocation.empty() &&
-        DemoEntry_SameFolder(candidate.installLocation, folder)) {
-      *entry = candidate;
-      found = true;
-    }
+    RegCloseKey(uninstall);
+    if (found) return true;
   }
-  RegCloseKey(uninstall);
-  return found;
+  return false;
 }
 
 std::string DemoEntry_FolderOf(const std::string& path) {
@@ -131,13 +149,72 @@ bool DemoEntry_Remove(const DemoEntry& entry, const std::string& uninstallerPath
   if (folder.size() > 3 && DemoEntry_SameFolder(folder, DemoEntry_FolderOf(uninstallerPath))) {
     EmptyFolder(folder, uninstallerPath);
   }
-  SHDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(kDemoArpCacheKey) + "\\" + entry.keyName).c_str());
-  SHDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(kDemoUninstallKey) + "\\" + entry.keyName).c_str());
+  const int source = DemoPlace_Source(entry.place);
+  if (entry.place == DemoPlace::Machine)
+    SHDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(kDemoArpCacheKey) + "\\" + entry.keyName).c_str());
+  // The key tree is deleted below a handle of the place's uninstall key, so that it is the key of the
+  // entry's own view that goes.
+  HKEY uninstall;
+  if (UninstallSource_OpenKey(source, nullptr, KEY_READ | KEY_WRITE, &uninstall) == ERROR_SUCCESS) {
+    SHDeleteKeyA(uninstall, entry.keyName.c_str());
+    RegCloseKey(uninstall);
+  }
   HKEY key;
-  std::string path = std::string(kDemoUninstallKey) + "\\" + entry.keyName;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) == ERROR_SUCCESS) {
+  if (UninstallSource_OpenKey(source, entry.keyName.c_str(), KEY_READ, &key) == ERROR_SUCCESS) {
     RegCloseKey(key);
     return false;
   }
   return true;
+}
+
+namespace {
+
+// Splits the command line into words; double quotes group blanks into a word and are dropped.
+std::vector<std::string> Words(const char* line) {
+  std::vector<std::string> words;
+  std::string word;
+  bool quoted = false;
+  bool inWord = false;
+  for (const char* p = line; *p; ++p) {
+    if (*p == '"') {
+      quoted = !quoted;
+      inWord = true;
+    } else if ((*p == ' ' || *p == '\t') && !quoted) {
+      if (inWord) words.push_back(word);
+      word.clear();
+      inWord = false;
+    } else {
+      word += *p;
+      inWord = true;
+    }
+  }
+  if (inWord) words.push_back(word);
+  return words;
+}
+
+bool StartsWithNoCase(const std::string& text, const char* prefix) {
+  size_t n = strlen(prefix);
+  return text.size() >= n && _strnicmp(text.c_str(), prefix, n) == 0;
+}
+
+}  // namespace
+
+DemoUninstallOptions DemoUninstall_ParseCommandLine(const char* commandLine) {
+  DemoUninstallOptions options;
+  std::vector<std::string> words = Words(commandLine);
+  for (size_t i = 1; i < words.size(); ++i) {
+    const std::string& w = words[i];
+    if (StartsWithNoCase(w, "/key=")) {
+      options.keyName = w.substr(5);
+    } else if (lstrcmpiA(w.c_str(), "/user") == 0) {
+      options.place = DemoPlace::User;
+    } else if (lstrcmpiA(w.c_str(), "/view64") == 0) {
+      options.place = DemoPlace::Machine64;
+    } else if (StartsWithNoCase(w, "/quiet")) {
+      options.quiet = true;
+    } else if (!w.empty() && w[0] != '/') {
+      options.logFile = w;
+    }
+  }
+  return options;
 }

@@ -2,7 +2,11 @@
 // C:\Program Files with the stand-in programs, their uninstallers and readme files, one uninstall
 // entry per program and, where a real installation would leave one, an Add/Remove Programs cache
 // record with the installed size and the icon's file. A few entries are leftovers whose uninstaller
-// is gone. It also sets the program's view and window for the demo, and leaves two backups of programs
+// is gone. A few programs are installed for the current user alone (below the user's local
+// application data, entry in the user's uninstall key) and a few are 64-bit programs (the machine's
+// 64-bit registry view and program folder when demo_seed runs under WOW64, in a 64-bit prefix; the
+// machine's key in a 32-bit one); like installers of today they write "EstimatedSize" and no cache
+// record. It also sets the program's view and window for the demo, and leaves two backups of programs
 // removed earlier for the backup manager. It takes the built programs from its own folder and writes
 // the same catalogue every time.
 //
@@ -20,6 +24,7 @@
 #include <vector>
 
 #include "backup/backup_format.h"
+#include "catalogue/uninstall_source_win.h"
 #include "demo/demo_entry_win.h"
 
 namespace {
@@ -37,13 +42,14 @@ constexpr std::int64_t MB = 1024 * KB;
 
 struct Program {
   const char* keyName;
-  const char* folder;       // below C:\Program Files; nullptr when nothing is installed
+  const char* folder;       // below the place's program folder; nullptr when nothing is installed
   const char* exe;          // stand-in program copied into the folder, or nullptr
   const char* uninstaller;  // name under which demo_uninstall.exe goes into the folder, or nullptr
   const char* extraFile;    // another file of the build copied along (an icon file), or nullptr
-  std::int64_t size;        // cache record size; kNoRecord for no record
+  std::int64_t size;        // installed size (see WriteEntry); kNoRecord for none
   const char* arpIcon;      // icon file named by the cache record ("{dir}" allowed), or nullptr
   std::vector<Value> values;
+  DemoPlace place = DemoPlace::Machine;  // which uninstall key, and which program folder
 };
 
 // clang-format off
@@ -73,8 +79,9 @@ const std::vector<Program> kCatalogue = {
     {"URLInfoAbout", "http://bluefin.example.net/"},
     {"InstallLocation", "{dir}"}}},
 
+  // Installed for the current user alone.
   {"DriftwoodPlayer", "Saltmarsh Media\\Driftwood", "driftwood.exe", "remove.exe", nullptr,
-   9 * MB + 300 * KB, "{dir}\\driftwood.exe",
+   9 * MB + 300 * KB, nullptr,
    {{"DisplayName", "Driftwood Audio Player 2.3"},
     {"UninstallString", "\"{dir}\\remove.exe\""},
     {"DisplayIcon", "{dir}\\driftwood.exe,0"},
@@ -85,7 +92,8 @@ const std::vector<Program> kCatalogue = {
     {"Comments", "Plays your music collection, internet radio and podcasts."},
     {"URLInfoAbout", "http://www.saltmarsh.example.org/driftwood/"},
     {"Readme", "{dir}\\readme.txt"},
-    {"InstallLocation", "{dir}"}}},
+    {"InstallLocation", "{dir}"}},
+   DemoPlace::User},
 
   // A leftover: the toolbar's folder is gone, but its log-driven uninstaller still sits in the
   // Windows folder and names the log it needs.
@@ -138,10 +146,11 @@ const std::vector<Program> kCatalogue = {
     {"Readme", "readme.txt"},
     {"InstallLocation", "{dir}"}}},
 
+  // A 64-bit program; its uninstaller is told which view its entry is in.
   {"LanternfishMail", "Northgale Systems\\Lanternfish Mail", "lmail.exe", "demo_uninstall.exe", nullptr,
-   31 * MB + 410 * KB, "{dir}\\lmail.exe",
-   {{"DisplayName", "Lanternfish Mail 5"},
-    {"UninstallString", "\"{dir}\\demo_uninstall.exe\" /key=LanternfishMail"},
+   31 * MB + 410 * KB, nullptr,
+   {{"DisplayName", "Lanternfish Mail 5 (64-bit)"},
+    {"UninstallString", "\"{dir}\\demo_uninstall.exe\" /key=LanternfishMail /view64"},
     {"DisplayIcon", "{dir}\\lmail.exe,0"},
     {"DisplayVersion", "5.0.1187"},
     {"Publisher", "Northgale Systems"},
@@ -151,7 +160,8 @@ const std::vector<Program> kCatalogue = {
     {"HelpLink", "http://www.northgale.example.com/lanternfish/support/"},
     {"URLInfoAbout", "http://www.northgale.example.com/lanternfish/"},
     {"Readme", "{dir}\\readme.txt"},
-    {"InstallLocation", "{dir}"}}},
+    {"InstallLocation", "{dir}"}},
+   DemoPlace::Machine64},
 
   {"Marigold Calendar", "Marigold Planning\\Calendar", "marigold.exe", "uninst.exe", nullptr,
    5 * MB + 520 * KB, "{dir}\\marigold.exe",
@@ -183,9 +193,9 @@ const std::vector<Program> kCatalogue = {
     {"Publisher", "Nimbus Peripherals"},
     {"InstallLocation", "{dir}"}}},
 
-  // An installer-database entry; its icon is the second one of the program.
+  // An installer-database entry of a 64-bit program; its icon is the second one of the program.
   {"{5B8E3F1A-2C47-4D9B-A0E6-7F31C9D28B54}", "Greenbough\\Orchard Budget 2006", "budget.exe", nullptr, nullptr,
-   22 * MB + 800 * KB, "{dir}\\budget.exe",
+   22 * MB + 800 * KB, nullptr,
    {{"DisplayName", "Orchard Budget 2006"},
     {"UninstallString", "MsiExec.exe /X{5B8E3F1A-2C47-4D9B-A0E6-7F31C9D28B54}"},
     {"DisplayIcon", "{dir}\\budget.exe,1"},
@@ -196,7 +206,8 @@ const std::vector<Program> kCatalogue = {
     {"Comments", "Household budgets, bank accounts and bills."},
     {"HelpLink", "http://www.greenbough.example.com/support/"},
     {"URLInfoAbout", "http://www.greenbough.example.com/orchard/"},
-    {"InstallLocation", "{dir}"}}},
+    {"InstallLocation", "{dir}"}},
+   DemoPlace::Machine64},
 
   // The cache knows its icon but not its size.
   {"Pinecone Chess Trainer", "Pebblestone Games\\Pinecone Chess Trainer", "pchess.exe", "uninst.exe", nullptr,
@@ -231,17 +242,19 @@ const std::vector<Program> kCatalogue = {
     {"Publisher", "Skylark Applets"},
     {"URLInfoAbout", "http://skylark.example.com/weather/"}}},
 
+  // Installed for the current user alone; its uninstaller is told where its entry is.
   {"QuillmarkNotes", "Bramblewood Software\\Quillmark Notes", "quillmark.exe", "uninstall.exe", nullptr,
-   3 * MB + 420 * KB, "{dir}\\quillmark.exe",
+   3 * MB + 420 * KB, nullptr,
    {{"DisplayName", "Quillmark Notes 3.2"},
-    {"UninstallString", "\"{dir}\\uninstall.exe\" /key=QuillmarkNotes"},
+    {"UninstallString", "\"{dir}\\uninstall.exe\" /key=QuillmarkNotes /user"},
     {"DisplayIcon", "{dir}\\quillmark.exe,0"},
     {"DisplayVersion", "3.2.0"},
     {"Publisher", "Bramblewood Software"},
     {"Comments", "Notes, outlines and to-do lists with instant search."},
     {"HelpLink", "http://www.bramblewood.example.com/quillmark/help/"},
     {"Readme", "{dir}\\readme.txt"},
-    {"InstallLocation", "{dir}"}}},
+    {"InstallLocation", "{dir}"}},
+   DemoPlace::User},
 
   // A leftover: its folder was deleted by hand.
   {"Starling Chat", nullptr, nullptr, nullptr, nullptr, 5 * MB + 200 * KB,
@@ -253,8 +266,9 @@ const std::vector<Program> kCatalogue = {
     {"HelpLink", "http://www.starling.example.net/help/"},
     {"InstallLocation", "C:\\Program Files\\Starling Messaging\\Starling Chat"}}},
 
+  // Installed for the current user alone.
   {"SundialTimeTracker", "Copperfield Labs\\Sundial", "sundial.exe", "Uninstall.exe", nullptr, 860 * KB,
-   "{dir}\\sundial.exe",
+   nullptr,
    {{"DisplayName", "Sundial Time Tracker 1.7"},
     {"UninstallString", "\"{dir}\\Uninstall.exe\""},
     {"DisplayIcon", "{dir}\\sundial.exe"},
@@ -264,17 +278,19 @@ const std::vector<Program> kCatalogue = {
     {"Comments", "Track the time you spend on projects and print timesheets."},
     {"URLInfoAbout", "http://copperfield.example.com/sundial/"},
     {"Readme", "{dir}\\readme.txt"},
-    {"InstallLocation", "{dir}"}}},
+    {"InstallLocation", "{dir}"}},
+   DemoPlace::User},
 
-  {"ThistleDiskCleaner", "Copperfield Labs\\Thistle", "thistle.exe", "uninst.exe", nullptr, 712 * KB,
-   "{dir}\\thistle.exe",
-   {{"DisplayName", "Thistle Disk Cleaner 1.5"},
+  // A 64-bit program.
+  {"ThistleDiskCleaner", "Copperfield Labs\\Thistle", "thistle.exe", "uninst.exe", nullptr, 712 * KB, nullptr,
+   {{"DisplayName", "Thistle Disk Cleaner 1.5 (x64)"},
     {"UninstallString", "\"{dir}\\uninst.exe\""},
     {"DisplayIcon", "{dir}\\thistle.exe,0"},
     {"DisplayVersion", "1.5.0"},
     {"Publisher", "Copperfield Labs"},
     {"URLInfoAbout", "http://copperfield.example.com/thistle/"},
-    {"InstallLocation", "{dir}"}}},
+    {"InstallLocation", "{dir}"}},
+   DemoPlace::Machine64},
 
   // The install location is stored with an environment reference.
   {"TinkerZip", "Foxglove Utilities\\Tinker Zip", "tinkerzip.exe", "uninst.exe", nullptr, 1 * MB + 230 * KB,
@@ -402,18 +418,31 @@ bool SetValue(HKEY key, const char* name, DWORD type, const std::string& data) {
   return status == ERROR_SUCCESS ? true : Fail(std::string("cannot set ") + name);
 }
 
+// The entry in its place's uninstall key (in that key's registry view).
 bool WriteEntry(const Program& program, const std::string& dir) {
-  HKEY key;
-  std::string path = std::string(kDemoUninstallKey) + "\\" + program.keyName;
-  if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) !=
-      ERROR_SUCCESS) {
+  const int source = DemoPlace_Source(program.place);
+  std::string path = std::string(UninstallSource_Path(source)) + "\\" + program.keyName;
+  HKEY uninstall;
+  if (UninstallSource_CreateKey(source, KEY_WRITE, &uninstall) != ERROR_SUCCESS)
     return Fail("cannot create " + path);
-  }
+  HKEY key;
+  LONG created = RegCreateKeyExA(uninstall, program.keyName, 0, nullptr, 0,
+                                 KEY_WRITE | UninstallSource_View(source), nullptr, &key, nullptr);
+  RegCloseKey(uninstall);
+  if (created != ERROR_SUCCESS) return Fail("cannot create " + path);
   bool ok = true;
   for (const Value& v : program.values)
     ok = SetValue(key, v.name, v.type, Replace(v.data, "{dir}", dir)) && ok;
+  if (program.place != DemoPlace::Machine && program.size > 0) {
+    // Installers of today give the size themselves, in kilobytes.
+    const DWORD kilobytes = static_cast<DWORD>(program.size / KB);
+    ok = (RegSetValueExA(key, "EstimatedSize", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&kilobytes),
+                         sizeof(kilobytes)) == ERROR_SUCCESS ||
+          Fail("cannot set EstimatedSize of " + std::string(program.keyName))) &&
+         ok;
+  }
   RegCloseKey(key);
-  if (!ok || program.size == kNoRecord) return ok;
+  if (!ok || program.size == kNoRecord || program.place != DemoPlace::Machine) return ok;
 
   path = std::string(kDemoArpCacheKey) + "\\" + program.keyName;
   if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) !=
@@ -427,8 +456,24 @@ bool WriteEntry(const Program& program, const std::string& dir) {
   return ok ? true : Fail("cannot write the cache record of " + std::string(program.keyName));
 }
 
-bool Install(const Program& program, const std::string& build, const std::string& programFiles) {
-  std::string dir = program.folder ? programFiles + "\\" + program.folder : "";
+// The folders that programs of each place are installed below.
+struct ProgramFolders {
+  std::string machine;    // %ProgramFiles%
+  std::string machine64;  // the 64-bit program folder under WOW64, else the same as machine
+  std::string user;       // the user's local application data\Programs
+  const std::string& Of(DemoPlace place) const {
+    return place == DemoPlace::User ? user : place == DemoPlace::Machine64 ? machine64 : machine;
+  }
+};
+
+std::string Environment(const char* name, const std::string& otherwise) {
+  char value[MAX_PATH] = {};
+  DWORD n = GetEnvironmentVariableA(name, value, MAX_PATH);
+  return (n > 0 && n < MAX_PATH) ? value : otherwise;
+}
+
+bool Install(const Program& program, const std::string& build, const ProgramFolders& folders) {
+  std::string dir = program.folder ? folders.Of(program.place) + "\\" + program.folder : "";
   if (program.folder) {
     if (!MakeFolders(dir)) return false;
     if (program.exe && !Copy(build + "\\" + program.exe, dir + "\\" + program.exe)) return false;
@@ -560,21 +605,35 @@ int main() {
   GetModuleFileNameA(nullptr, self, MAX_PATH);
   std::string build = DemoEntry_FolderOf(self);
 
-  char programFiles[MAX_PATH] = {};
-  DWORD n = GetEnvironmentVariableA("ProgramFiles", programFiles, MAX_PATH);
-  std::string programFilesDir = (n > 0 && n < MAX_PATH) ? programFiles : "C:\\Program Files";
+  ProgramFolders folders;
+  folders.machine = Environment("ProgramFiles", "C:\\Program Files");
+  // A 32-bit process under WOW64 is given the 32-bit program folder as ProgramFiles.
+  folders.machine64 = DemoPlace_Source(DemoPlace::Machine64) == kSourceMachine64
+                          ? Environment("ProgramW6432", folders.machine)
+                          : folders.machine;
+  char localAppData[MAX_PATH] = {};
+  if (FAILED(SHGetFolderPathA(nullptr, CSIDL_LOCAL_APPDATA | CSIDL_FLAG_CREATE, nullptr, 0, localAppData))) {
+    Fail("cannot find the local application data folder");
+    return 1;
+  }
+  folders.user = std::string(localAppData) + "\\Programs";
 
   char windows[MAX_PATH] = {};
-  n = GetWindowsDirectoryA(windows, MAX_PATH);
+  DWORD n = GetWindowsDirectoryA(windows, MAX_PATH);
   std::string windowsDir = (n > 0 && n < MAX_PATH) ? windows : "C:\\windows";
 
   bool ok = Copy(build + "\\demo_uninstall.exe", windowsDir + "\\" + kLogUninstaller);
-  for (const Program& program : kCatalogue) ok = Install(program, build, programFilesDir) && ok;
+  int inPlace[kUninstallSourceCount] = {};
+  for (const Program& program : kCatalogue) {
+    ok = Install(program, build, folders) && ok;
+    ++inPlace[DemoPlace_Source(program.place)];
+  }
   ok = WriteSettings() && ok;
-  ok = WriteBackups(programFilesDir + "\\Vemo Reverezaviv\\backups") && ok;
-  ok = WriteShortcuts(programFilesDir, windowsDir) && ok;
+  ok = WriteBackups(folders.machine + "\\Vemo Reverezaviv\\backups") && ok;
+  ok = WriteShortcuts(folders.machine, windowsDir) && ok;
   ok = AssociateTextFiles() && ok;
-  std::printf("demo_seed: %zu programs in the uninstall key%s\n", kCatalogue.size(),
-              ok ? "" : " (with errors)");
+  std::printf(
+      "demo_seed: %d programs in the machine's uninstall key, %d in its 64-bit view, %d in the user's%s\n",
+      inPlace[kSourceMachine], inPlace[kSourceMachine64], inPlace[kSourceUser], ok ? "" : " (with errors)");
   return ok ? 0 : 1;
 }

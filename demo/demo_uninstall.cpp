@@ -1,17 +1,17 @@
 // The uninstaller of the demo catalogue's programs, copied into each program's folder (under various
 // names) so that a person trying the uninstall wizard meets a real uninstaller:
 //
-//   demo_uninstall.exe [/key=<KeyName>] [/quiet] [<installation log>]
+//   demo_uninstall.exe [/key=<KeyName>] [/user | /view64] [/quiet] [<installation log>]
 //
-// Without /key= it serves the entry whose install location is its own folder. It asks before it
-// removes anything, removes the program's files and its registry data, and says how it went. A log
-// file argument that is missing stops it, as log-driven uninstallers do when their program is gone.
+// Without /key= it serves the entry whose install location is its own folder, wherever it is
+// registered; /key= names an entry of the machine's uninstall key, or with /user of the current
+// user's, with /view64 of the machine's 64-bit view. It asks before it removes anything, removes the
+// program's files and its registry data, and says how it went. A log file argument that is missing
+// stops it, as log-driven uninstallers do when their program is gone.
 // /quiet asks nothing and shows nothing; the exit code tells the result instead.
 #include <windows.h>
 
-#include <cstring>
 #include <string>
-#include <vector>
 
 #include "demo/demo_entry_win.h"
 
@@ -19,63 +19,13 @@ namespace {
 
 enum ExitCode { kRemoved = 0, kNoEntry = 1, kNoLog = 2, kNotRemoved = 3, kDeclined = 4 };
 
-struct Options {
-  std::string keyName;
-  std::string logFile;
-  bool quiet = false;
-};
-
-// Splits the command line into words; double quotes group blanks into a word and are dropped.
-std::vector<std::string> Words(const char* line) {
-  std::vector<std::string> words;
-  std::string word;
-  bool quoted = false;
-  bool inWord = false;
-  for (const char* p = line; *p; ++p) {
-    if (*p == '"') {
-      quoted = !quoted;
-      inWord = true;
-    } else if ((*p == ' ' || *p == '\t') && !quoted) {
-      if (inWord) words.push_back(word);
-      word.clear();
-      inWord = false;
-    } else {
-      word += *p;
-      inWord = true;
-    }
-  }
-  if (inWord) words.push_back(word);
-  return words;
-}
-
-bool StartsWithNoCase(const std::string& text, const char* prefix) {
-  size_t n = strlen(prefix);
-  return text.size() >= n && _strnicmp(text.c_str(), prefix, n) == 0;
-}
-
-Options ParseOptions(const char* commandLine) {
-  Options options;
-  std::vector<std::string> words = Words(commandLine);
-  for (size_t i = 1; i < words.size(); ++i) {
-    const std::string& w = words[i];
-    if (StartsWithNoCase(w, "/key=")) {
-      options.keyName = w.substr(5);
-    } else if (StartsWithNoCase(w, "/quiet")) {
-      options.quiet = true;
-    } else if (!w.empty() && w[0] != '/') {
-      options.logFile = w;
-    }
-  }
-  return options;
-}
-
 std::string OwnPath() {
   char path[MAX_PATH] = {};
   GetModuleFileNameA(nullptr, path, MAX_PATH);
   return path;
 }
 
-int Say(const Options& options, const std::string& caption, const std::string& text, UINT type) {
+int Say(const DemoUninstallOptions& options, const std::string& caption, const std::string& text, UINT type) {
   if (options.quiet) return IDYES;
   return MessageBoxA(nullptr, text.c_str(), caption.c_str(), type | MB_SETFOREGROUND);
 }
@@ -83,7 +33,7 @@ int Say(const Options& options, const std::string& caption, const std::string& t
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-  Options options = ParseOptions(GetCommandLineA());
+  DemoUninstallOptions options = DemoUninstall_ParseCommandLine(GetCommandLineA());
   std::string self = OwnPath();
   std::string folder = DemoEntry_FolderOf(self);
 
@@ -97,7 +47,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
 
   DemoEntry entry;
   bool found = options.keyName.empty() ? DemoEntry_FindByFolder(folder, &entry)
-                                       : DemoEntry_Read(options.keyName, &entry);
+                                       : DemoEntry_Read(options.keyName, &entry, options.place);
   if (!found) {
     Say(options, "Uninstall",
         "The uninstall information of this program could not be found.\n\nIt may already have been removed.",

@@ -17,6 +17,12 @@
 # "Kestrel Backup Pro" and "Notepad" (not in the list). Without a display the screenshot waits for
 # the wizard or the message.
 #
+# DEMO_ARCH=win64 (make run DEMO_ARCH=win64) runs the demo in a 64-bit prefix of its own instead
+# (build/wine/demo-prefix64, copied from build/wine/demo-pristine64): the program, a 32-bit program, runs
+# under WOW64 there and lists the demo's 64-bit programs from the machine's 64-bit registry view beside
+# the 32-bit and per-user ones, as on 64-bit Windows; it is copied into "Program Files (x86)". In the
+# default 32-bit prefix the 64-bit programs are in the machine's uninstall key.
+#
 # Either way nothing is left running: the prefix's wineserver (and Xvfb) are ended on the way out.
 # Wine's own output goes to build/wine/demo.log.
 set -uo pipefail
@@ -25,8 +31,23 @@ cd "$root"
 
 caption="Vemo Reverezaviv 2006"
 state=$root/build/wine
-pristine=$state/demo-pristine
-prefix=$state/demo-prefix
+demo_arch=${DEMO_ARCH:-win32}
+case "$demo_arch" in
+  win32)
+    pristine=$state/demo-pristine
+    prefix=$state/demo-prefix
+    program_files="Program Files"
+    ;;
+  win64)
+    pristine=$state/demo-pristine64
+    prefix=$state/demo-prefix64
+    program_files="Program Files (x86)"
+    ;;
+  *)
+    echo "make run: DEMO_ARCH is win32 (the default) or win64, not \"$demo_arch\"" >&2
+    exit 2
+    ;;
+esac
 log=$state/demo.log
 screenshot=$root/build/screenshot.png
 pristine_stamp=$pristine/.demo-pristine
@@ -35,7 +56,7 @@ pristine_stamp=$pristine/.demo-pristine
 pristine_recipe="recipe 2, wine fonts $([ -f /usr/share/wine/fonts/marlett.ttf ] && echo yes || echo no)"
 REG='C:\windows\system32\reg.exe'
 
-export WINEARCH=win32
+export WINEARCH=$demo_arch
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES=mscoree,mshtml=
 
@@ -73,10 +94,11 @@ build() {
   ./scripts/build.sh
 }
 
-# A fresh 32-bit prefix with the demo's settings: virtual desktop, no debugger on a crash, fonts.
+# A fresh prefix (32-bit, or 64-bit with DEMO_ARCH=win64) with the demo's settings: virtual desktop,
+# no debugger on a crash, fonts.
 make_pristine() {
   [ "$(cat "$pristine_stamp" 2>/dev/null)" = "$pristine_recipe" ] && return 0
-  say "creating the pristine demo prefix (once)"
+  say "creating the pristine demo prefix${DEMO_ARCH:+ ($demo_arch)} (once)"
   stop_wine "$pristine"
   rm -rf "$pristine"
   mkdir -p "$state"
@@ -88,6 +110,11 @@ make_pristine() {
     wineserver -w
     wine "$REG" add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /d '' /f
     wine "$REG" add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Auto /d 0 /f
+    if [ "$demo_arch" = win64 ]; then
+      # The program and the demo's programs are 32-bit: they read the 32-bit view's AeDebug.
+      wine "$REG" add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /d '' /f /reg:32
+      wine "$REG" add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Auto /d 0 /f /reg:32
+    fi
     wine "$REG" add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f
     wine "$REG" add 'HKCU\Software\Wine\Fonts\Replacements' /v 'Courier New' /d 'Liberation Mono' /f
     wine "$REG" add 'HKCU\Software\Wine\Fonts\Replacements' /v 'Arial' /d 'Liberation Sans' /f
@@ -139,7 +166,7 @@ seed() {
     say "filling the demo catalogue failed (see $log)"
     return 1
   }
-  app_dir="$prefix/drive_c/Program Files/Vemo Reverezaviv"
+  app_dir="$prefix/drive_c/$program_files/Vemo Reverezaviv"
   mkdir -p "$app_dir"
   cp build/bin/Reverezaviv.exe "$app_dir/"
   cp build/bin/*.chm "$app_dir/" 2>/dev/null

@@ -275,7 +275,9 @@ TEST_F(EntryEditorTest, DroppedFilesFillTheCommandAndOnlyLowerCaseShortcutsAreRe
         .Check([&](DialogView& d) {
           EXPECT_EQ("", d.Text(IDC_ENTRY_NAME));
           EXPECT_TRUE(SamePath(c.command, d.Text(IDC_ENTRY_COMMAND))) << d.Text(IDC_ENTRY_COMMAND);
-          if (c.icon) EXPECT_NE(nullptr, ShownIcon(d)) << c.dropped;
+          if (c.icon) {
+            EXPECT_NE(nullptr, ShownIcon(d)) << c.dropped;
+          }
           EXPECT_TRUE(SamePath(c.command, PickIcon_IconPath));
           EXPECT_EQ(GetDlgItem(d.hwnd(), IDC_ENTRY_NAME), LastFocusedIn(d.hwnd()));
         })

@@ -393,8 +393,11 @@ TEST_F(Wow64Sources, BackupsOf64BitAndUserEntriesGoBackToTheirOwnKeys) {
     ASSERT_TRUE(Restore(file)) << "source " << source;
     EXPECT_EQ(values, EntryValues(source, key));
     EXPECT_EQ(parts, EntryValues(source, key + "\\Parts"));
-    for (int other = 0; other < kUninstallSourceCount; ++other)
-      if (other != source) EXPECT_FALSE(EntryExists(other, key)) << "source " << source << " into " << other;
+    for (int other = 0; other < kUninstallSourceCount; ++other) {
+      if (other != source) {
+        EXPECT_FALSE(EntryExists(other, key)) << "source " << source << " into " << other;
+      }
+    }
     ASSERT_TRUE(DFL_DeleteRegKey(key.c_str(), source));
     DeleteFileA(file.c_str());
   }
