@@ -13,6 +13,7 @@
 #include "resources/resource.h"
 #include "shell/commands_win.h"
 #include "shell/uninstall_listview_win.h"
+#include "tests/support/focus_spy_win.h"
 #include "tests/support/gui_fixture_win.h"
 
 namespace {
@@ -142,18 +143,20 @@ TEST_F(MainWindowTest, UnknownCommandOnlyMovesTheFocusToTheList) {
   EXPECT_EQ(0, GUI_OnCommand(803, 0));
   EXPECT_EQ(0, GUI_OnCommand(799, 0));
   EXPECT_EQ(0, GUI_OnCommand(821, 0));
+  FocusSpy focus;
   SetFocus(hWndToolbar);
-  ASSERT_EQ(hWndToolbar, GetFocus());
+  ASSERT_EQ(hWndToolbar, focus.Last());
   const std::vector<std::string> before = gui::RowTexts();
   gui::SendCommand(803);
-  EXPECT_EQ(hWndUninstallList, GetFocus());
+  EXPECT_EQ(hWndUninstallList, focus.Last());
   EXPECT_EQ(before, gui::RowTexts());
   EXPECT_TRUE(IsWindow(hWndMain));
 }
 
 TEST_F(MainWindowTest, FocusGoesOnToTheList) {
+  FocusSpy focus;
   SetFocus(hWndMain);
-  EXPECT_EQ(hWndUninstallList, GetFocus());
+  EXPECT_EQ(hWndUninstallList, focus.Last());
 }
 
 TEST_F(MainWindowTest, DropTakesOnlyTheFirstFile) {

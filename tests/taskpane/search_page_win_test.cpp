@@ -11,6 +11,7 @@
 #include "shell/main_window_win.h"
 #include "taskpane/taskpane_win.h"
 #include "tests/support/dialog_driver_win.h"
+#include "tests/support/focus_spy_win.h"
 #include "tests/support/gui_fixture_win.h"
 #include "tests/support/taskpane_view_win.h"
 
@@ -23,6 +24,7 @@ constexpr char kMissingUninstaller[] = "C:\\Missing Folder\\unins000.exe";
 // Every name holds an "e"; three are suspicious (their uninstaller is gone).
 class SearchPageTest : public GuiFixture {
  protected:
+  FocusSpy focus;
   void Prepare() override {
     // The details view, where the down arrow goes to the next row.
     WriteSettingInt("ViewStyle", LVS_REPORT);
@@ -79,7 +81,7 @@ TEST_F(SearchPageTest, CapitalsFindNamesInAnyCase) {
   // The first result is selected here and in the list view, which gets the focus.
   EXPECT_EQ(0, pane::ResultSelection());
   EXPECT_EQ("beta Suite Player", pane::SelectedRowText());
-  EXPECT_EQ(hWndUninstallList, GetFocus());
+  EXPECT_EQ(hWndUninstallList, focus.Last());
 }
 
 TEST_F(SearchPageTest, TrailingBlankIsPartOfTheText) {
@@ -104,7 +106,7 @@ TEST_F(SearchPageTest, EnterInTheEditBoxSearches) {
   gui::PressKey(VK_RETURN);
   EXPECT_EQ((Names{"Zeta Viewer"}), pane::ResultTexts());
   EXPECT_EQ("Zeta Viewer", pane::SelectedRowText());
-  EXPECT_EQ(hWndUninstallList, GetFocus());
+  EXPECT_EQ(hWndUninstallList, focus.Last());
 }
 
 TEST_F(SearchPageTest, DownArrowInTheResultsSelectsTheNextProgramAndMovesTheFocus) {
@@ -114,7 +116,7 @@ TEST_F(SearchPageTest, DownArrowInTheResultsSelectsTheNextProgramAndMovesTheFocu
   gui::PressKey(VK_DOWN);
   EXPECT_EQ(1, pane::ResultSelection());
   EXPECT_EQ("Delta Suitcase", pane::SelectedRowText());
-  EXPECT_EQ(hWndUninstallList, GetFocus());
+  EXPECT_EQ(hWndUninstallList, focus.Last());
   // The next key goes to the list view: its next row, whatever the results say.
   gui::PressKey(VK_DOWN);
   EXPECT_EQ("gamma suite", pane::SelectedRowText());
@@ -128,7 +130,7 @@ TEST_F(SearchPageTest, DoubleClickOnAResultSelectsItsProgram) {
   SendMessageA(GetParent(hWndSearchResults), WM_COMMAND, MAKEWPARAM(IDC_SEARCH_RESULTS, LBN_DBLCLK),
                reinterpret_cast<LPARAM>(hWndSearchResults));
   EXPECT_EQ(pane::ResultTexts()[4], pane::SelectedRowText());
-  EXPECT_EQ(hWndUninstallList, GetFocus());
+  EXPECT_EQ(hWndUninstallList, focus.Last());
 }
 
 TEST_F(SearchPageTest, BlankTextAsksForANameAndKeepsThePreviousResults) {
@@ -167,5 +169,5 @@ TEST_F(SearchPageTest, ResultOfAProgramGoneFromTheListSelectsNothingButStillFocu
   SendMessageA(GetParent(hWndSearchResults), WM_COMMAND, MAKEWPARAM(IDC_SEARCH_RESULTS, LBN_DBLCLK),
                reinterpret_cast<LPARAM>(hWndSearchResults));
   EXPECT_EQ("", pane::SelectedRowText());
-  EXPECT_EQ(hWndUninstallList, GetFocus());
+  EXPECT_EQ(hWndUninstallList, focus.Last());
 }
