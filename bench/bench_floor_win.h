@@ -34,7 +34,8 @@ inline const char* const kTextValues[] = {"DisplayName",  "UninstallString", "Di
 
 // The i-th synthetic entry: a display name, an uninstall command that quotes existingExe (every
 // tenth names a program that is gone, so it is suspicious), a version, a publisher, a help link and
-// an install folder; every third from the second on is a per-user entry. `tag` keeps the key names of different benchmarks apart.
+// an install folder; every third from the second on is a per-user entry. `tag` keeps the key names of
+// different benchmarks apart.
 inline EntrySpec SyntheticEntry(int i, const char* tag, const std::string& existingExe) {
   char key[64], name[64];
   std::snprintf(key, sizeof key, "{%08X-%s-%04d}", i * 2654435761u, tag, i);
@@ -43,14 +44,30 @@ inline EntrySpec SyntheticEntry(int i, const char* tag, const std::string& exist
   const std::string command = i % 10 == 0 ? "\"C:\\Program Files\\Gone " + number + "\\uninst.exe\" /S"
                                           : "\"" + existingExe + "\" /uninstall " + number;
   EntrySpec entry = {key,
-          {{"DisplayName", name},
-           {"UninstallString", command},
-           {"DisplayVersion", "1." + number},
-           {"Publisher", "Publisher " + std::to_string(i % 37)},
-           {"HelpLink", "http://help.example.com/" + number},
-           {"InstallLocation", "C:\\Program Files\\Bench\\" + number}}};
+                     {{"DisplayName", name},
+                      {"UninstallString", command},
+                      {"DisplayVersion", "1." + number},
+                      {"Publisher", "Publisher " + std::to_string(i % 37)},
+                      {"HelpLink", "http://help.example.com/" + number},
+                      {"InstallLocation", "C:\\Program Files\\Bench\\" + number}}};
   // One in three is installed for the current user alone.
   entry.perUser = i % 3 == 1;
+  return entry;
+}
+
+// The i-th synthetic entry with all eleven texts a load reads, and a cache record (size and icon
+// path) for every third.
+inline EntrySpec FullSyntheticEntry(int i, const char* tag, const std::string& existingExe) {
+  EntrySpec entry = SyntheticEntry(i, tag, existingExe);
+  entry.values.push_back({"Contact", "support@example.com"});
+  entry.values.push_back({"HelpTelephone", "555-0100"});
+  entry.values.push_back({"Comments", "A synthetic program for measuring the catalogue."});
+  entry.values.push_back({"URLInfoAbout", "http://www.example.com/"});
+  entry.values.push_back({"Readme", "C:\\Program Files\\Bench\\readme.txt"});
+  if (i % 3 == 0) {
+    entry.hasArpRecord = true;
+    entry.arp = {1000LL * i, existingExe};
+  }
   return entry;
 }
 
@@ -104,7 +121,8 @@ inline unsigned long ReadEveryEntryOf(int source, std::vector<std::string>* disp
     }
     if (!cached) {
       DWORD size = sizeof data;
-      sink += RegQueryValueExA(entry, "EstimatedSize", nullptr, nullptr, reinterpret_cast<BYTE*>(data), &size);
+      sink +=
+          RegQueryValueExA(entry, "EstimatedSize", nullptr, nullptr, reinterpret_cast<BYTE*>(data), &size);
     }
     RegCloseKey(entry);
     // The program of the command: its quoted part.

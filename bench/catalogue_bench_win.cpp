@@ -25,20 +25,7 @@ using bench::Median;
 using bench::Now;
 
 void Fill(RegistrySandbox& sandbox, int count, const std::string& existingExe) {
-  for (int i = 0; i < count; ++i) {
-    // All eleven texts a load reads.
-    EntrySpec entry = bench::SyntheticEntry(i, "BENCH", existingExe);
-    entry.values.push_back({"Contact", "support@example.com"});
-    entry.values.push_back({"HelpTelephone", "555-0100"});
-    entry.values.push_back({"Comments", "A synthetic program for measuring the catalogue load."});
-    entry.values.push_back({"URLInfoAbout", "http://www.example.com/"});
-    entry.values.push_back({"Readme", "C:\\Program Files\\Bench\\readme.txt"});
-    if (i % 3 == 0) {
-      entry.hasArpRecord = true;
-      entry.arp = {1000LL * i, existingExe};
-    }
-    sandbox.AddEntry(entry);
-  }
+  for (int i = 0; i < count; ++i) sandbox.AddEntry(bench::FullSyntheticEntry(i, "BENCH", existingExe));
 }
 
 // The reads a load cannot avoid, in plain code.

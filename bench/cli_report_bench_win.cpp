@@ -25,19 +25,7 @@ using bench::Median;
 using bench::Now;
 
 void Fill(RegistrySandbox& sandbox, const std::string& existingExe) {
-  for (int i = 0; i < kEntries; ++i) {
-    EntrySpec entry = bench::SyntheticEntry(i, "CLI", existingExe);
-    entry.values.push_back({"Contact", "support@example.com"});
-    entry.values.push_back({"HelpTelephone", "555-0100"});
-    entry.values.push_back({"Comments", "A synthetic program for measuring a report from the command line."});
-    entry.values.push_back({"URLInfoAbout", "http://www.example.com/"});
-    entry.values.push_back({"Readme", "C:\\Program Files\\Bench\\readme.txt"});
-    if (i % 3 == 0) {
-      entry.hasArpRecord = true;
-      entry.arp = {1000LL * i, existingExe};
-    }
-    sandbox.AddEntry(entry);
-  }
+  for (int i = 0; i < kEntries; ++i) sandbox.AddEntry(bench::FullSyntheticEntry(i, "CLI", existingExe));
 }
 
 double Floor() {

@@ -175,10 +175,10 @@ TEST_F(DemoPlaces, EachPlaceIsFoundByFolderAndRemovedThere) {
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.place));
     TempDir installed;
-    EntrySpec spec = InstalledAt("Placed", installed.path());
-    spec.perUser = c.perUser;
-    spec.hasArpRecord = false;
-    sandbox.AddEntry(spec);
+    EntrySpec placed = InstalledAt("Placed", installed.path());
+    placed.perUser = c.perUser;
+    placed.hasArpRecord = false;
+    sandbox.AddEntry(placed);
     const HKEY root = c.perUser ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE;
 
     DemoEntry found;

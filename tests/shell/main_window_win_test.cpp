@@ -15,6 +15,7 @@
 #include "shell/uninstall_listview_win.h"
 #include "tests/support/focus_spy_win.h"
 #include "tests/support/gui_fixture_win.h"
+#include "tests/support/shell_input_win.h"
 
 namespace {
 
@@ -48,20 +49,6 @@ RECT RestoredRect() {
   placement.length = sizeof placement;
   GetWindowPlacement(hWndMain, &placement);
   return placement.rcNormalPosition;
-}
-
-// Posts a drop of the given files to the main window, as the shell does.
-void DropFiles(const std::vector<std::string>& paths) {
-  std::string list;
-  for (const std::string& p : paths) list += p + '\0';
-  list += '\0';
-  HGLOBAL memory = GlobalAlloc(GHND, sizeof(DROPFILES) + list.size());
-  auto* drop = static_cast<DROPFILES*>(GlobalLock(memory));
-  drop->pFiles = sizeof(DROPFILES);
-  drop->fWide = FALSE;
-  std::memcpy(reinterpret_cast<char*>(drop) + sizeof(DROPFILES), list.data(), list.size());
-  GlobalUnlock(memory);
-  PostMessageA(hWndMain, WM_DROPFILES, reinterpret_cast<WPARAM>(memory), 0);
 }
 
 std::vector<std::string> dropped;
@@ -165,7 +152,7 @@ TEST_F(MainWindowTest, DropTakesOnlyTheFirstFile) {
   pfnDroppedFile = RecordDrop;
   const std::string first = files.Touch("first file.txt");
   const std::string second = files.Touch("second.txt");
-  DropFiles({first, second});
+  gui::DropFiles({first, second});
   gui::PumpMessages();
   pfnDroppedFile = feature;
   EXPECT_EQ(std::vector<std::string>{first}, dropped);
