@@ -16,7 +16,7 @@ foreach(dir ${SUBSYSTEMS})
     endif()
   endforeach()
 endforeach()
-list(FILTER WIN32_SOURCES EXCLUDE REGEX "/shell/winmain_win\\.cpp$")
+list(FILTER WIN32_SOURCES EXCLUDE REGEX "/app/(winmain|console_companion)_win\\.cpp$")
 
 set(PORTABLE_TESTS)
 set(WIN32_TESTS)

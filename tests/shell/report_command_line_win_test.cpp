@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/removal_command_line.h"
 #include "catalogue/registry_win.h"
 #include "shell/report_command_line.h"
 #include "shell/test_registry_hook_win.h"
@@ -194,10 +195,13 @@ TEST_F(ReportCommandLineRun, DatabaseReportsAreTheWindowsFiles) {
 }
 
 TEST_F(ReportCommandLineRun, UsageGoesToStandardOutputWithExitZero) {
-  for (const char* line : {"/?", "-?", "/web x.htm /?"}) {
+  // A lone /? is the help of every verb; within a report's command line, that report's.
+  const std::pair<const char*, std::string> cases[] = {
+      {"/?", CommandLineUsage()}, {"-?", CommandLineUsage()}, {"/web x.htm /?", ReportCommandUsage()}};
+  for (const auto& [line, usage] : cases) {
     const ChildRun run = RunProgram(line, sandbox.ScratchPath());
     EXPECT_EQ(0u, run.exitCode) << line;
-    EXPECT_EQ(ReportCommandUsage(), run.out) << line;
+    EXPECT_EQ(usage, run.out) << line;
     EXPECT_EQ("", run.err) << line;
   }
   EXPECT_TRUE(DirectoryIsEmpty());
@@ -336,7 +340,7 @@ std::string usageBoxText;
 void ReadTheUsageBox(DWORD child) {
   HWND box = WaitForWindow(child, "#32770", "Vemo Reverezaviv 2006");
   if (!box) return;
-  char text[4096] = "";
+  char text[8192] = "";
   GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
   usageBoxText = text;
   PostMessageA(box, WM_COMMAND, IDOK, 0);
@@ -349,5 +353,5 @@ TEST_F(ReportCommandLineRun, WithoutAnyConsoleTheUsageComesInAMessageBox) {
   FreeConsole();
   const ChildRun run = RunProgram("/?", sandbox.ScratchPath(), true, ReadTheUsageBox);
   EXPECT_EQ(0u, run.exitCode);
-  EXPECT_EQ(ReportCommandUsage(), usageBoxText);
+  EXPECT_EQ(CommandLineUsage(), usageBoxText);
 }

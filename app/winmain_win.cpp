@@ -1,7 +1,9 @@
 // The program's entry point: keeps the module instance, then either writes the report a command line
-// asks for (report_command_line_win.h) or runs the shell.
+// asks for (report_command_line_win.h), removes or restores what a command line names
+// (removal_command_line_win.h), or runs the shell.
 #include <windows.h>
 
+#include "app/removal_command_line_win.h"
 #include "shell/main_window_win.h"
 #include "shell/report_command_line.h"
 #include "shell/report_command_line_win.h"
@@ -11,6 +13,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
   global_hInstance = instance;
   // A test hook that names no scratch tree must not fall back to the machine's registry.
   if (TestRegistryHook_Apply() == TestRegistryHook::Refused) return kReportExitFailed;
+  // Before the reports: a lone /? is the help of every verb.
+  if (RemovalCommandLine_Is(commandLine)) return RemovalCommandLine_Run(commandLine);
   if (ReportCommandLine_Is(commandLine)) return ReportCommandLine_Run(commandLine);
   GUI_Run(showCommand, commandLine);
   return 0;
