@@ -19,6 +19,8 @@
 !define PRODUCT_PUBLISHER "Vemo Software"
 !define PRODUCT_VERSION "1.0.0.412"
 !define PRODUCT_EXE "Reverezaviv.exe"
+; The console companion for scripts; the installer leaves PATH alone.
+!define PRODUCT_CONSOLE "Reverezaviv.com"
 !define PRODUCT_HELP "uninstaller.chm"
 !define UNINSTALLER "uninstall.exe"
 ; The machine's uninstall key, in the same (32-bit) view the program reads.
@@ -71,6 +73,7 @@ Section "Program" SecProgram
   SectionIn RO
   SetOutPath "$INSTDIR"
   File "${BIN_DIR}\${PRODUCT_EXE}"
+  File "${BIN_DIR}\${PRODUCT_CONSOLE}"
   File "${BIN_DIR}\${PRODUCT_HELP}"
   WriteUninstaller "$INSTDIR\${UNINSTALLER}"
 
@@ -101,6 +104,7 @@ Section "Uninstall"
   RMDir "$SMPROGRAMS\${PRODUCT_NAME}"
 
   Delete "$INSTDIR\${PRODUCT_EXE}"
+  Delete "$INSTDIR\${PRODUCT_CONSOLE}"
   Delete "$INSTDIR\${PRODUCT_HELP}"
   Delete "$INSTDIR\${UNINSTALLER}"
   ${If} ${FileExists} "$INSTDIR\backups\*.*"

@@ -21,6 +21,8 @@ have make || need+=(make)
 dpkg -s fonts-liberation >/dev/null 2>&1 || need+=(fonts-liberation)
 have makensis || need+=(nsis)
 have zip || need+=(zip)
+# The removal tests build a Windows Installer package of their own.
+have wixl || need+=(wixl)
 # Printing tests: a CUPS server with the PDF printer, Wine's 32-bit CUPS client, PDF readers.
 have cupsd || [ -x /usr/sbin/cupsd ] || need+=(cups)
 [ -e /usr/lib/cups/backend/cups-pdf ] || need+=(printer-driver-cups-pdf)

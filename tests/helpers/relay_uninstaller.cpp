@@ -66,6 +66,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
       GetTempPathA(MAX_PATH, temp);
       dir = temp;
     }
+    // A backslash before the closing quote of "/dir:...\" would escape the quote.
+    while (!dir.empty() && dir.back() == '\\') dir.pop_back();
     const std::string copy = dir + "\\relay-" + std::to_string(GetCurrentProcessId()) + ".exe";
     if (!CopyFileA(self, copy.c_str(), FALSE)) return 90;
     std::string line = Quote(copy) + " /hops:" + std::to_string(options.hops - 1) + " " +
