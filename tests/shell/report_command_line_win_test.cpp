@@ -211,6 +211,7 @@ TEST_F(ReportCommandLineRun, BadCommandLinesExitTwoWithTheReasonAndTheUsage) {
       {"/database " + file + " /separator:pipe", "Unknown separator \"pipe\": use tab, comma or semicolon."},
       {"/web " + file + " /fields:Versoin", "Unknown field title \"Versoin\"."},
       {"/simple " + file + " /quiet", "Unknown switch \"/quiet\"."},
+      {"/simpel " + file, "Unknown switch \"/simpel\"."},  // misspelt in a scheduled task: no window
   };
   for (const auto& [line, reason] : cases) {
     const ChildRun run = RunProgram(line, sandbox.ScratchPath());
