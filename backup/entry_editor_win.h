@@ -2,7 +2,9 @@
 // the name, uninstall command and icon of one. Opened empty by command 819, for the selected program
 // by command 820, and pre-filled with a file dropped on the main window (a shortcut resolved first).
 // On OK the entry's key below the uninstall key is created or opened and its "DisplayName",
-// "UninstallString" and "DisplayIcon" written; the list is then read again. The icon comes from the
+// "UninstallString" and "DisplayIcon" written: all three for a new entry, for an edit only those the
+// user changed (a box's text differs from what it was filled with; an icon was picked or cleared).
+// The list is then read again. The icon comes from the
 // icon picker (icon_picker_win.cpp), which shares the chosen file and index kept here.
 #pragma once
 
@@ -33,6 +35,9 @@ struct EntryRegistryApi {
 };
 extern EntryRegistryApi entryRegistry;
 
+// The icon extraction of the editor and the picker; tests replace it to see which paths reach it.
+extern HICON(WINAPI* entryExtractIcon)(HINSTANCE instance, LPCSTR file, UINT index);
+
 // Each runs the dialog and, when it ends with OK, reads the list again. True for OK.
 int GUI_NewUninstallEntry(HWND owner);
 int GUI_EditUninstallEntry(HWND owner);  // nothing (false) when no program is selected
@@ -48,6 +53,8 @@ void EntryEditor_OnBrowseUninstallCmd(HWND dialog);
 void EntryEditor_OnPickIcon(HWND dialog);
 void EntryEditor_OnClearIcon(HWND dialog);
 void EntryEditor_OnOk(HWND dialog);
-// Writes the entry from the dialog's boxes and the chosen icon. On failure nothing of a key this
-// write created is left behind, and false is returned.
+// Writes the entry from the dialog's boxes and the chosen icon. A text longer than the editor holds
+// (kEntryTextSize - 1) is refused before anything is written. On failure nothing of a key this write
+// created is left behind, values an edit had already written get their old data back, and false is
+// returned.
 int EntryEditor_WriteEntry(HWND dialog);
