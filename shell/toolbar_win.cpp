@@ -40,7 +40,8 @@ LRESULT CALLBACK OwnImageListsProc(HWND toolbar, UINT message, WPARAM wParam, LP
   if (message != WM_DESTROY) return DefSubclassProc(toolbar, message, wParam, lParam);
   HIMAGELIST lists[3];
   const UINT getters[3] = {TB_GETIMAGELIST, TB_GETHOTIMAGELIST, TB_GETDISABLEDIMAGELIST};
-  for (int i = 0; i < 3; ++i) lists[i] = reinterpret_cast<HIMAGELIST>(SendMessageA(toolbar, getters[i], 0, 0));
+  for (int i = 0; i < 3; ++i)
+    lists[i] = reinterpret_cast<HIMAGELIST>(SendMessageA(toolbar, getters[i], 0, 0));
   RemoveWindowSubclass(toolbar, OwnImageListsProc, id);
   const LRESULT result = DefSubclassProc(toolbar, message, wParam, lParam);
   for (HIMAGELIST list : lists)

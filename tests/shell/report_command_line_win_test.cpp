@@ -1,7 +1,8 @@
 // The built program run as a child process, as a script runs it: report command lines write the same
 // files as the window's report commands (the reports' golden files), the usage and the errors come out
 // on the redirected handles with the exit codes, and any other command line still starts the window.
-// The child reads the test's sandboxed registry through the test hook REVEREZAVIV_TEST_REGISTRY.
+// The child is the program's test copy (ReverezavivTest.exe), which reads the test's sandboxed
+// registry through the test hook REVEREZAVIV_TEST_REGISTRY; the program itself has no such hook.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 
 #include "catalogue/registry_win.h"
 #include "shell/report_command_line.h"
+#include "shell/report_command_line_win.h"
 #include "shell/test_registry_hook_win.h"
 #include "tests/reports/report_catalogues.h"
 #include "tests/support/golden.h"
@@ -24,10 +26,11 @@ struct ChildRun {
   std::string out, err;
 };
 
-std::string ProgramPath() {
+std::string BinPath(const char* name) {
   const std::string self = SelfExePath();
-  return self.substr(0, self.find_last_of('\\') + 1) + "Reverezaviv.exe";
+  return self.substr(0, self.find_last_of('\\') + 1) + name;
 }
+std::string ProgramPath() { return BinPath("ReverezavivTest.exe"); }
 
 std::string ReadAll(HANDLE pipe) {
   std::string text;
@@ -41,7 +44,8 @@ std::string ReadAll(HANDLE pipe) {
 // standard output and error are pipes read here, unless `detached`: then it has no handles and no
 // console of its own. `whileRunning` is called with the child's process id before the test waits.
 ChildRun RunProgram(const std::string& arguments, const std::string& registry, bool detached = false,
-                    void (*whileRunning)(DWORD processId) = nullptr) {
+                    void (*whileRunning)(DWORD processId) = nullptr,
+                    const std::string& program = ProgramPath()) {
   ChildRun run;
   SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
   HANDLE outRead = nullptr, outWrite = nullptr, errRead = nullptr, errWrite = nullptr;
@@ -55,7 +59,7 @@ ChildRun RunProgram(const std::string& arguments, const std::string& registry, b
   si.hStdInput = nullptr;
   si.hStdOutput = detached ? nullptr : outWrite;
   si.hStdError = detached ? nullptr : errWrite;
-  std::string line = "\"" + ProgramPath() + "\" " + arguments;
+  std::string line = "\"" + program + "\" " + arguments;
   SetEnvironmentVariableA(kTestRegistryVariable, registry.c_str());
   PROCESS_INFORMATION pi = {};
   const BOOL started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE,
@@ -260,6 +264,23 @@ TEST_F(ReportCommandLineRun, TheTestHookTakesOnlyAScratchTree) {
   }
 }
 
+// The program users run cannot be steered from outside: it holds no trace of the test switch (its
+// test copy does, which shows the search would find it), and the variable changes nothing there: a
+// value the test copy refuses leaves the program's usage working.
+TEST_F(ReportCommandLineRun, TheProgramItselfHasNoRegistrySwitch) {
+  const std::string program = ReadBinaryFile(BinPath("Reverezaviv.exe"));
+  ASSERT_FALSE(program.empty());
+  EXPECT_EQ(std::string::npos, program.find(kTestRegistryVariable));
+  EXPECT_EQ(std::string::npos, program.find("ReverezavivTests"));
+  EXPECT_NE(std::string::npos, ReadBinaryFile(ProgramPath()).find(kTestRegistryVariable));
+
+  const ChildRun refused = RunProgram("/?", "Software\\Microsoft");
+  EXPECT_EQ(1u, refused.exitCode) << "the test copy refuses a tree that is no scratch tree";
+  const ChildRun run = RunProgram("/?", "Software\\Microsoft", false, nullptr, BinPath("Reverezaviv.exe"));
+  EXPECT_EQ(0u, run.exitCode);
+  EXPECT_EQ(ReportCommandUsage(), run.out);
+}
+
 TEST_F(ReportCommandLineRun, WithoutAnyConsoleErrorsEndTheRunWithoutWaitingForAnyone) {
   FreeConsole();  // the child has no handles and no console to attach to: no message box either
   const ChildRun run = RunProgram("/web \"" + dir.File("r.htm") + "\" /bogus", sandbox.ScratchPath(), true);
@@ -351,4 +372,40 @@ TEST_F(ReportCommandLineRun, WithoutAnyConsoleTheUsageComesInAMessageBox) {
   const ChildRun run = RunProgram("/?", sandbox.ScratchPath(), true, ReadTheUsageBox);
   EXPECT_EQ(0u, run.exitCode);
   EXPECT_EQ(ReportCommandUsage(), usageBoxText);
+}
+
+// A console gets the characters themselves: a byte the process's code page reads as "é" shows as
+// "é", not as whatever the console's own code page makes of that byte. Anything else gets the bytes.
+TEST(ReportCommandLineOutput, AConsoleGetsTheCharactersAndAFileTheBytes) {
+  FreeConsole();
+  ASSERT_TRUE(AllocConsole());
+  HANDLE console = CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                               nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, console);
+  SetConsoleOutputCP(437);  // a console whose code page differs from the process's
+  WCHAR wide = 0x00E9;      // é
+  char bytes[8] = "";
+  BOOL lossy = FALSE;
+  const int length = WideCharToMultiByte(CP_ACP, 0, &wide, 1, bytes, sizeof bytes, nullptr,
+                                         GetACP() == CP_UTF8 ? nullptr : &lossy);
+  ASSERT_TRUE(length > 0 && !lossy) << "the process's code page has no é";
+  const std::string text = "x" + std::string(bytes, static_cast<std::size_t>(length));
+  CONSOLE_SCREEN_BUFFER_INFO info = {};
+  ASSERT_TRUE(GetConsoleScreenBufferInfo(console, &info));
+  EXPECT_TRUE(ReportCommandLine_WriteText(console, text));
+  WCHAR shown[2] = {};
+  DWORD read = 0;
+  ASSERT_TRUE(ReadConsoleOutputCharacterW(console, shown, 2, info.dwCursorPosition, &read));
+  EXPECT_EQ(L'x', shown[0]);
+  EXPECT_EQ(wide, shown[1]) << "shown as U+" << std::hex << static_cast<int>(shown[1]);
+  CloseHandle(console);
+  FreeConsole();
+
+  TempDir dir;
+  const std::string path = dir.File("out.txt");
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, file);
+  EXPECT_TRUE(ReportCommandLine_WriteText(file, text + "\r\n"));
+  CloseHandle(file);
+  EXPECT_EQ(text + "\r\n", ReadBinaryFile(path));
 }
