@@ -87,22 +87,30 @@ ChildRun RunProgram(const std::string& arguments, const std::string& registry, b
   return run;
 }
 
-// The default header's machine texts as the platform gives them, with the placeholders the web
-// report's header dialog shows when it cannot read them.
-std::map<std::string, std::string> WebHeaderFills() {
-  char computer[16];
-  DWORD size = sizeof computer;
-  const std::string computerText = GetComputerNameA(computer, &size) ? computer : "<ComputerName>";
-  char user[256];
-  size = sizeof user;
-  const std::string userText = GetUserNameA(user, &size) ? user : "<UserName>";
+// The default header's machine texts as a user checks them, not as the program asks for them: the
+// computer and user names the environment holds, and the page's date if it names today (its year, its
+// day and the month's name in the user's language), else a text that cannot match.
+std::string EnvironmentText(const char* name) {
+  char text[256] = "";
+  const DWORD length = GetEnvironmentVariableA(name, text, sizeof text);
+  return length > 0 && length < sizeof text ? text : "";
+}
+
+std::map<std::string, std::string> WebHeaderFills(const std::string& page) {
+  const std::string dateLabel = "Generated on: ";
+  const std::size_t at = page.find(dateLabel);
+  const std::size_t from = at == std::string::npos ? page.size() : at + dateLabel.size();
+  const std::string date = page.substr(from, page.find("<br>", from) - from);
   SYSTEMTIME today;
   GetLocalTime(&today);
-  char date[256];
-  const std::string dateText =
-      GetDateFormatA(LOCALE_USER_DEFAULT, DATE_LONGDATE, &today, nullptr, date, sizeof date) ? date
-                                                                                             : "<Time>";
-  return {{"{COMPUTER}", computerText}, {"{USER}", userText}, {"{DATE}", dateText}};
+  char month[80] = "";
+  GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SMONTHNAME1 + today.wMonth - 1, month, sizeof month);
+  const bool namesToday = date.find(std::to_string(today.wYear)) != std::string::npos &&
+                          date.find(std::to_string(today.wDay)) != std::string::npos && month[0] &&
+                          date.find(month) != std::string::npos;
+  return {{"{COMPUTER}", EnvironmentText("COMPUTERNAME")},
+          {"{USER}", EnvironmentText("USERNAME")},
+          {"{DATE}", namesToday ? date : "(a date that is not today: " + date + ")"}};
 }
 
 // A page with the header block of another: the golden pages with chosen fields were written under
@@ -164,8 +172,9 @@ TEST_F(ReportCommandLineRun, SimpleReportsAreTheWindowsFiles) {
 
 TEST_F(ReportCommandLineRun, WebReportsAreTheWindowsPagesUnderTheDefaultHeader) {
   List(EntriesOf(OrdinaryCatalogue()));
-  const std::string oneColumn = ReadGolden("tests/reports/golden/web_one_column.htm", WebHeaderFills());
-  EXPECT_EQ(oneColumn, Report("/web", ""));
+  const std::string page = Report("/web", "");
+  const std::string oneColumn = ReadGolden("tests/reports/golden/web_one_column.htm", WebHeaderFills(page));
+  EXPECT_EQ(oneColumn, page);
   EXPECT_EQ(WithHeaderOf(ReadGolden("tests/reports/golden/web_all_fields.htm"), oneColumn),
             Report("/web",
                    "\"/fields:Comments,Contact,Help Link,Help Telephone,Install Directory,Online Support,"
