@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <sddl.h>
+#include <shlwapi.h>
 
 #include "catalogue/registry_hold_win.h"
 #include "catalogue/registry_win.h"
@@ -47,7 +48,7 @@ LONG WINAPI OpenWhileItVanishes(HKEY parent, LPCWSTR name, DWORD options, REGSAM
   char narrow[256] = "";
   WideCharToMultiByte(CP_ACP, 0, name, -1, narrow, sizeof narrow, nullptr, nullptr);
   if (refusedOpen && std::strcmp(narrow, refusedOpen) == 0) return ERROR_ACCESS_DENIED;
-  if (vanishing && lstrcmpW(name, vanishing) == 0 && !(access & DELETE)) RegDeleteTreeW(parent, name);
+  if (vanishing && lstrcmpW(name, vanishing) == 0 && !(access & DELETE)) SHDeleteKeyW(parent, name);
   return RegOpenKeyExW(parent, name, options, access, result);
 }
 LONG WINAPI RefusingDelete(HKEY parent, LPCWSTR name) {

@@ -1,6 +1,7 @@
 // The uninstall wizard and delete-from-list, end to end through the real shell: commands, the list,
 // the registry, backups and every dialog, answered through the dialog driver.
 #include <windows.h>
+#include <shlwapi.h>
 
 #include <gtest/gtest.h>
 
@@ -305,7 +306,7 @@ TEST_F(RemovalTest, WizardRemovalOfAnEntryGoneMeanwhileSucceedsQuietly) {
   driver.Expect(kFinishedCaption)
       .SetCheck(IDC_CREATE_BACKUP, true)
       .Check([](DialogView&) {
-        RegDeleteTreeA(HKEY_LOCAL_MACHINE, (std::string(kUninstallKeyPath) + "\\Leftover").c_str());
+        SHDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(kUninstallKeyPath) + "\\Leftover").c_str());
       })
       .Press(IDOK);
   gui::SendCommand(CMD_UNINSTALL_APPLICATION);
