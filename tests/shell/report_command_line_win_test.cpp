@@ -96,6 +96,10 @@ std::string EnvironmentText(const char* name) {
   return length > 0 && length < sizeof text ? text : "";
 }
 
+// The test copy reads the sandbox for the machine's registry, the computer's name included: the
+// sandbox names the computer.
+constexpr char kComputerName[] = "AUDIT-PC";
+
 std::map<std::string, std::string> WebHeaderFills(const std::string& page) {
   const std::string dateLabel = "Generated on: ";
   const std::size_t at = page.find(dateLabel);
@@ -108,7 +112,7 @@ std::map<std::string, std::string> WebHeaderFills(const std::string& page) {
   const bool namesToday = date.find(std::to_string(today.wYear)) != std::string::npos &&
                           date.find(std::to_string(today.wDay)) != std::string::npos && month[0] &&
                           date.find(month) != std::string::npos;
-  return {{"{COMPUTER}", EnvironmentText("COMPUTERNAME")},
+  return {{"{COMPUTER}", kComputerName},
           {"{USER}", EnvironmentText("USERNAME")},
           {"{DATE}", namesToday ? date : "(a date that is not today: " + date + ")"}};
 }
@@ -172,6 +176,10 @@ TEST_F(ReportCommandLineRun, SimpleReportsAreTheWindowsFiles) {
 
 TEST_F(ReportCommandLineRun, WebReportsAreTheWindowsPagesUnderTheDefaultHeader) {
   List(EntriesOf(OrdinaryCatalogue()));
+  for (const char* name : {"ComputerName", "ActiveComputerName"})
+    RegistrySandbox::SetValueAt(HKEY_LOCAL_MACHINE,
+                                std::string("System\\CurrentControlSet\\Control\\ComputerName\\") + name,
+                                {"ComputerName", kComputerName});
   const std::string page = Report("/web", "");
   const std::string oneColumn = ReadGolden("tests/reports/golden/web_one_column.htm", WebHeaderFills(page));
   EXPECT_EQ(oneColumn, page);

@@ -48,7 +48,10 @@ std::vector<bool> CaptionPixels(int width, Draw draw) {
     const DWORD* pixel = static_cast<const DWORD*>(bits);
     const DWORD blue =
         (GetRValue(kTaskPaneBlue) << 16) | (GetGValue(kTaskPaneBlue) << 8) | GetBValue(kTaskPaneBlue);
-    for (int i = 0; i < width * kBandHeight; ++i) mask.push_back((pixel[i] & 0xFFFFFF) == blue);
+    // The caption's stretch of the band only: the buttons' arrows beside it are drawn in the same blue.
+    for (int y = 0; y < kBandHeight; ++y)
+      for (int x = kCaptionInset; x < width - kCaptionInset; ++x)
+        mask.push_back((pixel[y * width + x] & 0xFFFFFF) == blue);
     SelectObject(dc, old);
     DeleteObject(bitmap);
   }

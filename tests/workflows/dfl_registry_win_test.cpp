@@ -38,6 +38,7 @@ const wchar_t* refusedDelete = nullptr;
 const wchar_t* refusedCreate = nullptr;
 const wchar_t* refusedSet = nullptr;
 const wchar_t* vanishing = nullptr;
+const wchar_t* guarded = nullptr;
 int deletesBeforeRefusal = -1;  // the delete after this many is refused; -1: none
 LONG WINAPI RefusingOpen(HKEY parent, LPCSTR name, DWORD options, REGSAM access, PHKEY result) {
   if (refusedOpen && name && std::strcmp(name, refusedOpen) == 0) return ERROR_ACCESS_DENIED;
@@ -48,6 +49,9 @@ LONG WINAPI OpenWhileItVanishes(HKEY parent, LPCWSTR name, DWORD options, REGSAM
   char narrow[256] = "";
   WideCharToMultiByte(CP_ACP, 0, name, -1, narrow, sizeof narrow, nullptr, nullptr);
   if (refusedOpen && std::strcmp(narrow, refusedOpen) == 0) return ERROR_ACCESS_DENIED;
+  // A key whose access rules deny value writes and subkey creation: refused when opened for them.
+  if (guarded && lstrcmpW(name, guarded) == 0 && (access & (KEY_SET_VALUE | KEY_CREATE_SUB_KEY)))
+    return ERROR_ACCESS_DENIED;
   if (vanishing && lstrcmpW(name, vanishing) == 0 && !(access & DELETE)) SHDeleteKeyW(parent, name);
   return RegOpenKeyExW(parent, name, options, access, result);
 }
@@ -78,7 +82,7 @@ class DflRegistryTest : public ::testing::Test {
     dflRegistry = {RegOpenKeyExA};
     regHoldApi = kRegHoldPlatform;
     refusedOpen = nullptr;
-    refusedDelete = refusedCreate = refusedSet = vanishing = nullptr;
+    refusedDelete = refusedCreate = refusedSet = vanishing = guarded = nullptr;
     deletesBeforeRefusal = -1;
   }
 };
@@ -155,23 +159,15 @@ TEST_F(DflRegistryTest, DeletionRefusedPartWayLeavesTheEntryAsItWas) {
 // deletion could not be undone, so nothing of the entry is deleted, and the key is named.
 TEST_F(DflRegistryTest, AKeyThatMayNotBeChangedLeavesTheWholeEntryUntouched) {
   AddTree("Guarded", 1);
-  // Everyone: value writes and subkey creation denied, everything else allowed.
-  CreateKey(L"Guarded\\Child A\\Locked", REG_OPTION_NON_VOLATILE, L"D:(D;;0x6;;;WD)(A;;KA;;;WD)");
-  HKEY probe = nullptr;
-  ASSERT_EQ(ERROR_ACCESS_DENIED,
-            RegOpenKeyExA(HKEY_LOCAL_MACHINE, EntryPath("Guarded\\Child A\\Locked").c_str(), 0, KEY_SET_VALUE,
-                          &probe))
-      << "the platform enforces the access rules on open";
+  // Access rules that deny value writes and subkey creation; this Wine does not enforce a key's
+  // access rules for its owner, so the refusal they give on open is injected.
+  RegistrySandbox::SetValueAt(HKEY_LOCAL_MACHINE, EntryPath("Guarded\\Child A\\Locked"), {"V", "v"});
+  guarded = L"Locked";
   const RegistrySnapshot before = TakeRegistrySnapshot(HKEY_LOCAL_MACHINE, EntryPath("Guarded"));
   const DflResult result = DFL_DeleteEntry("Guarded");
   EXPECT_EQ(DflOutcome::kNotDeleted, result.outcome);
   EXPECT_EQ("Guarded\\Child A\\Locked", result.refusedKey);
   EXPECT_TRUE(before == TakeRegistrySnapshot(HKEY_LOCAL_MACHINE, EntryPath("Guarded"))) << "nothing deleted";
-  HKEY childA = nullptr;
-  ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_LOCAL_MACHINE, EntryPath("Guarded\\Child A").c_str(), 0,
-                                         KEY_ALL_ACCESS, &childA));
-  EXPECT_EQ(ERROR_SUCCESS, RegDeleteKeyW(childA, L"Locked"));
-  RegCloseKey(childA);
 }
 
 // Refusals in the undo as well: what cannot be put back is named, and everything else, before and
