@@ -5,12 +5,17 @@
 #include "app/main_window_win.h"
 #include "app/report_command_line.h"
 #include "app/report_command_line_win.h"
+#ifdef REVEREZAVIV_TEST_REGISTRY_HOOK
 #include "app/test_registry_hook_win.h"
+#endif
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCommand) {
   global_hInstance = instance;
-  // A test hook that names no scratch tree must not fall back to the machine's registry.
+#ifdef REVEREZAVIV_TEST_REGISTRY_HOOK
+  // Only in the test copy (ReverezavivTest.exe). A test hook that names no scratch tree must not fall
+  // back to the machine's registry.
   if (TestRegistryHook_Apply() == TestRegistryHook::Refused) return kReportExitFailed;
+#endif
   if (ReportCommandLine_Is(commandLine)) return ReportCommandLine_Run(commandLine);
   GUI_Run(showCommand, commandLine);
   return 0;

@@ -363,3 +363,74 @@ int Backup_RestoreSubkey(void* file, HKEY parent) {
 }
 
 void Backup_SetDirectoryForTests(const char* directory) { directoryForTests = directory ? directory : ""; }
+
+// Restoring over an entry that exists ----------------------------------------------------------------
+
+namespace {
+
+bool ReadContents(const char* path, BackupContents* contents) {
+  std::string bytes;
+  File file(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                        nullptr));
+  if (!file.valid() || !ReadRest(file.get(), &bytes)) return false;
+  return BackupFormat_Decode(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), contents) ==
+         BackupError::None;
+}
+
+// The existing entry of the backup's key: ERROR_SUCCESS with its name (display name, else the
+// backup's application name, else the key name); an entry that exists but may not be read counts as
+// existing too.
+LONG ExistingEntry(const BackupContents& contents, int source, std::string* name) {
+  Key entry;
+  const LONG opened = UninstallSource_OpenKey(source, contents.root.name.c_str(), KEY_READ, entry.receive());
+  if (opened == ERROR_FILE_NOT_FOUND) return opened;
+  *name = contents.root.name;
+  for (const BackupInfotag& tag : contents.infotags)
+    if (tag.name == "Application Name" && tag.data.c_str()[0]) *name = tag.data.c_str();
+  if (opened == ERROR_SUCCESS) {
+    char text[1024] = "";
+    DWORD size = sizeof text - 1, type = 0;
+    if (RegQueryValueExA(entry, "DisplayName", nullptr, &type, reinterpret_cast<BYTE*>(text), &size) ==
+            ERROR_SUCCESS &&
+        type == REG_SZ && text[0])
+      *name = std::string(text, strnlen(text, size));
+  }
+  return ERROR_SUCCESS;
+}
+
+}  // namespace
+
+bool Backup_TargetExists(const char* path, std::string* name) {
+  try {
+    BackupContents contents;
+    if (!path || !ReadContents(path, &contents)) return false;
+    const int source = SourceOf(contents);
+    std::string found;
+    if (source < 0 || ExistingEntry(contents, source, &found) != ERROR_SUCCESS) return false;
+    if (name) *name = found;
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+int Backup_RestoreOverExisting(const char* path) {
+  try {
+    BackupContents contents;
+    if (!path || !ReadContents(path, &contents)) return 0;
+    const int source = SourceOf(contents);
+    std::string name;
+    if (source < 0) return 0;
+    if (ExistingEntry(contents, source, &name) == ERROR_SUCCESS) {
+      std::vector<char> keyName(contents.root.name.begin(), contents.root.name.end());
+      keyName.push_back('\0');
+      std::vector<char> appName(name.begin(), name.end());
+      appName.push_back('\0');
+      if (!Backup_Create(keyName.data(), appName.data(), source)) return 0;
+    }
+    std::vector<char> file(path, path + std::strlen(path) + 1);
+    return Backup_Restore(file.data());
+  } catch (const std::exception&) {
+    return 0;
+  }
+}

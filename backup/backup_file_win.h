@@ -12,6 +12,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 #include "backup/backup_format.h"
 
 // One infotag a reader looks for; a reader passes a table of them to Backup_ReadInfotag.
@@ -43,6 +45,16 @@ int Backup_Create(char* keyName, char* appName, int source = 0);
 // first: a damaged file, or one naming an uninstall key this program does not know, is refused with
 // the registry untouched.
 int Backup_Restore(char* path);
+
+// Restoring over an entry that exists would merge an old backup into a program installed since (its
+// command and version overwritten, with nothing to bring them back): the caller asks first, and the
+// entry as it is now is backed up before the restore. Neither shows anything, so a command line can
+// use them as well as the backup manager.
+// Whether the entry the backup file at path restores to exists now; its display name (or key name) in *name.
+bool Backup_TargetExists(const char* path, std::string* name);
+// Backs up the existing entry first (a normal backup file the manager lists), then restores over it
+// (merging, as before). Restores nothing and returns 0 when that backup cannot be made.
+int Backup_RestoreOverExisting(const char* path);
 
 // Reads the next infotag of an open backup file into the table entry of the same name. True only when
 // an entry matched and its data was read whole; data longer than the entry's capacity is skipped.
