@@ -1,5 +1,5 @@
 // The program's entry point: keeps the module instance, then either writes the report a command line
-// asks for (report_command_line_win.h) or runs the shell.
+// asks for (report_command_line_win.h) or runs the main window.
 #include <windows.h>
 
 #include "app/main_window_win.h"
