@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "app/report_command_line_win.h"
+
 namespace {
 
 bool IsUsableHandle(HANDLE handle) {
@@ -25,9 +27,7 @@ bool Write(DWORD standardHandle, const std::string& text) {
   HANDLE output = GetStdHandle(standardHandle);
   if (!IsUsableHandle(output)) output = ParentConsole();
   if (!output) return false;
-  DWORD written = 0;
-  return WriteFile(output, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
-         written == text.size();
+  return ReportCommandLine_WriteText(output, text);
 }
 
 }  // namespace

@@ -1,15 +1,18 @@
 // The backup file of an uninstall entry, on the Windows side: the backup directory beside the
 // executable, writing a new backup of an entry's whole key (Backup_Create), restoring one below the
 // uninstall key (Backup_Restore), and the infotag reader the backup manager lists files with. The byte
-// layout itself lives in backup_format.h; this module walks the registry and moves bytes in and out of
-// files. Used by the delete-from-list workflow and the uninstall wizard (Backup_Create) and by the
-// backup manager (Backup_GetFilePath, Backup_ReadInfotag, BackupBuffer, Backup_Restore).
+// layout itself lives in backup_format.h and the registry side of a key in
+// catalogue/registry_key_tree_win.h; this module moves the bytes in and out of files. Used by the
+// delete-from-list workflow and the uninstall wizard (Backup_Create) and by the backup manager
+// (Backup_GetFilePath, Backup_ReadInfotag, BackupBuffer, Backup_Restore).
 //
 // Nothing is lost from a backup: every value and subkey is stored whatever its size, or the backup
 // fails and leaves no file. A restore checks the whole file before it writes to the registry.
 #pragma once
 
 #include <windows.h>
+
+#include <string>
 
 #include "backup/backup_format.h"
 
@@ -43,6 +46,16 @@ int Backup_Create(char* keyName, char* appName, int source = 0);
 // the registry untouched.
 int Backup_Restore(char* path);
 
+// Restoring over an entry that exists would merge an old backup into a program installed since (its
+// command and version overwritten, with nothing to bring them back): the caller asks first, and the
+// entry as it is now is backed up before the restore. Neither shows anything, so a command line can
+// use them as well as the backup manager.
+// Whether the entry the backup file at path restores to exists now; its display name (or key name) in *name.
+bool Backup_TargetExists(const char* path, std::string* name);
+// Backs up the existing entry first (a normal backup file the manager lists), then restores over it
+// (merging, as before). Restores nothing and returns 0 when that backup cannot be made.
+int Backup_RestoreOverExisting(const char* path);
+
 // Reads the next infotag of an open backup file into the table entry of the same name. True only when
 // an entry matched and its data was read whole; data longer than the entry's capacity is skipped.
 // When room is left after the data, a zero byte follows it, so text read from a foreign file without
@@ -57,14 +70,6 @@ int Backup_WriteInfotagString(void* file, char* name, char* text);
 int Backup_SaveSubkey(void* file, HKEY parent, char* keyName, REGSAM view = 0);
 // Reads the key record at the file's position, checks it whole, then writes it below parent.
 int Backup_RestoreSubkey(void* file, HKEY parent);
-
-// The whole tree of the key name below parent, every value byte for byte and every subkey; false
-// when any part of it can't be read. The delete-from-list workflow holds an entry this way before it
-// deletes anything, so that a deletion refused part-way can be put back. `view` is the registry view
-// of the keys (0: the process's own; KEY_WOW64_64KEY).
-bool Backup_ReadKeyTree(HKEY parent, const char* name, BackupKey* key, REGSAM view = 0);
-// Writes key below parent: created, or opened and merged into when it exists.
-bool Backup_WriteKeyTree(HKEY parent, const BackupKey& key, REGSAM view = 0);
 
 // Tests only: put backups in directory instead of beside the executable (null goes back).
 void Backup_SetDirectoryForTests(const char* directory);

@@ -15,7 +15,7 @@
 #include "backup/backup_format.h"
 #include "catalogue/uninstall_list_win.h"
 #include "resources/resource.h"
-#include "shell/main_window_win.h"
+#include "shell/app_globals_win.h"
 
 namespace {
 
@@ -139,12 +139,22 @@ void DeleteFileAndRow(HWND dialog, HWND list, int row) {
   DeleteRow(list, row);
 }
 
+void FillList(HWND list);
+
 }  // namespace
 
 BOOL BackupDlg_OnInitDlg(HWND dialog) {
   HWND list = BackupList(dialog);
   ListView_SetExtendedListViewStyle(list, LVS_EX_FULLROWSELECT);
   InsertColumns(list);
+  FillList(list);
+  return FALSE;
+}
+
+namespace {
+
+// Every backup file of the folder that this version reads, newest first.
+void FillList(HWND list) {
   char pattern[kPathSize];
   char bak[] = "*.bak";
   Backup_GetFilePath(pattern, sizeof pattern, bak);
@@ -161,8 +171,40 @@ BOOL BackupDlg_OnInitDlg(HWND dialog) {
     FindClose(find);
   }
   ListView_SortItems(list, BackupDlg_SortList, 0);
-  return FALSE;
 }
+
+// Restoring over an entry that exists asks first, naming it, and on Yes backs the entry up as it is
+// now, so the restore can itself be undone; the new backup gets its row. A restore that did not happen
+// says so. True when the backup was restored; *row follows the restored file's row.
+bool RestoreRow(HWND dialog, HWND list, int* row) {
+  const std::string path = RowPath(list, *row);
+  std::string name;
+  if (!Backup_TargetExists(path.c_str(), &name)) {
+    if (Backup_Restore(const_cast<char*>(path.c_str()))) return true;
+    MessageBoxA(dialog, "Failed to restore the backup file", "Error", MB_OK | MB_ICONERROR);
+    return false;
+  }
+  const std::string question = "The entry \"" + name +
+                               "\" is in the uninstall list now. Restoring the backup merges it into that "
+                               "entry.\r\n\r\nThe entry as it is now will be backed up first. Restore?";
+  if (MessageBoxA(dialog, question.c_str(), "Restore Backup", MB_YESNO | MB_ICONQUESTION) != IDYES)
+    return false;
+  const int restored = Backup_RestoreOverExisting(path.c_str());
+  // A backup made before a restore that then failed is listed too: the user's files are never hidden.
+  for (int r = ListView_GetItemCount(list); r-- > 0;) DeleteRow(list, r);
+  FillList(list);
+  *row = -1;
+  for (int r = ListView_GetItemCount(list); r-- > 0;)
+    if (path == RowPath(list, r)) *row = r;
+  if (restored) return true;
+  MessageBoxA(dialog,
+              "Nothing was restored: the entry as it is now could not be backed up first, or the backup "
+              "file could not be restored.",
+              "Error", MB_OK | MB_ICONERROR);
+  return false;
+}
+
+}  // namespace
 
 int CALLBACK BackupDlg_SortList(LPARAM first, LPARAM second, LPARAM) {
   FILETIME a = {}, b = {};
@@ -185,13 +227,12 @@ void BackupDlg_RestoreBackup(HWND dialog) {
   HWND list = BackupList(dialog);
   const int row = SelectedRow(list);
   if (row < 0) return;
-  if (!Backup_Restore(RowPath(list, row))) {
-    MessageBoxA(dialog, "Failed to restore the backup file", "Error", MB_OK | MB_ICONERROR);
-    return;
-  }
+  int restoredRow = row;
+  if (!RestoreRow(dialog, list, &restoredRow)) return;
   if (MessageBoxA(dialog, "Restored successfuly. Delete backup file?", "Restore Finished", kQuestion) ==
-      IDYES)
-    DeleteFileAndRow(dialog, list, row);
+          IDYES &&
+      restoredRow >= 0)
+    DeleteFileAndRow(dialog, list, restoredRow);
 }
 
 INT_PTR CALLBACK BackupDlg_Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {

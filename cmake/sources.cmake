@@ -1,7 +1,7 @@
 # Source lists shared by the Windows build and the host build (host/).
 # Convention: files that call Windows end in _win.cpp (tests: _win_test.cpp); every other source in the
 # subsystem folders is platform-free and also builds on the host, where it runs under the sanitizers.
-set(SUBSYSTEMS catalogue workflows backup reports shell taskpane app)
+set(SUBSYSTEMS catalogue shell backup workflows reports taskpane app)
 get_filename_component(REPO_ROOT ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUTE)
 
 set(PORTABLE_SOURCES)
@@ -17,6 +17,8 @@ foreach(dir ${SUBSYSTEMS})
   endforeach()
 endforeach()
 list(FILTER WIN32_SOURCES EXCLUDE REGEX "/app/(winmain|console_companion)_win\\.cpp$")
+# The registry redirection for tests that run the program as a child goes only into its test copy.
+list(FILTER WIN32_SOURCES EXCLUDE REGEX "/app/test_registry_hook_win\\.cpp$")
 
 set(PORTABLE_TESTS)
 set(WIN32_TESTS)

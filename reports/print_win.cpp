@@ -6,11 +6,13 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
+#include <string_view>
 
 #include "catalogue/uninstall_list_win.h"
 #include "reports/print_layout.h"
 #include "resources/resource.h"
-#include "shell/main_window_win.h"
+#include "shell/app_globals_win.h"
 
 int bPrinting = 0;
 float fPrintProgress = 0.0f;
@@ -100,10 +102,15 @@ bool PrintPages(HDC dc, const PrintLayout& layout, HFONT titleFont, HFONT nameFo
     // Asking the abort callback rather than only reading the flag keeps the Abort button and the
     // progress bar alive on spoolers that call the callback only when the document starts.
     if (!PrintAbortProc(dc, 0)) return false;
-    const char* name = UninstallList_GetSortedItem(i)->tcsDisplayName;
     SelectObject(dc, nameFont);
+    const std::string name = Print_BreakName(
+        UninstallList_GetSortedItem(i)->tcsDisplayName, layout.columnWidth, [dc](std::string_view piece) {
+          SIZE size = {};
+          GetTextExtentPoint32A(dc, piece.data(), static_cast<int>(piece.size()), &size);
+          return static_cast<int>(size.cx);
+        });
     RECT measured = {0, 0, layout.columnWidth, 0};
-    DrawTextA(dc, name, -1, &measured, kNameFormat | DT_CALCRECT);
+    DrawTextA(dc, name.c_str(), -1, &measured, kNameFormat | DT_CALCRECT);
     const int h = measured.bottom - measured.top;
     const PrintFlow::Step step = flow.Place(h);
     if (step == PrintFlow::Step::kSkip) continue;
@@ -114,7 +121,7 @@ bool PrintPages(HDC dc, const PrintLayout& layout, HFONT titleFont, HFONT nameFo
     const int left = layout.ColumnLeft(flow.column());
     const int top = layout.listTop + flow.top();
     RECT at = {left, top, left + (measured.right - measured.left), top + h};
-    flow.Advance(DrawTextA(dc, name, -1, &at, kNameFormat));
+    flow.Advance(DrawTextA(dc, name.c_str(), -1, &at, kNameFormat));
     fPrintProgress = static_cast<float>(i) / static_cast<float>(nNumApps);
   }
   return EndPage(dc) > 0;

@@ -2,6 +2,8 @@
 
 #include <commdlg.h>
 
+#include <string>
+
 ReportWriteFn ReportFile_WriteFn = WriteFile;
 
 bool ReportFile_AskName(HWND owner, const char* filter, const char* title, const char* defaultExtension,
@@ -19,8 +21,18 @@ bool ReportFile_AskName(HWND owner, const char* filter, const char* title, const
   return GetSaveFileNameA(&ofn) != 0;
 }
 
+namespace {
+
+// The report being written, beside its target so that the move over it stays within one volume.
+std::string PartName(const char* fileName) {
+  return std::string(fileName) + ".part" + std::to_string(GetCurrentProcessId());
+}
+
+}  // namespace
+
 HANDLE ReportFile_Create(const char* fileName) {
-  return CreateFileA(fileName, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  return CreateFileA(PartName(fileName).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                     FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
 int ReportFile_Write(HANDLE file, const void* bytes, std::size_t size) {
@@ -36,7 +48,9 @@ int ReportFile_Write(HANDLE file, const void* bytes, std::size_t size) {
 }
 
 int ReportFile_Close(HANDLE file, const char* fileName, bool ok) {
+  const std::string part = PartName(fileName);
   if (!CloseHandle(file)) ok = false;
-  if (!ok) DeleteFileA(fileName);
+  if (ok && !MoveFileExA(part.c_str(), fileName, MOVEFILE_REPLACE_EXISTING)) ok = false;
+  if (!ok) DeleteFileA(part.c_str());
   return ok ? 1 : 0;
 }

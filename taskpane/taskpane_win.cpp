@@ -3,7 +3,7 @@
 #include <windowsx.h>
 
 #include "resources/resource.h"
-#include "shell/main_window_win.h"
+#include "shell/app_globals_win.h"
 #include "taskpane/details_page_win.h"
 #include "taskpane/search_page_win.h"
 #include "taskpane/taskpane_geometry.h"
@@ -98,9 +98,8 @@ void TaskPane_OnSize(HWND window, UINT, int, int) {
   }
 }
 
-void TaskPane_OnPaint(HWND window) {
-  PAINTSTRUCT paint;
-  HDC dc = BeginPaint(window, &paint);
+// The caption band: its picture and the active page's caption.
+void PaintCaptionBand(HWND window, HDC dc) {
   if (bmpCaption) {
     HDC picture = CreateCompatibleDC(dc);
     HGDIOBJ oldBitmap = SelectObject(picture, bmpCaption);
@@ -120,6 +119,12 @@ void TaskPane_OnPaint(HWND window) {
     SelectObject(dc, oldFont);
     if (bold) DeleteObject(bold);
   }
+}
+
+void TaskPane_OnPaint(HWND window) {
+  PAINTSTRUCT paint;
+  HDC dc = BeginPaint(window, &paint);
+  PaintCaptionBand(window, dc);
   EndPaint(window, &paint);
 }
 
@@ -231,8 +236,11 @@ LRESULT CALLBACK TaskPane_WndProc(HWND window, UINT message, WPARAM wParam, LPAR
     HANDLE_MSG(window, WM_DESTROY, TaskPane_OnDestroy);
     HANDLE_MSG(window, WM_SIZE, TaskPane_OnSize);
     HANDLE_MSG(window, WM_PAINT, TaskPane_OnPaint);
-    HANDLE_MSG(window, WM_LBUTTONDOWN, TaskPane_OnLButtonDown);
-    HANDLE_MSG(window, WM_COMMAND, TaskPane_OnCommand);
+    case WM_PRINTCLIENT:  // the band drawn into another device context (a snapshot of the window)
+      PaintCaptionBand(window, reinterpret_cast<HDC>(wParam));
+      return 0;
+      HANDLE_MSG(window, WM_LBUTTONDOWN, TaskPane_OnLButtonDown);
+      HANDLE_MSG(window, WM_COMMAND, TaskPane_OnCommand);
   }
   return DefWindowProcA(window, message, wParam, lParam);
 }

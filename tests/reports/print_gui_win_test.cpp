@@ -18,7 +18,7 @@
 #include "catalogue/uninstall_list_win.h"
 #include "reports/print_win.h"
 #include "resources/resource.h"
-#include "shell/main_window_win.h"
+#include "app/main_window_win.h"
 #include "tests/reports/printed_pdfs_win.h"
 #include "tests/support/dialog_driver_win.h"
 #include "tests/support/gui_fixture_win.h"
@@ -38,6 +38,14 @@ std::vector<std::string> Numbered(int count, const char* format) {
 
 bool Contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
+}
+
+// The text without blanks and line ends: a name broken over lines in its column still reads whole.
+std::string WithoutBlanks(const std::string& text) {
+  std::string kept;
+  for (char c : text)
+    if (c != ' ' && c != '\n' && c != '\r' && c != '\t') kept += c;
+  return kept;
 }
 
 constexpr int kPrinterCombo = 0x473;
@@ -220,6 +228,57 @@ TEST_F(PrintTest, LongNamesWrapInTheirColumnAndAreNeverSplit) {
   }
 }
 
+// A word wider than its column is cut at the column's edge: every piece of it is printed inside its
+// own column, on lines of its own, and nothing follows over them in that column.
+TEST_F(PrintTest, AWordWiderThanItsColumnBreaksAtTheColumnsEdge) {
+  const std::string wide = "Microsoft.WindowsAppRuntime.Singleton.Framework.x64";
+  std::vector<std::string> names = Numbered(400, "Item %04d");
+  names.push_back("Item 0200 " + wide);
+  ListOnly(names);
+  Print(1);
+  const std::vector<std::string> pdfs = printed::WaitForNew(before, 1);
+  ASSERT_EQ(1u, pdfs.size());
+  const std::vector<printed::Word> words = printed::Words(pdfs[0]);
+  std::map<int, std::set<double>> columnsOfPage;
+  for (const printed::Word& w : words)
+    if (w.text == "Item") columnsOfPage[w.page].insert(w.x);
+
+  // The pieces: the words after "Item 0200" up to the next "Item", read back in order.
+  std::vector<printed::Word> pieces;
+  for (std::size_t i = 0; i + 1 < words.size() && pieces.empty(); ++i) {
+    if (words[i].text != "Item" || words[i + 1].text != "0200" || i + 2 >= words.size() ||
+        words[i + 2].text == "Item")
+      continue;
+    for (std::size_t j = i + 2; j < words.size() && words[j].text != "Item"; ++j) pieces.push_back(words[j]);
+  }
+  ASSERT_FALSE(pieces.empty());
+  std::string joined;
+  for (const printed::Word& w : pieces) joined += w.text;
+  EXPECT_EQ(wide, joined) << "all of it is printed";
+  EXPECT_GE(pieces.size(), 2u) << "broken over lines";
+
+  const std::set<double>& edges = columnsOfPage[pieces[0].page];
+  ASSERT_GE(edges.size(), 3u) << "short names: several columns";
+  auto next = edges.upper_bound(pieces[0].x + 0.5);
+  ASSERT_NE(edges.begin(), next);
+  const double left = *std::prev(next);
+  ASSERT_NE(edges.end(), next) << "the name's column is not the last one";
+  const double right = *next;
+  for (std::size_t k = 0; k < pieces.size(); ++k) {
+    EXPECT_EQ(pieces[0].page, pieces[k].page);
+    EXPECT_GE(pieces[k].x, left - 0.5) << pieces[k].text;
+    EXPECT_LT(pieces[k].right, right) << pieces[k].text << " is printed over the next column";
+    if (k) EXPECT_GT(pieces[k].y, pieces[k - 1].y) << pieces[k].text << " on a line of its own";
+  }
+  // Its measured height counted every line: the next name in the column starts below the last piece.
+  for (const printed::Word& w : words) {
+    if (w.page == pieces[0].page && w.text == "Item" && w.x >= left - 0.5 && w.x < right &&
+        w.y > pieces[0].y) {
+      EXPECT_GT(w.y, pieces.back().y) << "a name is printed over the broken word's lines";
+    }
+  }
+}
+
 TEST_F(PrintTest, EachCopyIsADocumentOfItsOwnNumberedFromOne) {
   {
     DialogDriver driver;  // from the keyboard this time
@@ -234,7 +293,8 @@ TEST_F(PrintTest, EachCopyIsADocumentOfItsOwnNumberedFromOne) {
     const std::vector<std::string> pages = printed::PageTexts(pdf);
     ASSERT_EQ(1u, pages.size()) << pdf;
     EXPECT_TRUE(Contains(pages[0], "- 1 -")) << pdf;
-    for (const std::string& name : gui::kSmallCatalogueNames) EXPECT_TRUE(Contains(pages[0], name)) << name;
+    for (const std::string& name : gui::kSmallCatalogueNames)
+      EXPECT_TRUE(Contains(WithoutBlanks(pages[0]), WithoutBlanks(name))) << name;
   }
 }
 

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "catalogue/uninstall_list_win.h"
 #include "reports/database_report_win.h"
@@ -157,6 +160,20 @@ TEST_F(ReportWritersTest, DatabaseFilesMatchTheGoldenFiles) {
   EXPECT_EQ(ReadGolden("tests/reports/golden/db_quoted.txt"), Database(',', true));
 }
 
+static std::vector<std::string> FilesIn(const TempDir& dir) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA found;
+  HANDLE find = FindFirstFileA(dir.File("*").c_str(), &found);
+  if (find == INVALID_HANDLE_VALUE) return names;
+  do {
+    const std::string name = found.cFileName;
+    if (name != "." && name != "..") names.push_back(name);
+  } while (FindNextFileA(find, &found));
+  FindClose(find);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 TEST_F(ReportWritersTest, FilesThatCannotBeCreatedOrWrittenAreNotReportedAsWritten) {
   const std::string nowhere = dir.File("no such dir\\report.htm");
   EXPECT_EQ(0, WebRep_WriteFile(nowhere.c_str()));
@@ -176,6 +193,14 @@ TEST_F(ReportWritersTest, FilesThatCannotBeCreatedOrWrittenAreNotReportedAsWritt
   ReportFile_WriteFn = WriteFile;
   EXPECT_EQ(1, WebRep_WriteFile(web.c_str()));
   EXPECT_EQ(1, DbRep_WriteToFile(db.c_str()));
+  // A failed write leaves the last good report whole, and nothing beside it.
+  const std::string good = ReadBinaryFile(web);
+  ASSERT_FALSE(good.empty());
+  ReportFile_WriteFn = DiskFull;
+  roomOnDisk = 100;
+  EXPECT_EQ(0, WebRep_WriteFile(web.c_str()));
+  EXPECT_EQ(good, ReadBinaryFile(web));
+  EXPECT_EQ((std::vector<std::string>{"full.htm", "full.txt"}), FilesIn(dir));
 }
 
 TEST_F(ReportWritersTest, WriteLineWritesLongTextInFullAndTakesPercentsFromArgumentsOnly) {

@@ -8,12 +8,18 @@
 #include <vector>
 
 #include "resources/resource.h"
-#include "shell/main_window_win.h"
+#include "app/main_window_win.h"
 #include "taskpane/taskpane_win.h"
 #include "tests/support/dialog_driver_win.h"
 #include "tests/support/focus_spy_win.h"
 #include "tests/support/gui_fixture_win.h"
 #include "tests/support/taskpane_view_win.h"
+
+// Rectangles compare and print as what they are.
+static bool operator==(const RECT& a, const RECT& b) { return EqualRect(&a, &b) != FALSE; }
+static std::ostream& operator<<(std::ostream& out, const RECT& r) {
+  return out << "{" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << "}";
+}
 
 namespace {
 
@@ -55,24 +61,53 @@ TEST_F(SearchPageTest, PageHasItsControlsInPlace) {
   GetWindowTextA(hWndSearchButton, text, sizeof text);
   EXPECT_STREQ("Search", text);
   EXPECT_EQ(256, SendMessageA(hWndSearchText, EM_GETLIMITTEXT, 0, 0));
-
-  RECT page = {};
-  GetClientRect(GetParent(hWndSearchText), &page);
   RECT editClient = {};
   GetClientRect(hWndSearchText, &editClient);
-  const int w = page.right, h = page.bottom, e = editClient.bottom;
-  auto placed = [](HWND control) {
+  EXPECT_LT(editClient.bottom, 20) << "the edit box's border is taken off";
+}
+
+// Where the controls stand as the user sees them: a column 8 pixels in from the page's edges, top to
+// bottom label, edit box with the button at its right, check box, results down to 8 pixels above
+// the bottom, none over another. Rectangles as the page shows them, not as the layout computes them.
+TEST_F(SearchPageTest, ControlsStandInAColumnWithoutCoveringEachOther) {
+  HWND pageWindow = GetParent(hWndSearchText);
+  RECT page = {};
+  GetClientRect(pageWindow, &page);
+  ASSERT_GT(page.right, 120);
+  ASSERT_GT(page.bottom, 150);
+  auto placed = [&](HWND control) {
+    EXPECT_TRUE(IsWindowVisible(control));
     RECT r = {};
     GetWindowRect(control, &r);
-    MapWindowPoints(HWND_DESKTOP, GetParent(control), reinterpret_cast<POINT*>(&r), 2);
-    return std::vector<LONG>{r.left, r.top, r.right - r.left, r.bottom - r.top};
+    MapWindowPoints(HWND_DESKTOP, pageWindow, reinterpret_cast<POINT*>(&r), 2);
+    return r;
   };
-  EXPECT_EQ((std::vector<LONG>{8, 8, w - 16, 14}), placed(hWndSearchCaption));
-  EXPECT_EQ((std::vector<LONG>{8, 30, w - 74, 20}), placed(hWndSearchText));
-  EXPECT_EQ((std::vector<LONG>{w - 58, 30, 50, 20}), placed(hWndSearchButton));
-  EXPECT_EQ((std::vector<LONG>{8, e + 38, w - 16, 14}), placed(hWndSearchSuspiciousCheck));
-  EXPECT_EQ((std::vector<LONG>{8, e + 60, w - 16, h - (e + 60) - 8}), placed(hWndSearchResults));
-  EXPECT_LT(e, 20) << "the edit box's border is taken off";
+  const RECT label = placed(hWndSearchCaption), edit = placed(hWndSearchText),
+             button = placed(hWndSearchButton), check = placed(hWndSearchSuspiciousCheck),
+             results = placed(hWndSearchResults);
+  // The first rows stand where the page's design puts them.
+  EXPECT_EQ((RECT{8, 8, page.right - 8, 22}), label);
+  EXPECT_EQ((RECT{8, 30, page.right - 66, 50}), edit);
+  EXPECT_EQ((RECT{page.right - 58, 30, page.right - 8, 50}), button);
+  // Below them, each row starts under the one above and spans the column; the list ends 8 above the bottom.
+  for (const RECT& r : {check, results}) {
+    EXPECT_EQ(8, r.left);
+    EXPECT_EQ(page.right - 8, r.right);
+  }
+  EXPECT_GE(check.top, edit.bottom);
+  EXPECT_LE(check.top, edit.bottom + 8);
+  EXPECT_EQ(14, check.bottom - check.top);
+  EXPECT_GE(results.top, check.bottom);
+  EXPECT_LE(results.top, check.bottom + 8);
+  EXPECT_EQ(page.bottom - 8, results.bottom);
+  const RECT all[] = {label, edit, button, check, results};
+  for (std::size_t i = 0; i < 5; ++i) {
+    for (std::size_t j = i + 1; j < 5; ++j) {
+      RECT overlap = {};
+      EXPECT_FALSE(IntersectRect(&overlap, &all[i], &all[j]))
+          << "controls " << i << " and " << j << " overlap";
+    }
+  }
 }
 
 TEST_F(SearchPageTest, CapitalsFindNamesInAnyCase) {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "resources/resource.h"
-#include "shell/main_window_win.h"
+#include "app/main_window_win.h"
 #include "taskpane/search_page_win.h"
 #include "tests/support/gui_fixture_win.h"
 #include "tests/support/taskpane_view_win.h"
@@ -178,6 +178,24 @@ TEST_F(TaskPaneTest, BackAndForwardStopAtTheEnds) {
   for (const Case& step : steps) {
     Click(step.button);
     EXPECT_EQ(step.after, State()) << "click at " << step.button.x;
+  }
+}
+
+// Activating a page marks the caption band for repainting, so the new caption shows without waiting
+// for something else to repaint the pane.
+TEST_F(TaskPaneTest, ActivatingAPageRepaintsTheCaptionBand) {
+  gui::PumpMessages();
+  for (int page : {CMD_DETAILS_PANEL, CMD_SEARCH_PANEL}) {
+    RECT pending = {};
+    ASSERT_FALSE(GetUpdateRect(hWndTaskPane, &pending, FALSE)) << "nothing waits to be painted";
+    TaskPane_ActivatePage(page);
+    ASSERT_TRUE(GetUpdateRect(hWndTaskPane, &pending, FALSE)) << page;
+    EXPECT_EQ(0, pending.top);
+    EXPECT_GE(pending.bottom, 24);
+    EXPECT_LE(pending.left, 44);
+    EXPECT_GE(pending.right, kTaskPaneWidth - 44);
+    gui::PumpMessages();
+    EXPECT_EQ(page == CMD_SEARCH_PANEL ? "Search" : "Details", pane::ActiveCaption());
   }
 }
 
