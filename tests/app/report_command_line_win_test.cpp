@@ -299,7 +299,7 @@ TEST_F(ReportCommandLineRun, TheProgramItselfHasNoRegistrySwitch) {
   EXPECT_EQ(1u, refused.exitCode) << "the test copy refuses a tree that is no scratch tree";
   const ChildRun run = RunProgram("/?", "Software\\Microsoft", false, nullptr, BinPath("Reverezaviv.exe"));
   EXPECT_EQ(0u, run.exitCode);
-  EXPECT_EQ(ReportCommandUsage(), run.out);
+  EXPECT_EQ(CommandLineUsage(), run.out);
 }
 
 TEST_F(ReportCommandLineRun, WithoutAnyConsoleErrorsEndTheRunWithoutWaitingForAnyone) {
