@@ -11,6 +11,7 @@
 #include "app/console_messages_win.h"
 #include "app/entry_argument_win.h"
 #include "app/removal_command_line.h"
+#include "app/restore_command_win.h"
 #include "app/uninstall_plan.h"
 #include "backup/backup_file_win.h"
 #include "catalogue/registry_win.h"
@@ -226,6 +227,11 @@ int RemovalCommandLine_Run(const char* commandLine) {
     case RemovalCommandKind::Restore:
       break;
   }
-  ShowError("Restoring from the command line is not available in this build.", false);
-  return kRestoreExitFailed;
+  std::string message;
+  const int exitCode = RestoreCommand_Run(command.backup, &message);
+  if (exitCode == kRestoreExitRestored)
+    ConsoleMessages_Out(message + "\r\n");
+  else
+    ShowError(message, false);
+  return exitCode;
 }
