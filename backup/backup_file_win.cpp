@@ -7,6 +7,8 @@
 
 #include "backup/backup_format.h"
 #include "catalogue/registry_win.h"
+#include "catalogue/text_rules.h"
+#include "catalogue/text_win.h"
 #include "catalogue/uninstall_source_win.h"
 
 char BackupBuffer[kBackupBufferSize];
@@ -147,7 +149,8 @@ bool ReadRest(HANDLE file, std::string* bytes) {
 bool ReadKeyTree(HKEY parent, const std::string& name, BackupKey* key, int depth, REGSAM view) {
   if (depth > kMaxKeyDepth) return false;
   Key opened;
-  if (RegOpenKeyExA(parent, name.c_str(), 0, KEY_READ | view, opened.receive()) != ERROR_SUCCESS) return false;
+  if (RegOpenKeyExA(parent, name.c_str(), 0, KEY_READ | view, opened.receive()) != ERROR_SUCCESS)
+    return false;
   DWORD longestSubkey = 0, longestValueName = 0, longestData = 0;
   if (RegQueryInfoKeyA(opened, nullptr, nullptr, nullptr, nullptr, &longestSubkey, nullptr, nullptr,
                        &longestValueName, &longestData, nullptr, nullptr) != ERROR_SUCCESS)
@@ -210,8 +213,8 @@ bool ReadKeyTree(HKEY parent, const std::string& name, BackupKey* key, int depth
 // Writes key below parent: created, or opened and merged into when it exists.
 bool WriteKeyTree(HKEY parent, const BackupKey& key, REGSAM view) {
   Key created;
-  if (RegCreateKeyExA(parent, key.name.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE | view, nullptr,
-                      created.receive(), nullptr) != ERROR_SUCCESS)
+  if (RegCreateKeyExA(parent, key.name.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE | view,
+                      nullptr, created.receive(), nullptr) != ERROR_SUCCESS)
     return false;
   for (const BackupKey& subkey : key.subkeys)
     if (!WriteKeyTree(created, subkey, view)) return false;
@@ -271,9 +274,28 @@ class NewBackupFile {
   bool kept_ = false;
 };
 
+// The code page of the texts of a file written as `text`.
+UINT FileCodePage(BackupText text) {
+  return text == BackupText::Utf8 ? static_cast<UINT>(CP_UTF8) : Text_SystemAnsiCodePage();
+}
+
 bool CreateBackup(char* keyName, char* appName, int source) {
   Key uninstall;
   if (UninstallSource_OpenKey(source, nullptr, KEY_READ, uninstall.receive()) != ERROR_SUCCESS) return false;
+  const BackupText processText = Backup_ProcessText();
+  // The whole entry is read before the file is made: whether it holds text outside ASCII decides the
+  // infotags, which come first.
+  BackupKey tree;
+  if (!keyName || !BackupFormat_IsKeyName(keyName, processText) ||
+      !ReadKeyTree(uninstall, keyName, &tree, 1, UninstallSource_View(source)))
+    return false;
+  const bool otherText = (appName && !STR_IsPlainAscii(appName)) || BackupFormat_HasOtherText(tree);
+  // Plain ASCII, or text in the machine's code page (a Windows that ignores the manifest), is written
+  // as it always was; only UTF-8 text outside ASCII is marked.
+  const BackupText fileText = otherText ? processText : BackupText::Ansi;
+  std::string record;
+  if (BackupFormat_AppendKeyRecord(record, tree, fileText) != BackupError::None) return false;
+
   const std::string directory = BackupDirectory();
   NewBackupFile file;
   // Counting on is worth it only past names that are taken; a missing or invalid directory fails
@@ -291,12 +313,15 @@ bool CreateBackup(char* keyName, char* appName, int source) {
 
   nInfotagsWritten = 0;
   char tagName[] = "Application Name";
+  char encodingTag[] = "Encoding";
+  char utf8[] = "UTF-8";
   char empty[] = "";
   // A failed infotag write is a failed backup: the header would not count the bytes already written.
   if (!Seek(file.get(), kBackupHeaderSize, FILE_BEGIN) ||
       !Backup_WriteInfotagString(file.get(), tagName, appName ? appName : empty) ||
       !WriteSourceInfotag(file.get(), source) ||
-      !Backup_SaveSubkey(file.get(), uninstall, keyName, UninstallSource_View(source)))
+      (fileText == BackupText::Utf8 && !Backup_WriteInfotagString(file.get(), encodingTag, utf8)) ||
+      !WriteAll(file.get(), record.data(), record.size()))
     return false;
   // The header goes in last, so a file cut short by a failure never carries the magic.
   const std::string header = BackupFormat_EncodeHeader(static_cast<std::uint32_t>(nInfotagsWritten));
@@ -321,11 +346,19 @@ bool RestoreBackup(const char* path) {
   bytes.clear();
   const int source = SourceOf(contents);
   if (source < 0) return false;  // a key this program does not know: never guess where it belongs
+  // Names and texts go back as they were made: a file in another code page than the process's is
+  // carried over whole, or refused before the registry is touched.
+  const BackupText fileText = BackupFormat_TextOf(contents);
+  if (BackupFormat_HasOtherText(contents.root) &&
+      !BackupFormat_ConvertTexts(
+          &contents.root, [fileText](std::string* text) { return Backup_TextToProcess(text, fileText); }))
+    return false;
   Key uninstall;
   // The machine's key is always there; a user's uninstall key exists only once a program registered.
-  const LONG opened = source == kSourceMachine
-                          ? UninstallSource_OpenKey(source, nullptr, KEY_READ | KEY_WRITE, uninstall.receive())
-                          : UninstallSource_CreateKey(source, KEY_READ | KEY_WRITE, uninstall.receive());
+  const LONG opened =
+      source == kSourceMachine
+          ? UninstallSource_OpenKey(source, nullptr, KEY_READ | KEY_WRITE, uninstall.receive())
+          : UninstallSource_CreateKey(source, KEY_READ | KEY_WRITE, uninstall.receive());
   if (opened != ERROR_SUCCESS) return false;
   return WriteKeyTree(uninstall, contents.root, UninstallSource_View(source));
 }
@@ -416,12 +449,12 @@ int Backup_WriteInfotagString(void* file, char* name, char* text) {
 
 int Backup_SaveSubkey(void* file, HKEY parent, char* keyName, REGSAM view) {
   // An empty name would open the parent itself and store it under a name no reader accepts.
-  if (!keyName || !BackupFormat_IsKeyName(keyName)) return 0;
+  if (!keyName || !BackupFormat_IsKeyName(keyName, Backup_ProcessText())) return 0;
   try {
     BackupKey tree;
     if (!ReadKeyTree(parent, keyName, &tree, 1, view)) return 0;
     std::string bytes;
-    if (BackupFormat_AppendKeyRecord(bytes, tree) != BackupError::None) return 0;
+    if (BackupFormat_AppendKeyRecord(bytes, tree, Backup_ProcessText()) != BackupError::None) return 0;
     return WriteAll(file, bytes.data(), bytes.size()) ? 1 : 0;
   } catch (const std::exception&) {
     return 0;
@@ -435,8 +468,9 @@ int Backup_RestoreSubkey(void* file, HKEY parent) {
     if (!Seek(file, 0, FILE_CURRENT, &start) || !ReadRest(file, &bytes)) return 0;
     BackupKey key;
     std::size_t consumed = 0;
-    const BackupError error = BackupFormat_DecodeKeyRecord(
-        reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), &key, &consumed);
+    const BackupError error =
+        BackupFormat_DecodeKeyRecord(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), &key,
+                                     &consumed, Backup_ProcessText());
     if (error != BackupError::None || !Seek(file, start + static_cast<LONGLONG>(consumed), FILE_BEGIN))
       return 0;
     return WriteKeyTree(parent, key, 0) ? 1 : 0;
@@ -446,7 +480,7 @@ int Backup_RestoreSubkey(void* file, HKEY parent) {
 }
 
 bool Backup_ReadKeyTree(HKEY parent, const char* name, BackupKey* key, REGSAM view) {
-  if (!name || !BackupFormat_IsKeyName(name)) return false;
+  if (!name || !BackupFormat_IsKeyName(name, Backup_ProcessText())) return false;
   try {
     BackupKey tree;
     if (!ReadKeyTree(parent, name, &tree, 1, view)) return false;
@@ -466,3 +500,17 @@ bool Backup_WriteKeyTree(HKEY parent, const BackupKey& key, REGSAM view) {
 }
 
 void Backup_SetDirectoryForTests(const char* directory) { directoryForTests = directory ? directory : ""; }
+
+BackupText Backup_ProcessText() { return Text_ProcessIsUtf8() ? BackupText::Utf8 : BackupText::Ansi; }
+
+bool Backup_TextToProcess(std::string* text, BackupText fileText) {
+  if (STR_IsPlainAscii(*text)) return true;
+  try {
+    std::string converted;
+    if (!Text_Convert(*text, FileCodePage(fileText), CP_ACP, &converted)) return false;
+    *text = std::move(converted);
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}

@@ -66,5 +66,12 @@ bool Backup_ReadKeyTree(HKEY parent, const char* name, BackupKey* key, REGSAM vi
 // Writes key below parent: created, or opened and merged into when it exists.
 bool Backup_WriteKeyTree(HKEY parent, const BackupKey& key, REGSAM view = 0);
 
+// How this process writes the texts of a backup: UTF-8 when that is its code page (the manifest on a
+// Windows that honours it), else the machine's ANSI code page.
+BackupText Backup_ProcessText();
+// Text read from a file written as fileText (an unmarked one: the machine's ANSI code page), in the
+// process's code page. False, and text untouched, when it cannot be carried over whole.
+bool Backup_TextToProcess(std::string* text, BackupText fileText);
+
 // Tests only: put backups in directory instead of beside the executable (null goes back).
 void Backup_SetDirectoryForTests(const char* directory);

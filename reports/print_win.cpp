@@ -5,8 +5,10 @@
 #include <windowsx.h>
 
 #include <cstdint>
-#include <cstdio>
+#include <cwchar>
+#include <string>
 
+#include "catalogue/text_win.h"
 #include "catalogue/uninstall_list_win.h"
 #include "reports/print_layout.h"
 #include "resources/resource.h"
@@ -18,7 +20,9 @@ HWND hAbortDlg = nullptr;
 
 namespace {
 
-constexpr const char* kDocumentTitle = "Software Audit Report";
+// Every text is drawn through the wide calls: GDI's 8-bit calls take the machine's code page, not the
+// process's, and would draw a UTF-8 name as mojibake.
+constexpr const wchar_t* kDocumentTitle = L"Software Audit Report";
 constexpr UINT kNameFormat = DT_WORDBREAK | DT_NOPREFIX;
 
 // Handles the waiting messages (of one window, or of the whole thread), the progress dialog's
@@ -62,16 +66,16 @@ PrintPage PhysicalPage(HDC dc) {
 }
 
 HFONT TimesNewRoman(int height, int weight) {
-  return CreateFontA(-height, 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                     CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_ROMAN, "Times New Roman");
+  return CreateFontW(-height, 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                     CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_ROMAN, L"Times New Roman");
 }
 
 int AverageNameWidth(HDC dc) {
   std::int64_t sum = 0;
   for (int i = 0; i < nNumApps; ++i) {
-    const char* name = UninstallList_GetSortedItem(i)->tcsDisplayName;
+    const std::wstring name = Text_Wide(UninstallList_GetSortedItem(i)->tcsDisplayName);
     SIZE size = {};
-    if (GetTextExtentPoint32A(dc, name, lstrlenA(name), &size)) sum += size.cx;
+    if (GetTextExtentPoint32W(dc, name.c_str(), static_cast<int>(name.size()), &size)) sum += size.cx;
   }
   return Print_AverageWidth(sum, nNumApps);
 }
@@ -83,12 +87,12 @@ bool BeginPage(HDC dc, const PrintLayout& layout, HFONT titleFont, int page) {
   SetBkMode(dc, TRANSPARENT);
   RECT title = {layout.marginX, layout.TitleTop(), layout.marginX + layout.width,
                 layout.TitleTop() + kPrintBandHeight};
-  DrawTextA(dc, kDocumentTitle, -1, &title, DT_SINGLELINE | DT_LEFT | DT_VCENTER | DT_NOPREFIX);
-  char number[32];
-  std::snprintf(number, sizeof number, "- %d -", page);
+  DrawTextW(dc, kDocumentTitle, -1, &title, DT_SINGLELINE | DT_LEFT | DT_VCENTER | DT_NOPREFIX);
+  wchar_t number[32];
+  std::swprintf(number, sizeof number / sizeof number[0], L"- %d -", page);
   RECT band = {layout.marginX, layout.PageNumberTop(), layout.marginX + layout.width,
                layout.PageNumberTop() + kPrintBandHeight};
-  DrawTextA(dc, number, -1, &band, DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_NOPREFIX);
+  DrawTextW(dc, number, -1, &band, DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_NOPREFIX);
   return true;
 }
 
@@ -100,10 +104,10 @@ bool PrintPages(HDC dc, const PrintLayout& layout, HFONT titleFont, HFONT nameFo
     // Asking the abort callback rather than only reading the flag keeps the Abort button and the
     // progress bar alive on spoolers that call the callback only when the document starts.
     if (!PrintAbortProc(dc, 0)) return false;
-    const char* name = UninstallList_GetSortedItem(i)->tcsDisplayName;
+    const std::wstring name = Text_Wide(UninstallList_GetSortedItem(i)->tcsDisplayName);
     SelectObject(dc, nameFont);
     RECT measured = {0, 0, layout.columnWidth, 0};
-    DrawTextA(dc, name, -1, &measured, kNameFormat | DT_CALCRECT);
+    DrawTextW(dc, name.c_str(), -1, &measured, kNameFormat | DT_CALCRECT);
     const int h = measured.bottom - measured.top;
     const PrintFlow::Step step = flow.Place(h);
     if (step == PrintFlow::Step::kSkip) continue;
@@ -114,7 +118,7 @@ bool PrintPages(HDC dc, const PrintLayout& layout, HFONT titleFont, HFONT nameFo
     const int left = layout.ColumnLeft(flow.column());
     const int top = layout.listTop + flow.top();
     RECT at = {left, top, left + (measured.right - measured.left), top + h};
-    flow.Advance(DrawTextA(dc, name, -1, &at, kNameFormat));
+    flow.Advance(DrawTextW(dc, name.c_str(), -1, &at, kNameFormat));
     fPrintProgress = static_cast<float>(i) / static_cast<float>(nNumApps);
   }
   return EndPage(dc) > 0;
@@ -153,10 +157,10 @@ int Print_DoTheJob(HDC printer) {
   HFONT nameFont = TimesNewRoman(200, FW_NORMAL);
 
   fPrintProgress = 0.0f;
-  DOCINFOA doc = {};
+  DOCINFOW doc = {};
   doc.cbSize = sizeof doc;
   doc.lpszDocName = kDocumentTitle;
-  bool ok = StartDocA(printer, &doc) > 0;
+  bool ok = StartDocW(printer, &doc) > 0;
   if (ok) ok = PrintPages(printer, layout, titleFont, nameFont);
   if (ok) ok = EndDoc(printer) > 0;
   if (!ok) AbortDoc(printer);

@@ -2,6 +2,9 @@
 
 #include <commdlg.h>
 
+#include "catalogue/text_rules.h"
+#include "catalogue/text_win.h"
+
 ReportWriteFn ReportFile_WriteFn = WriteFile;
 
 bool ReportFile_AskName(HWND owner, const char* filter, const char* title, const char* defaultExtension,
@@ -17,6 +20,13 @@ bool ReportFile_AskName(HWND owner, const char* filter, const char* title, const
   ofn.lpstrDefExt = defaultExtension;
   ofn.Flags = OFN_OVERWRITEPROMPT;
   return GetSaveFileNameA(&ofn) != 0;
+}
+
+bool ReportFile_ToUtf8(std::string* text) {
+  if (STR_IsPlainAscii(*text)) return false;
+  std::string utf8;
+  if (!Text_ProcessIsUtf8() && Text_Convert(*text, CP_ACP, CP_UTF8, &utf8)) *text = std::move(utf8);
+  return true;
 }
 
 HANDLE ReportFile_Create(const char* fileName) {
