@@ -183,7 +183,13 @@ TEST_F(PrintTest, NamesInOtherScriptsPrintAsWritten) {
   ASSERT_EQ(1u, pdfs.size());
   const std::vector<std::string> pages = printed::PageTexts(pdfs[0]);
   ASSERT_EQ(1u, pages.size());
-  for (const std::string& name : names) EXPECT_TRUE(Contains(pages[0], name)) << pages[0];
+  // A name wraps in its column; Japanese wraps between any two characters.
+  const auto withoutBlanks = [](std::string text) {
+    text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
+    return text;
+  };
+  for (const std::string& name : names)
+    EXPECT_TRUE(Contains(withoutBlanks(pages[0]), withoutBlanks(name))) << pages[0];
 }
 
 TEST_F(PrintTest, LongNamesWrapInTheirColumnAndAreNeverSplit) {
