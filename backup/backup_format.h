@@ -36,6 +36,8 @@
 #include <string_view>
 #include <vector>
 
+#include "catalogue/key_tree.h"
+
 constexpr char kBackupMagic[8] = {'a', 'u', 'b', 'a', 'c', 'k', 'u', 'p'};
 constexpr std::uint32_t kBackupVersion = 1;
 constexpr std::size_t kBackupHeaderSize = 16;
@@ -52,7 +54,7 @@ constexpr const char* kUtf8Encoding = "UTF-8";
 constexpr std::size_t kMaxKeyNameLength = 255;
 constexpr std::size_t kMaxValueNameLength = 16383;
 constexpr std::size_t kMaxUtf8BytesPerUnit = 3;
-constexpr int kMaxKeyDepth = 512;
+constexpr int kMaxKeyDepth = kMaxKeyTreeDepth;
 
 // How a file's texts are written: in the machine's ANSI code page (no mark; plain ASCII is the same
 // in both) or in UTF-8 (the "Encoding" infotag).
@@ -64,21 +66,9 @@ struct BackupNameLimits {
 };
 BackupNameLimits BackupFormat_NameLimits(BackupText text);
 
-struct BackupValue {
-  std::string name;  // empty: the key's default value
-  std::uint32_t type = 0;
-  std::string data;  // raw bytes as the registry returns them
-  bool operator==(const BackupValue& o) const { return name == o.name && type == o.type && data == o.data; }
-};
-
-struct BackupKey {
-  std::string name;  // relative to the parent key
-  std::vector<BackupKey> subkeys;
-  std::vector<BackupValue> values;
-  bool operator==(const BackupKey& o) const {
-    return name == o.name && subkeys == o.subkeys && values == o.values;
-  }
-};
+// A backup holds one registry key tree (catalogue/key_tree.h).
+using BackupValue = KeyTreeValue;
+using BackupKey = KeyTree;
 
 struct BackupInfotag {
   std::string name;

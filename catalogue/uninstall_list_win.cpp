@@ -15,6 +15,7 @@
 #include "catalogue/uninstall_source_win.h"
 
 UninstallItem* UninstallItems[kMaxUninstallItems];
+UninstallListRowHooks uninstallListRows = {};
 int nNumApps;
 int nUnusedIndex;
 
@@ -139,7 +140,7 @@ int UninstallList_RefreshItems() {
   std::sort(UninstallItems, UninstallItems + nNumApps, [](UninstallItem* a, UninstallItem* b) {
     return STR_CompareNoCaseA(a->tcsDisplayName, b->tcsDisplayName) < 0;
   });
-  UninstallList_ResortRows();
+  if (uninstallListRows.resorted) uninstallListRows.resorted();
   return 1;
 }
 
@@ -201,7 +202,7 @@ int UninstallList_LoadItem(HKEY key, const char* keyName, int source) {
   item->tcsIconPath = nullptr;
   UninstallItems[nNumApps++] = item;
   ItemsById()[item->nItemId] = item;
-  UninstallList_AddRow(item);
+  if (uninstallListRows.added) uninstallListRows.added(item);
   return 1;
 }
 
@@ -216,7 +217,7 @@ int UninstallList_RemoveItem(int itemId) {
     UninstallItems[nNumApps] = nullptr;
     break;
   }
-  UninstallList_DeleteRow(itemId);
+  if (uninstallListRows.removed) uninstallListRows.removed(itemId);
   return 1;
 }
 
