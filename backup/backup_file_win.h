@@ -71,5 +71,12 @@ int Backup_SaveSubkey(void* file, HKEY parent, char* keyName, REGSAM view = 0);
 // Reads the key record at the file's position, checks it whole, then writes it below parent.
 int Backup_RestoreSubkey(void* file, HKEY parent);
 
+// How this process writes the texts of a backup: UTF-8 when that is its code page (the manifest on a
+// Windows that honours it), else the machine's ANSI code page.
+BackupText Backup_ProcessText();
+// Text read from a file written as fileText (an unmarked one: the machine's ANSI code page), in the
+// process's code page. False, and text untouched, when it cannot be carried over whole.
+bool Backup_TextToProcess(std::string* text, BackupText fileText);
+
 // Tests only: put backups in directory instead of beside the executable (null goes back).
 void Backup_SetDirectoryForTests(const char* directory);

@@ -78,12 +78,18 @@ bool ReadListing(const char* path, std::string* name) {
     return false;
   }
   BackupBuffer[0] = '\0';
-  tagInfotag table = {kApplicationNameTag, BackupBuffer, kBackupBufferSize, 0};
+  char encoding[16] = "";
+  tagInfotag table[] = {{kApplicationNameTag, BackupBuffer, kBackupBufferSize, 0},
+                        {kEncodingTag, encoding, sizeof encoding, 0}};
   // A damaged count of two thousand million infotags stops at the end of the file.
-  for (std::int32_t i = 0; i < infotagCount && !AtEnd(file); ++i) Backup_ReadInfotag(file, &table, 1);
+  for (std::int32_t i = 0; i < infotagCount && !AtEnd(file); ++i) Backup_ReadInfotag(file, table, 2);
   CloseHandle(file);
   // A name that fills the whole buffer has no terminator there.
   *name = BackupFormat_InfotagText(BackupBuffer, kBackupBufferSize);
+  // The name as it was made: a file of another code page than the process's is shown converted, and
+  // one that cannot be carried over keeps its bytes rather than lose the row.
+  const bool utf8 = table[1].bFound && BackupFormat_InfotagText(encoding, sizeof encoding) == kUtf8Encoding;
+  Backup_TextToProcess(name, utf8 ? BackupText::Utf8 : BackupText::Ansi);
   return true;
 }
 

@@ -3,6 +3,8 @@
 #include <commdlg.h>
 
 #include <string>
+#include "catalogue/text_rules.h"
+#include "catalogue/text_win.h"
 
 ReportWriteFn ReportFile_WriteFn = WriteFile;
 
@@ -20,6 +22,14 @@ bool ReportFile_AskName(HWND owner, const char* filter, const char* title, const
   ofn.Flags = OFN_OVERWRITEPROMPT;
   return GetSaveFileNameA(&ofn) != 0;
 }
+
+bool ReportFile_ToUtf8(std::string* text) {
+  if (STR_IsPlainAscii(*text)) return false;
+  std::string utf8;
+  if (!Text_ProcessIsUtf8() && Text_Convert(*text, CP_ACP, CP_UTF8, &utf8)) *text = std::move(utf8);
+  return true;
+}
+
 
 namespace {
 

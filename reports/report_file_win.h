@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <cstddef>
+#include <string>
 
 constexpr DWORD kReportFileNameSize = 1024;
 
@@ -15,6 +16,11 @@ constexpr DWORD kReportFileNameSize = 1024;
 // the question before an existing file is replaced. False when the user cancels.
 bool ReportFile_AskName(HWND owner, const char* filter, const char* title, const char* defaultExtension,
                         char* fileName);
+
+// A report's text as its file holds it. Plain ASCII stays as it is (false); any other text is
+// written in UTF-8 (true), converted from the process's code page where that is not UTF-8 already (a
+// Windows that ignores the manifest). Bytes that are no text there are kept as they are.
+bool ReportFile_ToUtf8(std::string* text);
 
 // Starts the report that is to become fileName; INVALID_HANDLE_VALUE when it cannot be created.
 HANDLE ReportFile_Create(const char* fileName);

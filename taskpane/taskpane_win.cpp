@@ -2,6 +2,7 @@
 
 #include <windowsx.h>
 
+#include "catalogue/text_win.h"
 #include "resources/resource.h"
 #include "shell/app_globals_win.h"
 #include "taskpane/details_page_win.h"
@@ -114,7 +115,8 @@ void PaintCaptionBand(HWND window, HDC dc) {
     SetTextColor(dc, kTaskPaneBlue);
     const PaneRect text = TaskPane_CaptionTextRect(ClientRectOf(window).Width());
     RECT r = {text.left, text.top, text.right, text.bottom};
-    DrawTextA(dc, TaskPanePages[nActiveTaskPanePage].lpszCaption, -1, &r,
+    // Wide: GDI's 8-bit calls take the machine's code page, not the process's.
+    DrawTextW(dc, Text_Wide(TaskPanePages[nActiveTaskPanePage].lpszCaption).c_str(), -1, &r,
               DT_SINGLELINE | DT_CENTER | DT_VCENTER);
     SelectObject(dc, oldFont);
     if (bold) DeleteObject(bold);

@@ -176,6 +176,30 @@ TEST_F(PrintTest, NamesRunDownTheColumnsAndPagesUnderTitleAndPageNumber) {
   EXPECT_EQ(columnsOfPage[1], columnsOfPage[2]);
 }
 
+// Names are drawn through the wide calls, so the printed page holds them as written, whatever the
+// machine's code page.
+TEST_F(PrintTest, NamesInOtherScriptsPrintAsWritten) {
+  const std::vector<std::string> names = {
+      "\xce\xa6\xcf\x89\xcf\x84\xce\xb5\xce\xb9\xce\xbd\xcf\x8c\xcf\x82 "
+      "\xce\xa7\xce\xac\xcf\x81\xcf\x84\xce\xb7\xcf\x82",                                      // Greek
+      "\xd0\xa4\xd0\xbe\xd1\x82\xd0\xbe \xd0\xa1\xd1\x82\xd1\x83\xd0\xb4\xd0\xb8\xd1\x8f",     // Cyrillic
+      "\xe6\x9c\xa8\xe6\xbc\x8f\xe3\x82\x8c\xe6\x97\xa5\xe3\x83\x8e\xe3\x83\xbc\xe3\x83\x88",  // Japanese
+  };
+  ListOnly(names);
+  Print(1);
+  const std::vector<std::string> pdfs = printed::WaitForNew(before, 1);
+  ASSERT_EQ(1u, pdfs.size());
+  const std::vector<std::string> pages = printed::PageTexts(pdfs[0]);
+  ASSERT_EQ(1u, pages.size());
+  // A name wraps in its column; Japanese wraps between any two characters.
+  const auto withoutBlanks = [](std::string text) {
+    text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
+    return text;
+  };
+  for (const std::string& name : names)
+    EXPECT_TRUE(Contains(withoutBlanks(pages[0]), withoutBlanks(name))) << pages[0];
+}
+
 TEST_F(PrintTest, LongNamesWrapInTheirColumnAndAreNeverSplit) {
   // Short names with long ones among them, each long one many words that wrap over several lines.
   std::vector<std::string> names = Numbered(1000, "Item %04d");

@@ -27,7 +27,8 @@ using Names = std::vector<std::string>;
 
 constexpr char kMissingUninstaller[] = "C:\\Missing Folder\\unins000.exe";
 
-// Every name holds an "e"; three are suspicious (their uninstaller is gone).
+// Every Latin name holds an "e"; three are suspicious (their uninstaller is gone). The names in
+// Cyrillic and Greek hold neither "e" nor "suite".
 class SearchPageTest : public GuiFixture {
  protected:
   FocusSpy focus;
@@ -40,6 +41,11 @@ class SearchPageTest : public GuiFixture {
     sandbox.AddEntry(gui::Entry("Delta", "Delta Suitcase", kMissingUninstaller));
     sandbox.AddEntry(gui::Entry("Gamma", "gamma suite"));
     sandbox.AddEntry(gui::Entry("Beta", "beta Suite Player", kMissingUninstaller));
+    sandbox.AddEntry(gui::Entry("Foto", "\xd0\xa4\xd0\xbe\xd1\x82\xd0\xbe Studio"));
+    sandbox.AddEntry(gui::Entry(
+        "FotoArchiv", "\xd0\xa4\xd0\x9e\xd0\xa2\xd0\x9e\xd0\x90\xd0\xa0\xd0\xa5\xd0\x98\xd0\x92 Pro"));
+    sandbox.AddEntry(gui::Entry(
+        "Fos", "\xcf\x86\xcf\x89\xcf\x84\xce\xbf\xce\xb3\xcf\x81\xce\xb1\xcf\x86\xce\xaf\xce\xb1 3"));
   }
 
   // Types the text and presses the "Search" button.
@@ -117,6 +123,29 @@ TEST_F(SearchPageTest, CapitalsFindNamesInAnyCase) {
   EXPECT_EQ(0, pane::ResultSelection());
   EXPECT_EQ("beta Suite Player", pane::SelectedRowText());
   EXPECT_EQ(hWndUninstallList, focus.Last());
+}
+
+// Case is folded in every script, and the results keep the list's order.
+TEST_F(SearchPageTest, NamesInOtherScriptsAreFoundWhateverTheCaseOfTheirLetters) {
+  const std::string foto = "\xd0\xa4\xd0\xbe\xd1\x82\xd0\xbe Studio";  // Фото Studio
+  const std::string archive =
+      "\xd0\xa4\xd0\x9e\xd0\xa2\xd0\x9e\xd0\x90\xd0\xa0\xd0\xa5\xd0\x98\xd0\x92 Pro";  // ФОТОАРХИВ Pro
+  const std::string greek =
+      "\xcf\x86\xcf\x89\xcf\x84\xce\xbf\xce\xb3\xcf\x81\xce\xb1\xcf\x86\xce\xaf\xce\xb1 3";  // φωτογραφία 3
+  struct Case {
+    const char* text;
+    Names found;
+  } cases[] = {
+      {"\xd1\x84\xd0\xbe\xd1\x82\xd0\xbe", {archive, foto}},    // фото
+      {"\xd0\xa4\xd0\x9e\xd0\xa2\xd0\x9e", {archive, foto}},    // ФОТО
+      {"\xd0\xb0\xd1\x80\xd1\x85\xd0\xb8\xd0\xb2", {archive}},  // архив
+      {"\xce\xa6\xce\xa9\xce\xa4\xce\x9f", {greek}},            // ΦΩΤΟ
+      {"\xd1\x84\xd0\xbe\xd1\x82\xd0\xbe studio", {foto}},
+  };
+  for (const Case& c : cases) {
+    Search(c.text);
+    EXPECT_EQ(c.found, pane::ResultTexts()) << c.text;
+  }
 }
 
 TEST_F(SearchPageTest, TrailingBlankIsPartOfTheText) {
