@@ -10,6 +10,7 @@
 #   - an entry without a quiet way under /quiet; two entries in one call with one failing; a time
 #     limit that runs out (the uninstaller is left running); a batch cut short after its first entry;
 #     an ambiguous name and a missing one;
+#   - /restore of an entry backup, new and over an existing entry;
 #   - the console companion's output and exit code as cmd sees them.
 # usage: removal_test.sh <bin dir> <demo bin dir>
 set -uo pipefail
@@ -180,6 +181,21 @@ uninstall /uninstall HKLM:TwinB /quiet "/log:Z:${work//\//\\}\\no such folder\\l
 check "exit code 1 (got $rc)" test $rc -eq 1
 check "says so" contains "$err" "could not be written: nothing was run"
 check "the entry is untouched" entry_exists TwinB
+
+echo "== /restore of an entry backup"
+cp "$root/tests/backup/golden/foo.bak" "$drive_c/foo.bak"
+uninstall /restore 'C:\foo.bak'
+check "restored: exit code 0 (got $rc)" test $rc -eq 0
+check "the entry is back" entry_exists Foo
+check "says what it restored" contains "$out" 'Restored "Foo" (HKLM:Foo)'
+backups_before=$(ls "$app_dir/backups" | grep -c '\.bak$')
+uninstall /restore 'C:\foo.bak'
+check "over the existing entry: exit code 0 (got $rc)" test $rc -eq 0
+check "which was backed up first" test "$(ls "$app_dir/backups" | grep -c '\.bak$')" -eq $((backups_before + 1))
+uninstall /restore 'C:\no such.bak'
+check "no such backup: exit code 3 (got $rc)" test $rc -eq 3
+uninstall /restore
+check "wrong command line: exit code 2 (got $rc)" test $rc -eq 2
 
 echo "== the console companion in cmd"
 printf '@echo off\r\ncd /d "C:\\Program Files\\Reverezaviv"\r\nReverezaviv /uninstall HKLM:TwinB "Quail Viewer" /quiet\r\necho exit=%%errorlevel%%\r\n' \
