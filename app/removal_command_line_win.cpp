@@ -50,19 +50,25 @@ class Journal {
     if (!logFile.empty()) files_.push_back(logFile);
     return true;
   }
+  // Every file is opened before any is written, so a journal that cannot be written anywhere gets no
+  // line anywhere.
   bool Write(const std::string& entry, const std::string& step, const std::string& result) {
     const std::string line = JournalLine(Now(), entry, step, result);
+    std::vector<HANDLE> handles;
     for (const std::string& file : files_) {
       HANDLE handle = CreateFileA(file.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                   OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-      if (handle == INVALID_HANDLE_VALUE) return false;
-      DWORD written = 0;
-      const bool ok = WriteFile(handle, line.data(), static_cast<DWORD>(line.size()), &written, nullptr) &&
-                      written == line.size() && FlushFileBuffers(handle);
-      CloseHandle(handle);
-      if (!ok) return false;
+      if (handle == INVALID_HANDLE_VALUE) break;
+      handles.push_back(handle);
     }
-    return true;
+    bool ok = handles.size() == files_.size();
+    for (HANDLE handle : handles) {
+      DWORD written = 0;
+      ok = ok && WriteFile(handle, line.data(), static_cast<DWORD>(line.size()), &written, nullptr) &&
+           written == line.size() && FlushFileBuffers(handle);
+      CloseHandle(handle);
+    }
+    return ok;
   }
   std::string Names() const {
     std::string names;

@@ -177,8 +177,10 @@ check "and no result for it, nor an end" not grep -qE $'Stalled Remover\tuninsta
 check "the journal holds the same lines" contains "$(journal_text)" "$log"
 
 echo "== the journal cannot be written: nothing runs"
+before=$(journal_text)
 uninstall /uninstall HKLM:TwinB /quiet "/log:Z:${work//\//\\}\\no such folder\\log.txt"
 check "exit code 1 (got $rc)" test $rc -eq 1
+check "no line in the other journal either" test "$(journal_text)" = "$before"
 check "says so" contains "$err" "could not be written: nothing was run"
 check "the entry is untouched" entry_exists TwinB
 
