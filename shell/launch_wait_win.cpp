@@ -9,7 +9,9 @@
 
 namespace {
 
-constexpr DWORD kSnapshotInterval = 250;  // ms between looks at the process list in the fallback
+constexpr DWORD kSnapshotInterval = 50;  // ms between looks at the process list in the fallback
+
+bool useJobs = true;
 
 bool PathExists(const std::string& path) {
   return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
@@ -75,8 +77,10 @@ bool WaitForEmptyJob(HANDLE job, HANDLE port, const Deadline& deadline) {
 }
 
 // The fallback without a job: follows the processes whose parent is the first or one found so far.
-// A process started by one that has already ended is caught only while a snapshot still shows its
-// parent's id among the followed ones, which is why the first look comes at once.
+// Its limit: a process that starts another and ends between two looks is never seen, and neither is
+// what it started. The usual hand-over (the first process starts one copy and ends) is always caught,
+// since the first process's id is followed from the start; a longer chain of copies that each end at
+// once may be lost. Only a job sees every process.
 bool WaitForDescendants(HANDLE first, DWORD firstId, const Deadline& deadline) {
   std::set<DWORD> followed = {firstId};
   for (;;) {
@@ -141,7 +145,7 @@ LaunchWaitResult LaunchAndWait(const std::string& commandLine, unsigned long tim
     return result;
   }
   result.started = true;
-  const bool inJob = jobReady && AssignProcessToJobObject(job, process.hProcess);
+  const bool inJob = useJobs && jobReady && AssignProcessToJobObject(job, process.hProcess);
   const Deadline deadline(timeoutMilliseconds);
   ResumeThread(process.hThread);
   CloseHandle(process.hThread);
@@ -161,3 +165,5 @@ LaunchWaitResult LaunchAndWait(const std::string& commandLine, unsigned long tim
   if (job) CloseHandle(job);
   return result;
 }
+
+void LaunchAndWait_UseJobsForTests(bool jobs) { useJobs = jobs; }

@@ -6,8 +6,9 @@
 // into a job object of its own before it runs a single instruction, and the job's completion port says
 // when its last process has ended; what it starts inherits the job. Where the program cannot be put
 // into a job (an older Windows whose job the caller already runs in), the processes descending from it
-// are followed through process snapshots instead. Nothing is ever ended here: when the limit runs out,
-// the processes go on and the caller is told.
+// are followed through process snapshots instead, which catches the usual hand-over to one copy but may
+// lose a longer chain of copies that each end at once (launch_wait_win.cpp). Nothing is ever ended here: when
+// the limit runs out, the processes go on and the caller is told.
 #pragma once
 
 #include <string>
@@ -21,3 +22,6 @@ struct LaunchWaitResult {
 };
 
 LaunchWaitResult LaunchAndWait(const std::string& commandLine, unsigned long timeoutMilliseconds);
+
+// Tests only: follow the processes through snapshots, as where no job can be had (true goes back).
+void LaunchAndWait_UseJobsForTests(bool useJobs);

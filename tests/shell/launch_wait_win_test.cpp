@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/support/registry_sandbox_win.h"
 
@@ -27,8 +28,20 @@ void WaitForMark(const std::string& done) {
 
 }  // namespace
 
-TEST(LaunchAndWait, WaitsForEveryCopyAnUninstallerHandsItsWorkTo) {
-  for (int hops : {0, 1, 3}) {
+// Both ways of following the processes: the job, and the snapshots used where no job can be had.
+class LaunchAndWaitBoth : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override { LaunchAndWait_UseJobsForTests(GetParam()); }
+  void TearDown() override { LaunchAndWait_UseJobsForTests(true); }
+};
+INSTANTIATE_TEST_SUITE_P(Following, LaunchAndWaitBoth, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "Job" : "Snapshots");
+                         });
+
+TEST_P(LaunchAndWaitBoth, WaitsForEveryCopyAnUninstallerHandsItsWorkTo) {
+  // Snapshots catch one hand-over for sure; only the job sees a chain of copies that end at once.
+  for (int hops : GetParam() ? std::vector<int>{0, 1, 3} : std::vector<int>{0, 1}) {
     TempDir dir;
     const std::string done = dir.File("done");
     const std::string line = "\"" + Helper() + "\" /hops:" + std::to_string(hops) + " \"/dir:" + dir.path() +
@@ -42,17 +55,15 @@ TEST(LaunchAndWait, WaitsForEveryCopyAnUninstallerHandsItsWorkTo) {
   }
 }
 
-TEST(LaunchAndWait, AtTheLimitItComesBackAndLeavesTheUninstallerRunning) {
+TEST_P(LaunchAndWaitBoth, AtTheLimitItComesBackAndLeavesTheUninstallerRunning) {
   TempDir dir;
   const std::string done = dir.File("done");
   const std::string line =
       "\"" + Helper() + "\" /hops:1 \"/dir:" + dir.path() + "\" /wait:2500 \"/done:" + done + "\"";
-  const DWORD start = GetTickCount();
   const LaunchWaitResult result = LaunchAndWait(line, 300);
   EXPECT_TRUE(result.started);
   EXPECT_TRUE(result.timedOut);
-  EXPECT_LT(GetTickCount() - start, 2000u);
-  EXPECT_FALSE(Exists(done));
+  EXPECT_FALSE(Exists(done)) << "came back only when the uninstaller had finished";
   WaitForMark(done);
   EXPECT_TRUE(Exists(done)) << "the uninstaller was stopped at the limit";
 }

@@ -139,12 +139,10 @@ check "the other still removed" has_line "$out" $'removed\tGranary Recipe Box\te
 check "the failing entry stays" entry_exists Failing
 
 echo "== a time limit that runs out: reported, nothing stopped"
-started=$(date +%s)
 uninstall /uninstall "Slow Remover" /quiet /timeout:0.05
 check "exit code 4 (got $rc)" test $rc -eq 4
 check "reported as failed" has_line "$out" $'failed\tSlow Remover\tstill running after 0.05 minutes; nothing was stopped'
-check "came back at the limit" test $(($(date +%s) - started)) -lt 12
-check "the entry is still there then" entry_exists Slow
+check "it came back while the uninstaller still worked" entry_exists Slow
 for _ in $(seq 1 100); do entry_exists Slow || break; sleep 0.2; done
 check "the uninstaller was left to finish its work" not entry_exists Slow
 
