@@ -1,12 +1,13 @@
 ; The installer of Vemo Reverezaviv 2006, built by scripts/dist.sh with makensis.
 ;
-; It puts the program and its help file in Program Files, adds Start menu shortcuts for both (for all
-; users, as the program manages the whole machine), and registers the program's own uninstall entry, so
+; It puts the program, its console companion Reverezaviv.com (for scripts; PATH is left alone) and its
+; help file in Program Files, adds Start menu shortcuts for the program and its help (for all users, as the
+; program manages the whole machine), and registers the program's own uninstall entry, so
 ; the program lists itself. The uninstaller removes exactly what the installer put there; the backups
 ; folder beside the program holds the user's backups of removed entries, so it is removed only when the
 ; user says so (a silent uninstall keeps it).
 ;
-; makensis -DBIN_DIR=<folder with Reverezaviv.exe and uninstaller.chm> -DOUT_FILE=<setup.exe> reverezaviv.nsi
+; makensis -DBIN_DIR=<folder with Reverezaviv.exe, Reverezaviv.com and uninstaller.chm> -DOUT_FILE=<setup.exe> reverezaviv.nsi
 
 !ifndef BIN_DIR
   !error "BIN_DIR must name the folder with the built program"
