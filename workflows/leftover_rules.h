@@ -38,6 +38,7 @@ struct LeftoverPlaces {
   std::vector<std::string> own;         // this program's folder and its backups: never in, at or above
   std::vector<std::string> dataRoots;   // roaming and local application data, ProgramData
   std::vector<std::string> startMenus;  // the Start menu folders (all users', current user's)
+  std::vector<std::string> desktops;    // the desktop folders (all users', current user's)
 };
 
 struct LeftoverShortcut {
