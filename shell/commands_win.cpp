@@ -16,6 +16,7 @@
 #include "taskpane/support_links_win.h"
 #include "taskpane/taskpane_win.h"
 #include "workflows/delete_from_list_win.h"
+#include "workflows/leftovers_dialog_win.h"
 #include "workflows/uninstall_wizard_win.h"
 
 int nCurrentSelection = 0;
@@ -51,6 +52,7 @@ constexpr Command kCommands[] = {
     {CMD_SMALL_ICONS, [] { UninstallList_SetStyle(LVS_LIST); }},
     {CMD_NEW_UNINSTALL_ENTRY, [] { GUI_NewUninstallEntry(hWndMain); }},
     {CMD_EDIT_UNINSTALL_ENTRY, [] { GUI_EditUninstallEntry(hWndMain); }},
+    {CMD_FIND_LEFTOVERS, [] { GUI_FindLeftovers(hWndMain); }},
 };
 
 // Whether the selected program has a help link, support page or readme (as the support links kept
@@ -104,6 +106,7 @@ void Context_SelectionChanged() {
     SetMenuItemEnabled(id, selected);
     Tb_EnableButton(static_cast<int>(id), selected);
   }
+  SetMenuItemEnabled(CMD_FIND_LEFTOVERS, selected);  // a menu command only, no toolbar button
 }
 
 const char* GetCommandDescription(unsigned long id) {
