@@ -72,6 +72,10 @@ int WriteReport(const ReportCommand& command) {
 
 }  // namespace
 
+bool ReportCommandLine_Write(unsigned long standardHandle, const std::string& text) {
+  return WriteMessage(standardHandle, text);
+}
+
 bool ReportCommandLine_Is(const char* commandLine) { return commandLine && IsReportCommandLine(commandLine); }
 
 int ReportCommandLine_Run(const char* commandLine) {

@@ -10,8 +10,14 @@
 // box; the exit code tells what happened.
 #pragma once
 
+#include <string>
+
 // Whether WinMain hands this command line to ReportCommandLine_Run rather than to the window.
 bool ReportCommandLine_Is(const char* commandLine);
 
 // The whole run; returns the process exit code (kReportExit... of report_command_line.h).
 int ReportCommandLine_Run(const char* commandLine);
+
+// Writes text where the messages go (STD_OUTPUT_HANDLE or STD_ERROR_HANDLE, as above); false when
+// there is nowhere. Shared by the other command-line verbs.
+bool ReportCommandLine_Write(unsigned long standardHandle, const std::string& text);

@@ -2,6 +2,7 @@
 // asks for (report_command_line_win.h) or runs the shell.
 #include <windows.h>
 
+#include "app/leftovers_command_line_win.h"
 #include "shell/main_window_win.h"
 #include "shell/report_command_line.h"
 #include "shell/report_command_line_win.h"
@@ -12,6 +13,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
   // A test hook that names no scratch tree must not fall back to the machine's registry.
   if (TestRegistryHook_Apply() == TestRegistryHook::Refused) return kReportExitFailed;
   if (ReportCommandLine_Is(commandLine)) return ReportCommandLine_Run(commandLine);
+  if (LeftoversCommandLine_Is(commandLine)) return LeftoversCommandLine_Run(commandLine);
   GUI_Run(showCommand, commandLine);
   return 0;
 }

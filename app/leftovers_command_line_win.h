@@ -1,0 +1,12 @@
+// Runs a /leftovers command line (leftovers_command_line.h) without any window: loads the list, finds
+// the entry, searches its leftovers, prints them on standard output and, with /remove, moves the
+// checked ones into a leftover set. Errors go to standard error. The exit code is one of
+// kLeftoversExit... .
+#pragma once
+
+bool LeftoversCommandLine_Is(const char* commandLine);
+int LeftoversCommandLine_Run(const char* commandLine);
+
+// Test copies of the program keep their leftover sets in a scratch folder: this variable names it,
+// honoured only while the test registry is in use and only for a folder below the temporary folder.
+constexpr char kTestBackupsVariable[] = "REVEREZAVIV_TEST_BACKUPS";
