@@ -14,9 +14,13 @@ bool SameNoCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+// Paths and names are trimmed of ASCII white space only: the program's blank rule counts bytes 128-255
+// as blanks, and would cut "Caf\xE9" to another folder's name.
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
 std::string_view Trim(std::string_view text) {
-  while (!text.empty() && IsBlankByte(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlankByte(text.back())) text.remove_suffix(1);
+  while (!text.empty() && IsSpace(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsSpace(text.back())) text.remove_suffix(1);
   return text;
 }
 
@@ -165,6 +169,10 @@ std::string Leftover_NormalPath(std::string_view path) {
     at = end + 1;
     if (step.empty()) continue;
     if (step == "." || step == "..") return std::string();
+    // Characters no file name may hold: a stream name or a pattern would address something else.
+    if (step.find_first_of(":*?<>|") != std::string_view::npos) return std::string();
+    // Windows drops a name's trailing blanks and dots, so such a step names another file.
+    if (step.back() == ' ' || step.back() == '.') return std::string();
     if (steps++ > 0 || result.back() != '\\') result += '\\';
     result.append(step);
   }
@@ -203,7 +211,7 @@ std::string Leftover_Parent(std::string_view path) {
 
 bool Leftover_IsPlainName(std::string_view name) {
   if (name.empty() || name == "." || name == "..") return false;
-  if (IsBlankByte(name.front()) || IsBlankByte(name.back()) || name.back() == '.') return false;
+  if (IsSpace(name.front()) || IsSpace(name.back()) || name.back() == '.') return false;
   for (char c : name)
     if ((c >= 0 && c < 32) || c == '\\' || c == '/' || c == ':' || c == '*' || c == '?' || c == '"' ||
         c == '<' || c == '>' || c == '|')
@@ -386,15 +394,22 @@ std::vector<LeftoverItem> Leftover_Decide(const LeftoverFacts& facts) {
     const std::string normal = Leftover_NormalPath(*programPath);
     return !normal.empty() && Leftover_IsInside(normal, recorded);
   };
+  // Only a subkey of App Paths, and only a value of a Run key, is ever taken from those lists.
+  const std::string appPathsPrefix = std::string(kLeftoverAppPathsKey) + "\\";
   for (const LeftoverAppPath& appPath : facts.appPaths) {
     std::string programPath;
-    if (commandInFolder(appPath.command, &programPath) && MayOfferKey(appPath.keyPath))
+    const std::string_view subkey =
+        std::string_view(appPath.keyPath).substr(std::min(appPath.keyPath.size(), appPathsPrefix.size()));
+    if (!SameNoCase(std::string_view(appPath.keyPath).substr(0, appPathsPrefix.size()), appPathsPrefix) ||
+        subkey.empty() || subkey.find('\\') != std::string_view::npos)
+      continue;
+    if (commandInFolder(appPath.command, &programPath))
       items.push_back(RegistryItem(LeftoverKind::kKey, appPath.root, appPath.keyPath, "",
                                    "App Paths entry for " + programPath));
   }
   for (const LeftoverRunValue& run : facts.runValues) {
     std::string programPath;
-    if (commandInFolder(run.command, &programPath))
+    if (SameNoCase(run.keyPath, kLeftoverRunKey) && commandInFolder(run.command, &programPath))
       items.push_back(RegistryItem(LeftoverKind::kValue, run.root, run.keyPath, run.valueName,
                                    "started with Windows: " + programPath));
   }
