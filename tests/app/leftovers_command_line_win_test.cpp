@@ -38,7 +38,7 @@ std::string ReadAll(HANDLE pipe) {
   return text;
 }
 
-ChildRun Run(const std::string& arguments, const std::string& registry, const std::string& backups) {
+ChildRun RunChild(const std::string& arguments, const std::string& registry, const std::string& backups) {
   ChildRun run;
   SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
   HANDLE outRead = nullptr, outWrite = nullptr, errRead = nullptr, errWrite = nullptr;
@@ -90,7 +90,7 @@ class LeftoversCommandLineTest : public ::testing::Test {
         {"Sketch", {{"DisplayName", "Sketch Pad"}, {"InstallLocation", location}, {"UninstallString", "x"}}});
   }
   ChildRun Leftovers(const std::string& arguments) {
-    return Run("/leftovers " + arguments, sandbox.ScratchPath(), backups.path());
+    return RunChild("/leftovers " + arguments, sandbox.ScratchPath(), backups.path());
   }
   std::string EntryLine() const {
     return "x\tkey\tHKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Sketch\tuninstall entry "
