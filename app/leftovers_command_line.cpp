@@ -1,7 +1,7 @@
 #include "app/leftovers_command_line.h"
 
 #include "catalogue/text_rules.h"
-#include "shell/report_command_line.h"
+#include "app/report_command_line.h"
 
 namespace {
 

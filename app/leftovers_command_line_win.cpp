@@ -10,8 +10,8 @@
 #include "backup/backup_file_win.h"
 #include "backup/leftover_set_win.h"
 #include "catalogue/uninstall_list_win.h"
-#include "shell/report_command_line_win.h"
-#include "shell/test_registry_hook_win.h"
+#include "app/report_command_line_win.h"
+#include "app/test_registry_hook_win.h"
 #include "workflows/leftover_scan_win.h"
 
 namespace {

@@ -7,6 +7,7 @@
 
 #include "backup/backup_format.h"
 #include "backup/leftover_set_win.h"
+#include "catalogue/registry_key_tree_win.h"
 #include "catalogue/registry_win.h"
 #include "catalogue/uninstall_source_win.h"
 
@@ -18,12 +19,6 @@ namespace {
 int nInfotagsWritten = 0;
 
 std::string directoryForTests;
-
-// Room for a name when the registry hands back one longer than it announced (multi-byte code pages
-// count characters there, not bytes); beyond this the enumeration is given up.
-constexpr DWORD kNameBufferLimit = 1 << 16;
-// Retries of one enumeration index whose name or data outgrew the buffers meanwhile.
-constexpr int kMaxEnumRetries = 16;
 
 // Every key opened here is closed on every path by leaving the scope that holds it.
 class Key {
@@ -64,12 +59,15 @@ class File {
   HANDLE handle_;
 };
 
+// Room for the executable's path; beyond this it is given up.
+constexpr DWORD kPathBufferLimit = 1 << 16;
+
 std::string ExePath() {
   std::vector<char> path(MAX_PATH);
   for (;;) {
     const DWORD length = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
     if (length == 0) return std::string();
-    if (length < path.size() || path.size() >= kNameBufferLimit) return std::string(path.data(), length);
+    if (length < path.size() || path.size() >= kPathBufferLimit) return std::string(path.data(), length);
     path.resize(path.size() * 2);
   }
 }
@@ -141,88 +139,6 @@ bool ReadRest(HANDLE file, std::string* bytes) {
   if (!Remaining(file, &remaining) || remaining > 0x7fffffff) return false;
   bytes->resize(static_cast<std::size_t>(remaining));
   return ReadAll(file, &(*bytes)[0], bytes->size());
-}
-
-// Reads the key name below parent with every value and subkey into key. Any part that cannot be
-// read fails the whole read: a backup never quietly lacks part of the entry.
-bool ReadKeyTree(HKEY parent, const std::string& name, BackupKey* key, int depth, REGSAM view) {
-  if (depth > kMaxKeyDepth) return false;
-  Key opened;
-  if (RegOpenKeyExA(parent, name.c_str(), 0, KEY_READ | view, opened.receive()) != ERROR_SUCCESS) return false;
-  DWORD longestSubkey = 0, longestValueName = 0, longestData = 0;
-  if (RegQueryInfoKeyA(opened, nullptr, nullptr, nullptr, nullptr, &longestSubkey, nullptr, nullptr,
-                       &longestValueName, &longestData, nullptr, nullptr) != ERROR_SUCCESS)
-    return false;
-  key->name = name;
-
-  // Enumeration runs until the registry says there is no more, so the counts written are those of
-  // the records gathered.
-  std::vector<char> nameBuffer(longestSubkey + 1 > MAX_PATH ? longestSubkey + 1 : MAX_PATH);
-  for (DWORD index = 0, retries = 0;;) {
-    DWORD length = static_cast<DWORD>(nameBuffer.size());
-    const LONG status =
-        RegEnumKeyExA(opened, index, nameBuffer.data(), &length, nullptr, nullptr, nullptr, nullptr);
-    if (status == ERROR_NO_MORE_ITEMS) break;
-    if (status == ERROR_MORE_DATA && nameBuffer.size() < kNameBufferLimit && ++retries < kMaxEnumRetries) {
-      nameBuffer.resize(nameBuffer.size() * 2);
-      continue;
-    }
-    if (status != ERROR_SUCCESS) return false;
-    key->subkeys.emplace_back();
-    if (!ReadKeyTree(opened, std::string(nameBuffer.data(), length), &key->subkeys.back(), depth + 1, view))
-      return false;
-    ++index;
-    retries = 0;
-  }
-
-  nameBuffer.resize(longestValueName + 1 > MAX_PATH ? longestValueName + 1 : MAX_PATH);
-  // Never empty: a null data pointer would ask for the size alone.
-  std::vector<BYTE> data(longestData > 0 ? longestData : 1);
-  for (DWORD index = 0, retries = 0;;) {
-    DWORD nameLength = static_cast<DWORD>(nameBuffer.size());
-    DWORD dataLength = static_cast<DWORD>(data.size());
-    DWORD type = 0;
-    const LONG status = RegEnumValueA(opened, index, nameBuffer.data(), &nameLength, nullptr, &type,
-                                      data.data(), &dataLength);
-    if (status == ERROR_NO_MORE_ITEMS) break;
-    if (status == ERROR_MORE_DATA && ++retries < kMaxEnumRetries) {
-      // The data size comes back when the data was too long; a name too long leaves it as it was.
-      if (dataLength > data.size()) {
-        data.resize(dataLength);
-        continue;
-      }
-      if (nameBuffer.size() < kNameBufferLimit) {
-        nameBuffer.resize(nameBuffer.size() * 2);
-        continue;
-      }
-    }
-    if (status != ERROR_SUCCESS) return false;
-    BackupValue value;
-    value.name.assign(nameBuffer.data(), nameLength);
-    value.type = type;
-    value.data.assign(reinterpret_cast<const char*>(data.data()), dataLength);
-    key->values.push_back(std::move(value));
-    ++index;
-    retries = 0;
-  }
-  return true;
-}
-
-// Writes key below parent: created, or opened and merged into when it exists.
-bool WriteKeyTree(HKEY parent, const BackupKey& key, REGSAM view) {
-  Key created;
-  if (RegCreateKeyExA(parent, key.name.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE | view, nullptr,
-                      created.receive(), nullptr) != ERROR_SUCCESS)
-    return false;
-  for (const BackupKey& subkey : key.subkeys)
-    if (!WriteKeyTree(created, subkey, view)) return false;
-  for (const BackupValue& value : key.values) {
-    if (RegSetValueExA(created, value.name.c_str(), 0, value.type,
-                       reinterpret_cast<const BYTE*>(value.data.data()),
-                       static_cast<DWORD>(value.data.size())) != ERROR_SUCCESS)
-      return false;
-  }
-  return true;
 }
 
 // A backup of an entry from another uninstall key than the machine's names that key in an infotag
@@ -327,11 +243,12 @@ bool RestoreBackup(const char* path) {
   if (source < 0) return false;  // a key this program does not know: never guess where it belongs
   Key uninstall;
   // The machine's key is always there; a user's uninstall key exists only once a program registered.
-  const LONG opened = source == kSourceMachine
-                          ? UninstallSource_OpenKey(source, nullptr, KEY_READ | KEY_WRITE, uninstall.receive())
-                          : UninstallSource_CreateKey(source, KEY_READ | KEY_WRITE, uninstall.receive());
+  const LONG opened =
+      source == kSourceMachine
+          ? UninstallSource_OpenKey(source, nullptr, KEY_READ | KEY_WRITE, uninstall.receive())
+          : UninstallSource_CreateKey(source, KEY_READ | KEY_WRITE, uninstall.receive());
   if (opened != ERROR_SUCCESS) return false;
-  return WriteKeyTree(uninstall, contents.root, UninstallSource_View(source));
+  return RegKeyTree_Write(uninstall, contents.root, UninstallSource_View(source));
 }
 
 }  // namespace
@@ -423,7 +340,7 @@ int Backup_SaveSubkey(void* file, HKEY parent, char* keyName, REGSAM view) {
   if (!keyName || !BackupFormat_IsKeyName(keyName)) return 0;
   try {
     BackupKey tree;
-    if (!ReadKeyTree(parent, keyName, &tree, 1, view)) return 0;
+    if (!RegKeyTree_Read(parent, keyName, &tree, view)) return 0;
     std::string bytes;
     if (BackupFormat_AppendKeyRecord(bytes, tree) != BackupError::None) return 0;
     return WriteAll(file, bytes.data(), bytes.size()) ? 1 : 0;
@@ -443,29 +360,9 @@ int Backup_RestoreSubkey(void* file, HKEY parent) {
         reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), &key, &consumed);
     if (error != BackupError::None || !Seek(file, start + static_cast<LONGLONG>(consumed), FILE_BEGIN))
       return 0;
-    return WriteKeyTree(parent, key, 0) ? 1 : 0;
+    return RegKeyTree_Write(parent, key, 0) ? 1 : 0;
   } catch (const std::exception&) {
     return 0;
-  }
-}
-
-bool Backup_ReadKeyTree(HKEY parent, const char* name, BackupKey* key, REGSAM view) {
-  if (!name || !BackupFormat_IsKeyName(name)) return false;
-  try {
-    BackupKey tree;
-    if (!ReadKeyTree(parent, name, &tree, 1, view)) return false;
-    *key = std::move(tree);
-    return true;
-  } catch (const std::exception&) {
-    return false;
-  }
-}
-
-bool Backup_WriteKeyTree(HKEY parent, const BackupKey& key, REGSAM view) {
-  try {
-    return WriteKeyTree(parent, key, view);
-  } catch (const std::exception&) {
-    return false;
   }
 }
 

@@ -1,9 +1,10 @@
 // The backup file of an uninstall entry, on the Windows side: the backup directory beside the
 // executable, writing a new backup of an entry's whole key (Backup_Create), restoring one below the
 // uninstall key (Backup_Restore), and the infotag reader the backup manager lists files with. The byte
-// layout itself lives in backup_format.h; this module walks the registry and moves bytes in and out of
-// files. Used by the delete-from-list workflow and the uninstall wizard (Backup_Create) and by the
-// backup manager (Backup_GetFilePath, Backup_ReadInfotag, BackupBuffer, Backup_Restore).
+// layout itself lives in backup_format.h and the registry side of a key in
+// catalogue/registry_key_tree_win.h; this module moves the bytes in and out of files. Used by the
+// delete-from-list workflow and the uninstall wizard (Backup_Create) and by the backup manager
+// (Backup_GetFilePath, Backup_ReadInfotag, BackupBuffer, Backup_Restore).
 //
 // Nothing is lost from a backup: every value and subkey is stored whatever its size, or the backup
 // fails and leaves no file. A restore checks the whole file before it writes to the registry.
@@ -57,14 +58,6 @@ int Backup_WriteInfotagString(void* file, char* name, char* text);
 int Backup_SaveSubkey(void* file, HKEY parent, char* keyName, REGSAM view = 0);
 // Reads the key record at the file's position, checks it whole, then writes it below parent.
 int Backup_RestoreSubkey(void* file, HKEY parent);
-
-// The whole tree of the key name below parent, every value byte for byte and every subkey; false
-// when any part of it can't be read. The delete-from-list workflow holds an entry this way before it
-// deletes anything, so that a deletion refused part-way can be put back. `view` is the registry view
-// of the keys (0: the process's own; KEY_WOW64_64KEY).
-bool Backup_ReadKeyTree(HKEY parent, const char* name, BackupKey* key, REGSAM view = 0);
-// Writes key below parent: created, or opened and merged into when it exists.
-bool Backup_WriteKeyTree(HKEY parent, const BackupKey& key, REGSAM view = 0);
 
 // Tests only: put backups in directory instead of beside the executable (null goes back).
 void Backup_SetDirectoryForTests(const char* directory);

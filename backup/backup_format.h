@@ -28,6 +28,8 @@
 #include <string_view>
 #include <vector>
 
+#include "catalogue/key_tree.h"
+
 constexpr char kBackupMagic[8] = {'a', 'u', 'b', 'a', 'c', 'k', 'u', 'p'};
 constexpr std::uint32_t kBackupVersion = 1;
 constexpr std::size_t kBackupHeaderSize = 16;
@@ -40,23 +42,11 @@ constexpr const char* kApplicationNameTag = "Application Name";
 // bytes, trees 512 levels deep. Names never hold a zero byte (the registry takes them terminated).
 constexpr std::size_t kMaxKeyNameLength = 255;
 constexpr std::size_t kMaxValueNameLength = 16383;
-constexpr int kMaxKeyDepth = 512;
+constexpr int kMaxKeyDepth = kMaxKeyTreeDepth;
 
-struct BackupValue {
-  std::string name;  // empty: the key's default value
-  std::uint32_t type = 0;
-  std::string data;  // raw bytes as the registry returns them
-  bool operator==(const BackupValue& o) const { return name == o.name && type == o.type && data == o.data; }
-};
-
-struct BackupKey {
-  std::string name;  // relative to the parent key
-  std::vector<BackupKey> subkeys;
-  std::vector<BackupValue> values;
-  bool operator==(const BackupKey& o) const {
-    return name == o.name && subkeys == o.subkeys && values == o.values;
-  }
-};
+// A backup holds one registry key tree (catalogue/key_tree.h).
+using BackupValue = KeyTreeValue;
+using BackupKey = KeyTree;
 
 struct BackupInfotag {
   std::string name;
@@ -75,10 +65,10 @@ enum class BackupError {
   Truncated,  // a header, record or field runs past the end
   BadMagic,
   BadVersion,
-  BadKeyName,     // empty, over 255 bytes, or holding '\' or a zero byte
-  BadValueName,   // over 16383 bytes or holding a zero byte
-  TooDeep,        // keys nested more than 512 levels
-  TooLarge,       // a length or count that does not fit 32 bits (encoding only)
+  BadKeyName,    // empty, over 255 bytes, or holding '\' or a zero byte
+  BadValueName,  // over 16383 bytes or holding a zero byte
+  TooDeep,       // keys nested more than 512 levels
+  TooLarge,      // a length or count that does not fit 32 bits (encoding only)
 };
 
 std::uint32_t BackupFormat_ReadU32(const unsigned char* bytes);

@@ -16,17 +16,16 @@
 #include "catalogue/uninstall_list_win.h"
 #include "catalogue/uninstall_source_win.h"
 #include "resources/resource.h"
-#include "shell/main_window_win.h"
+#include "shell/uninstall_list_rows_win.h"
+#include "shell/app_globals_win.h"
 #include "shell/uninstall_listview_win.h"
-#include "workflows/shortcut_info_win.h"
+#include "shell/shortcut_info_win.h"
 
 UninstallItem* EntryInitItem = nullptr;
 const char* EntryInitDrop = nullptr;
 const char* tcsEntryKeyName = nullptr;
 int nEntrySource = kSourceMachine;
 HICON hAppEntryIcon = nullptr;
-char PickIcon_IconPath[kEntryTextSize] = "";
-int PickIcon_IconIndex = 0;
 
 EntryRegistryApi entryRegistry = {RegOpenKeyExA, RegCreateKeyExA, RegSetValueExA, RegDeleteValueA,
                                   RegDeleteKeyA};
@@ -184,18 +183,6 @@ void EntryEditor_OnInitDialog(HWND dialog) {
     SetDlgItemTextA(dialog, IDC_ENTRY_NAME, "");
     SetDlgItemTextA(dialog, IDC_ENTRY_COMMAND, "");
   }
-}
-
-bool EntryEditor_ChooseFile(HWND owner, const char* title, const char* filter, char* path) {
-  path[0] = '\0';
-  OPENFILENAMEA open = {};
-  open.lStructSize = sizeof open;
-  open.hwndOwner = owner;
-  open.lpstrFilter = filter;
-  open.lpstrFile = path;
-  open.nMaxFile = kEntryTextSize;
-  open.lpstrTitle = title;
-  return GetOpenFileNameA(&open) != FALSE;
 }
 
 void EntryEditor_OnBrowseUninstallCmd(HWND dialog) {

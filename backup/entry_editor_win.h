@@ -3,22 +3,19 @@
 // by command 820, and pre-filled with a file dropped on the main window (a shortcut resolved first).
 // On OK the entry's key below the uninstall key is created or opened and its "DisplayName",
 // "UninstallString" and "DisplayIcon" written; the list is then read again. The icon comes from the
-// icon picker (icon_picker_win.cpp), which shares the chosen file and index kept here.
+// icon picker (icon_picker_win.cpp); the chosen file and index they share are in icon_choice_win.h.
 #pragma once
 
 #include <windows.h>
 
+#include "backup/icon_choice_win.h"
 #include "catalogue/uninstall_list_win.h"
-
-constexpr int kEntryTextSize = 2048;  // texts read from the dialog, and the icon file path
 
 extern UninstallItem* EntryInitItem;  // the entry being edited, or null
 extern const char* EntryInitDrop;     // the dropped file (or a dropped shortcut's target), or null
 extern const char* tcsEntryKeyName;   // the edited entry's key name; null for a new entry
 extern int nEntrySource;              // the edited entry's uninstall key (uninstall_source_win.h)
 extern HICON hAppEntryIcon;           // the chosen icon; null when none is chosen
-extern char PickIcon_IconPath[kEntryTextSize];
-extern int PickIcon_IconIndex;
 
 // The registry calls of a write. Windows refuses them for want of rights; tests replace them to
 // produce the refusals a test machine never gives.
@@ -37,10 +34,6 @@ extern EntryRegistryApi entryRegistry;
 int GUI_NewUninstallEntry(HWND owner);
 int GUI_EditUninstallEntry(HWND owner);  // nothing (false) when no program is selected
 int GUI_DropEditUninstallEntry(HWND owner, const char* path);
-
-// The platform's open-file dialog as the editor and the picker use it: one filter, no flags, a
-// kEntryTextSize-byte file name starting empty. True, with the chosen path in `path`, on OK.
-bool EntryEditor_ChooseFile(HWND owner, const char* title, const char* filter, char* path);
 
 INT_PTR CALLBACK EntryEditor_DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 void EntryEditor_OnInitDialog(HWND dialog);

@@ -6,10 +6,10 @@
 
 #include <cstdio>
 
-#include "backup/entry_editor_win.h"
+#include "backup/icon_choice_win.h"
 #include "catalogue/text_rules.h"
 #include "resources/resource.h"
-#include "shell/main_window_win.h"
+#include "shell/app_globals_win.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "backup/backup_file_win.h"
 #include "backup/backup_format.h"
 #include "backup/leftover_manifest.h"
+#include "catalogue/registry_key_tree_win.h"
 #include "catalogue/text_rules.h"
 #include "catalogue/uninstall_source_win.h"
 
@@ -257,7 +258,7 @@ bool ReadRegistryItem(const LeftoverManifestEntry& entry, BackupKey* saved, std:
   }
   bool read = false;
   if (entry.kind == LeftoverKind::kKey) {
-    read = Backup_ReadKeyTree(key, LastName(entry.path).c_str(), saved, View(entry.root));
+    read = RegKeyTree_Read(key, LastName(entry.path).c_str(), saved, View(entry.root));
   } else {
     DWORD type = 0, size = 0;
     if (RegQueryValueExA(key, entry.valueName.c_str(), nullptr, &type, nullptr, &size) == ERROR_SUCCESS) {
@@ -297,7 +298,7 @@ bool WriteRegistryItem(const LeftoverManifestEntry& entry, const BackupKey& save
   if (RegCreateKeyExA(RootKey(entry.root), parent.c_str(), 0, nullptr, 0, KEY_WRITE | View(entry.root),
                       nullptr, &key, nullptr) != ERROR_SUCCESS)
     return false;
-  const bool written = Backup_WriteKeyTree(key, saved, View(entry.root));
+  const bool written = RegKeyTree_Write(key, saved, View(entry.root));
   RegCloseKey(key);
   return written;
 }

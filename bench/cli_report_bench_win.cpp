@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "bench/bench_floor_win.h"
-#include "shell/main_window_win.h"
-#include "shell/report_command_line_win.h"
+#include "app/main_window_win.h"
+#include "app/report_command_line_win.h"
 #include "tests/support/registry_sandbox_win.h"
 
 namespace {

@@ -15,6 +15,7 @@
 #include "catalogue/uninstall_source_win.h"
 
 UninstallItem* UninstallItems[kMaxUninstallItems];
+UninstallListRowHooks uninstallListRows = {};
 int nNumApps;
 int nUnusedIndex;
 
@@ -109,7 +110,8 @@ int ParseNewItemsOf(int source) {
     if (listed.count(std::string_view(name.data(), length))) continue;
     HKEY sub = nullptr;
     if (RegOpenKeyExA(uninstallKey, name.data(), 0, KEY_READ | view, &sub) != ERROR_SUCCESS) continue;
-    if (UninstallList_LoadItem(sub, name.data(), source)) listed.insert(UninstallItems[nNumApps - 1]->tcsKeyName);
+    if (UninstallList_LoadItem(sub, name.data(), source))
+      listed.insert(UninstallItems[nNumApps - 1]->tcsKeyName);
     RegCloseKey(sub);
   }
   RegCloseKey(uninstallKey);
@@ -124,13 +126,14 @@ int UninstallList_RefreshItems() {
   std::sort(UninstallItems, UninstallItems + nNumApps, [](UninstallItem* a, UninstallItem* b) {
     return STR_CompareNoCaseA(a->tcsDisplayName, b->tcsDisplayName) < 0;
   });
-  UninstallList_ResortRows();
+  if (uninstallListRows.resorted) uninstallListRows.resorted();
   return 1;
 }
 
 int UninstallList_ValidateItems() {
   HKEY uninstallKeys[kUninstallSourceCount] = {};
-  for (int source = 0; source < kUninstallSourceCount; ++source) uninstallKeys[source] = OpenUninstallKey(source);
+  for (int source = 0; source < kUninstallSourceCount; ++source)
+    uninstallKeys[source] = OpenUninstallKey(source);
   // Without the machine's key there is no list at all; a missing per-user or 64-bit key only means
   // that no program is registered there (its items, if any, are gone).
   const bool machineKey = uninstallKeys[kSourceMachine] != nullptr;
@@ -185,7 +188,7 @@ int UninstallList_LoadItem(HKEY key, const char* keyName, int source) {
   item->tcsIconPath = nullptr;
   UninstallItems[nNumApps++] = item;
   ItemsById()[item->nItemId] = item;
-  UninstallList_AddRow(item);
+  if (uninstallListRows.added) uninstallListRows.added(item);
   return 1;
 }
 
@@ -200,7 +203,7 @@ int UninstallList_RemoveItem(int itemId) {
     UninstallItems[nNumApps] = nullptr;
     break;
   }
-  UninstallList_DeleteRow(itemId);
+  if (uninstallListRows.removed) uninstallListRows.removed(itemId);
   return 1;
 }
 

@@ -2,7 +2,7 @@
 // (the machine's, its 64-bit view under WOW64, the current user's: uninstall_source_win.h), one
 // UninstallItem per usable subkey. A refresh drops items whose subkey vanished or changed, reads
 // the subkeys not yet listed and sorts by display name. While the list view exists, every item loaded
-// or removed also gains or loses its row there (uninstall_list_rows_win.cpp).
+// or removed also gains or loses its row there (through uninstallListRows).
 #pragma once
 
 #include <windows.h>
@@ -44,15 +44,14 @@ int UninstallList_RemoveItem(int itemId);
 void UninstallList_Clear();
 UninstallItem* UninstallList_GetItem(int itemId);
 UninstallItem* UninstallList_GetSortedItem(int sortedIndex);
-void UninstallList_DefaultSelection();
 int UninstallListSort(const void* a, const void* b);
 
-// List view side of loading and removing (no-ops while there is no list view).
-void UninstallList_AddRow(UninstallItem* item);
-// The row's image index, its icon looked up and extracted the first time it is asked for; this also
-// gives the item its tcsIconPath. Rows ask when they are first drawn. Whoever reads tcsIconPath of
-// items that may not have been drawn yet resolves them first (UninstallList_ResolveIcons: every item).
-int UninstallList_RowImage(UninstallItem* item);
-void UninstallList_ResolveIcons();
-void UninstallList_DeleteRow(int itemId);
-void UninstallList_ResortRows();
+// Whoever shows the items (the list view, shell/uninstall_list_rows_win.cpp) follows the list through
+// these hooks: an item loaded, an item about to be removed, the list sorted anew. The list view sets
+// them when it is created; null hooks are skipped, so the list works without any window.
+struct UninstallListRowHooks {
+  void (*added)(UninstallItem* item);
+  void (*removed)(int itemId);
+  void (*resorted)();
+};
+extern UninstallListRowHooks uninstallListRows;

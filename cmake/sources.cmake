@@ -1,7 +1,7 @@
 # Source lists shared by the Windows build and the host build (host/).
 # Convention: files that call Windows end in _win.cpp (tests: _win_test.cpp); every other source in the
 # subsystem folders is platform-free and also builds on the host, where it runs under the sanitizers.
-set(SUBSYSTEMS catalogue workflows backup reports shell taskpane app)
+set(SUBSYSTEMS catalogue shell backup workflows reports taskpane app)
 get_filename_component(REPO_ROOT ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUTE)
 
 set(PORTABLE_SOURCES)
@@ -16,7 +16,7 @@ foreach(dir ${SUBSYSTEMS})
     endif()
   endforeach()
 endforeach()
-list(FILTER WIN32_SOURCES EXCLUDE REGEX "/shell/winmain_win\\.cpp$")
+list(FILTER WIN32_SOURCES EXCLUDE REGEX "/app/winmain_win\\.cpp$")
 
 set(PORTABLE_TESTS)
 set(WIN32_TESTS)

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "reports/report_fields.h"
-#include "shell/report_command_line.h"
+#include "app/report_command_line.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string line(reinterpret_cast<const char*>(data), size);

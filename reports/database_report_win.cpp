@@ -9,7 +9,7 @@
 #include "reports/report_file_win.h"
 #include "reports/web_report_win.h"
 #include "resources/resource.h"
-#include "shell/main_window_win.h"
+#include "shell/app_globals_win.h"
 
 char cFieldSeparator = '\t';
 int bPrintFieldTitles = 0;

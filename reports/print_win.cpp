@@ -10,7 +10,7 @@
 #include "catalogue/uninstall_list_win.h"
 #include "reports/print_layout.h"
 #include "resources/resource.h"
-#include "shell/main_window_win.h"
+#include "shell/app_globals_win.h"
 
 int bPrinting = 0;
 float fPrintProgress = 0.0f;

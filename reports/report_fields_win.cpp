@@ -4,7 +4,7 @@
 
 #include "catalogue/uninstall_list_win.h"
 #include "resources/resource.h"
-#include "shell/main_window_win.h"
+#include "shell/app_globals_win.h"
 
 unsigned char CustomFields[kReportFieldCount];
 int CustomFieldCount = 0;

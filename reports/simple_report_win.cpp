@@ -9,7 +9,7 @@
 #include "reports/report_file_win.h"
 #include "reports/report_header_win.h"
 #include "reports/simple_report.h"
-#include "shell/main_window_win.h"
+#include "shell/app_globals_win.h"
 
 int bLongFormat = 0;
 

@@ -11,7 +11,7 @@
 #include "reports/report_file_win.h"
 #include "reports/web_report.h"
 #include "resources/resource.h"
-#include "shell/main_window_win.h"
+#include "shell/app_globals_win.h"
 
 char HeaderText[kHeaderTextSize];
 

@@ -1,4 +1,4 @@
-#include "shell/main_window_win.h"
+#include "shell/app_globals_win.h"
 
 HINSTANCE global_hInstance;
 HWND hWndMain;
@@ -8,4 +8,5 @@ HWND hWndRebar;
 HWND hWndStatusbar;
 HWND hWndTaskPane;
 HWND hWndUninstallList;
+HWND ui_hwndToolbar;
 int bTaskPaneVisible = 1;

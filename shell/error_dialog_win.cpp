@@ -5,7 +5,7 @@
 #include <cstdarg>
 
 #include "resources/resource.h"
-#include "shell/main_window_win.h"
+#include "shell/app_globals_win.h"
 #include "shell/shell_texts.h"
 
 std::string ErrorText;

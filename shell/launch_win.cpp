@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "shell/commands_win.h"
+#include "shell/launch_win.h"
 #include "shell/error_dialog_win.h"
-#include "shell/main_window_win.h"
+#include "shell/app_globals_win.h"
 
 namespace {
 

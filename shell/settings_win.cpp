@@ -1,7 +1,7 @@
 // The program's settings: REG_DWORD values in its key below HKEY_CURRENT_USER. Unreadable settings
 // fall back to their defaults and unwritable ones are lost, both without a message.
 #include "catalogue/registry_win.h"
-#include "shell/main_window_win.h"
+#include "shell/settings_win.h"
 
 int ReadSettingInt(const char* name, int defaultValue) {
   HKEY key = nullptr;

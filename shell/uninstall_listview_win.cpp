@@ -6,8 +6,9 @@
 #include "catalogue/text_rules.h"
 #include "catalogue/uninstall_list_win.h"
 #include "resources/resource.h"
-#include "shell/commands_win.h"
-#include "shell/main_window_win.h"
+#include "shell/app_globals_win.h"
+#include "shell/selection_win.h"
+#include "shell/uninstall_list_rows_win.h"
 
 HIMAGELIST hLargeImgList;
 HIMAGELIST hSmallImgList;
@@ -72,6 +73,7 @@ HWND UninstallList_CreateWindow(HWND parent) {
                                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_UNINSTALL_LIST)),
                                       global_hInstance, nullptr);
   if (!hWndUninstallList) return nullptr;
+  UninstallList_FollowItems();
 
   // Fixed positions shared by both lists: 0 generic program, 1 up triangle, 2 down triangle.
   for (int id : {IDI_GENERIC_PROGRAM, IDI_SORT_UP, IDI_SORT_DOWN}) {
@@ -203,7 +205,8 @@ void UninstallList_OnLVColumnClick(NMLISTVIEW* notification) {
 
 void UninstallList_OnLVItemChanged(NMLISTVIEW* notification) {
   if (notification->uChanged != LVIF_STATE) return;
-  if ((notification->uOldState | notification->uNewState) & LVIS_SELECTED) Context_SelectionChanged();
+  if ((notification->uOldState | notification->uNewState) & LVIS_SELECTED && pfnSelectionChanged)
+    pfnSelectionChanged();
 }
 
 void UninstallList_ExecuteUninstall() {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "catalogue/uninstall_list_win.h"
-#include "shell/main_window_win.h"
+#include "shell/app_globals_win.h"
 #include "shell/uninstall_listview_win.h"
 #include "taskpane/taskpane_win.h"
 

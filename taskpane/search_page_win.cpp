@@ -4,7 +4,7 @@
 
 #include "catalogue/text_rules.h"
 #include "catalogue/uninstall_list_win.h"
-#include "shell/main_window_win.h"
+#include "shell/app_globals_win.h"
 #include "shell/uninstall_listview_win.h"
 #include "taskpane/search_match.h"
 #include "taskpane/taskpane_geometry.h"

@@ -4,8 +4,9 @@
 
 #include "catalogue/uninstall_list_win.h"
 #include "resources/resource.h"
-#include "shell/commands_win.h"
-#include "shell/main_window_win.h"
+#include "shell/app_globals_win.h"
+#include "shell/launch_win.h"
+#include "shell/selection_win.h"
 #include "shell/uninstall_listview_win.h"
 
 char global_HelpLink[kSupportLinkSize];
@@ -19,16 +20,6 @@ struct SupportCommand {
   int id;
   const char* text;
 };
-
-void SetCommandAvailable(int id, bool available) {
-  Tb_EnableButton(id, available ? 1 : 0);
-  if (!hMenuMain) return;
-  MENUITEMINFOA info = {};
-  info.cbSize = sizeof info;
-  info.fMask = MIIM_STATE;
-  info.fState = available ? MFS_ENABLED : MFS_GRAYED;  // grayed and disabled
-  SetMenuItemInfoA(hMenuMain, static_cast<UINT>(id), FALSE, &info);
-}
 
 void Open(const char* link) {
   if (!link[0]) return;
@@ -47,7 +38,7 @@ void SupportLinks_SelectionChanged() {
   const SupportCommand commands[] = {{CMD_HELP_ON_APPLICATION, global_HelpLink},
                                      {CMD_APPLICATION_SUPPORT, global_OnlineSupport},
                                      {CMD_APPLICATION_README, global_Readme}};
-  for (const SupportCommand& c : commands) SetCommandAvailable(c.id, c.text[0] != '\0');
+  for (const SupportCommand& c : commands) Selection_EnableCommand(c.id, c.text[0] != '\0');
 }
 
 void SupportLinks_ExecHelpLink() { Open(global_HelpLink); }

@@ -3,7 +3,7 @@
 #include <windowsx.h>
 
 #include "resources/resource.h"
-#include "shell/main_window_win.h"
+#include "shell/app_globals_win.h"
 #include "taskpane/details_page_win.h"
 #include "taskpane/search_page_win.h"
 #include "taskpane/taskpane_geometry.h"

@@ -5,7 +5,7 @@
 #include "backup/backup_file_win.h"
 #include "catalogue/uninstall_list_win.h"
 #include "resources/resource.h"
-#include "shell/main_window_win.h"
+#include "shell/app_globals_win.h"
 #include "shell/uninstall_listview_win.h"
 #include "workflows/dfl_registry_win.h"
 #include "workflows/uninstall_wizard_win.h"
@@ -60,7 +60,8 @@ int OfferUninstall(HWND owner) {
                          OfferUninstall_DlgProc, 0) == IDOK;
 }
 
-bool DFL_BackupOrAsk(HWND owner, bool createBackup, const char* keyName, const char* displayName, int source) {
+bool DFL_BackupOrAsk(HWND owner, bool createBackup, const char* keyName, const char* displayName,
+                     int source) {
   if (!createBackup) return true;
   if (Backup_Create(const_cast<char*>(keyName), const_cast<char*>(displayName), source)) return true;
   return MessageBoxA(owner, "Backup could not be created. Continue anyway?", "Warning!",

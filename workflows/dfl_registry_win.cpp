@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "backup/backup_file_win.h"
+#include "catalogue/registry_key_tree_win.h"
 #include "catalogue/registry_win.h"
 #include "catalogue/uninstall_source_win.h"
 
@@ -66,13 +66,13 @@ int DFL_DeleteRegKey(const char* keyName, int source) {
   // command (and with them its place in the list) while the user is told it could not be removed.
   // An entry that can't be read whole is not touched.
   const REGSAM view = UninstallSource_View(source);
-  BackupKey saved;
-  if (!Backup_ReadKeyTree(uninstall, keyName, &saved, view)) {
+  KeyTree saved;
+  if (!RegKeyTree_Read(uninstall, keyName, &saved, view)) {
     RegCloseKey(uninstall);
     return 0;
   }
   const int deleted = DFL_DeleteRegSubkey(uninstall, keyName, source);
-  if (!deleted) Backup_WriteKeyTree(uninstall, saved, view);
+  if (!deleted) RegKeyTree_Write(uninstall, saved, view);
   RegCloseKey(uninstall);
   return deleted && DFL_IsRegkeyDeleted(keyName, source);
 }

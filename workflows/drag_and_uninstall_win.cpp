@@ -7,10 +7,11 @@
 #include <vector>
 
 #include "catalogue/uninstall_list_win.h"
-#include "shell/main_window_win.h"
+#include "shell/uninstall_list_rows_win.h"
+#include "shell/app_globals_win.h"
 #include "shell/uninstall_listview_win.h"
 #include "workflows/app_matcher.h"
-#include "workflows/shortcut_info_win.h"
+#include "shell/shortcut_info_win.h"
 #include "workflows/shortcut_name.h"
 #include "workflows/uninstall_wizard_win.h"
 

@@ -8,7 +8,7 @@
 #include "backup/leftover_set_win.h"
 #include "catalogue/uninstall_list_win.h"
 #include "resources/resource.h"
-#include "shell/main_window_win.h"
+#include "shell/app_globals_win.h"
 #include "shell/uninstall_listview_win.h"
 #include "workflows/leftover_scan_win.h"
 

@@ -1,6 +1,6 @@
 // The text side of drag-and-uninstall: finding a shortcut's path in the command line, the program
 // name taken from the shortcut's file name, and the message shown when no entry matches. No
-// Windows here: shortcut_info_win.cpp resolves the shortcut, drag_and_uninstall_win.cpp runs the
+// Windows here: shell/shortcut_info_win.cpp resolves the shortcut, drag_and_uninstall_win.cpp runs the
 // feature.
 #pragma once
 
@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-// Size of the shortcut path buffers, terminator included. Longer command lines are cut to 2047 bytes
-// before they are tokenised.
-constexpr std::size_t kShortcutPathSize = 2048;
+#include "shell/shortcut_path.h"
+
+// Longer command lines than kShortcutPathSize - 1 bytes are cut before they are tokenised.
 
 // Cuts the command line into tokens (blanks separate; a double quote opens a token that runs to the
 // next double quote or the end) and copies the first token whose text from its last '.' on is ".lnk"

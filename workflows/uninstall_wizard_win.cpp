@@ -4,8 +4,8 @@
 
 #include "catalogue/uninstall_list_win.h"
 #include "resources/resource.h"
-#include "shell/commands_win.h"
-#include "shell/main_window_win.h"
+#include "shell/launch_win.h"
+#include "shell/app_globals_win.h"
 #include "shell/uninstall_listview_win.h"
 #include "workflows/delete_from_list_win.h"
 #include "workflows/dfl_registry_win.h"

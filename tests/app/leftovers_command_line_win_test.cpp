@@ -11,7 +11,7 @@
 #include "backup/backup_file_win.h"
 #include "backup/leftover_set_win.h"
 #include "catalogue/registry_win.h"
-#include "shell/test_registry_hook_win.h"
+#include "app/test_registry_hook_win.h"
 #include "tests/support/registry_sandbox_win.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "catalogue/text_rules.h"
 #include "catalogue/uninstall_list_win.h"
 #include "resources/resource.h"
-#include "shell/main_window_win.h"
+#include "app/main_window_win.h"
 #include "shell/uninstall_listview_win.h"
 #include "tests/support/dialog_driver_win.h"
 #include "tests/support/golden.h"
@@ -495,7 +495,8 @@ TEST_F(EntryEditorTest, EditingAUsersEntryWritesTheUsersKey) {
   RegQueryValueExA(key, "DisplayIcon", nullptr, nullptr, reinterpret_cast<BYTE*>(text), &size);
   EXPECT_EQ(icons + ",0", std::string(text));
   RegCloseKey(key);
-  EXPECT_EQ("beta Player", Value("BetaKey", "DisplayName")) << "the machine's entry of that name is untouched";
+  EXPECT_EQ("beta Player", Value("BetaKey", "DisplayName"))
+      << "the machine's entry of that name is untouched";
   EXPECT_TRUE(gui::Listed("My Beta 2"));
   EXPECT_TRUE(gui::Listed("beta Player"));
 }

@@ -18,7 +18,7 @@
 #include "catalogue/uninstall_list_win.h"
 #include "reports/print_win.h"
 #include "resources/resource.h"
-#include "shell/main_window_win.h"
+#include "app/main_window_win.h"
 #include "tests/reports/printed_pdfs_win.h"
 #include "tests/support/dialog_driver_win.h"
 #include "tests/support/gui_fixture_win.h"

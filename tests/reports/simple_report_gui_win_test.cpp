@@ -11,7 +11,7 @@
 #include "reports/simple_report.h"
 #include "reports/simple_report_win.h"
 #include "resources/resource.h"
-#include "shell/main_window_win.h"
+#include "app/main_window_win.h"
 #include "tests/support/dialog_driver_win.h"
 #include "tests/support/golden.h"
 #include "tests/support/gui_fixture_win.h"

@@ -11,7 +11,7 @@
 
 #include "resources/resource.h"
 #include "shell/error_dialog_win.h"
-#include "shell/main_window_win.h"
+#include "app/main_window_win.h"
 #include "tests/support/registry_sandbox_win.h"
 
 namespace {

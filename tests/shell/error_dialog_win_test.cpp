@@ -5,8 +5,8 @@
 #include <string>
 
 #include "resources/resource.h"
-#include "shell/commands_win.h"
-#include "shell/main_window_win.h"
+#include "app/commands_win.h"
+#include "app/main_window_win.h"
 #include "tests/support/dialog_driver_win.h"
 #include "tests/support/registry_sandbox_win.h"
 

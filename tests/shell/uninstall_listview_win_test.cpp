@@ -1,3 +1,4 @@
+#include "shell/uninstall_list_rows_win.h"
 #include "shell/uninstall_listview_win.h"
 
 #include <gtest/gtest.h>
@@ -9,8 +10,8 @@
 
 #include "catalogue/uninstall_list_win.h"
 #include "resources/resource.h"
-#include "shell/commands_win.h"
-#include "shell/main_window_win.h"
+#include "app/commands_win.h"
+#include "app/main_window_win.h"
 #include "tests/support/dialog_driver_win.h"
 #include "tests/support/gui_fixture_win.h"
 

@@ -2,8 +2,8 @@
 
 #include "catalogue/uninstall_list_win.h"
 #include "resources/resource.h"
-#include "shell/commands_win.h"
-#include "shell/main_window_win.h"
+#include "app/commands_win.h"
+#include "app/main_window_win.h"
 #include "shell/uninstall_listview_win.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "shell/main_window_win.h"
+#include "app/main_window_win.h"
 #include "tests/support/gui_fixture_win.h"
 
 namespace gui {

@@ -5,7 +5,7 @@
 
 #include <ostream>
 
-#include "shell/main_window_win.h"
+#include "app/main_window_win.h"
 #include "taskpane/details_page_win.h"
 #include "taskpane/search_page_win.h"
 #include "taskpane/taskpane_win.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "resources/resource.h"
-#include "shell/main_window_win.h"
+#include "app/main_window_win.h"
 #include "taskpane/taskpane_win.h"
 #include "tests/support/gui_fixture_win.h"
 #include "tests/support/taskpane_view_win.h"

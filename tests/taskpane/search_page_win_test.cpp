@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "resources/resource.h"
-#include "shell/main_window_win.h"
+#include "app/main_window_win.h"
 #include "taskpane/taskpane_win.h"
 #include "tests/support/dialog_driver_win.h"
 #include "tests/support/focus_spy_win.h"

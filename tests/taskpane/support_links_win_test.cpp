@@ -9,9 +9,9 @@
 #include <string>
 
 #include "resources/resource.h"
-#include "shell/commands_win.h"
+#include "app/commands_win.h"
 #include "shell/error_dialog_win.h"
-#include "shell/main_window_win.h"
+#include "app/main_window_win.h"
 #include "tests/support/dialog_driver_win.h"
 #include "tests/support/gui_fixture_win.h"
 #include "tests/support/taskpane_view_win.h"

@@ -1,0 +1,15 @@
+// What the entry editor and the icon picker share: the chosen icon file and index, and the open-file
+// dialog both browse with. The editor fills the choice from the entry, the picker works on a copy
+// and writes it back on OK; neither module calls the other's dialog code through this one.
+#pragma once
+
+#include <windows.h>
+
+constexpr int kEntryTextSize = 2048;  // texts read from the editor's boxes, and the icon file path
+
+extern char PickIcon_IconPath[kEntryTextSize];
+extern int PickIcon_IconIndex;
+
+// The platform's open-file dialog as the editor and the picker use it: one filter, no flags, a
+// kEntryTextSize-byte file name starting empty. True, with the chosen path in `path`, on OK.
+bool EntryEditor_ChooseFile(HWND owner, const char* title, const char* filter, char* path);

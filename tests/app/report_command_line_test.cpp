@@ -1,0 +1,157 @@
+#include "app/report_command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+TEST(ReportCommandLine, ArgumentsSplitByTheWindowsRules) {
+  using Args = std::vector<std::string>;
+  const std::pair<const char*, Args> cases[] = {
+      {"", {}},
+      {"  \t ", {}},
+      {"/web  out.htm\t/fields:Version", {"/web", "out.htm", "/fields:Version"}},
+      {"/simple \"C:\\My Reports\\audit.txt\"", {"/simple", "C:\\My Reports\\audit.txt"}},
+      {"/fields:\"Version, Help Link\"", {"/fields:Version, Help Link"}},
+      {"\"\" x", {"", "x"}},
+      {"a\\\\b \\\\server\\share", {"a\\\\b", "\\\\server\\share"}},  // backslashes alone stay as they are
+      {"\"C:\\dir\\\\\" next", {"C:\\dir\\", "next"}},  // 2n before a quote: n, the quote closes
+      {"say\\\"hi\\\"", {"say\"hi\""}},                 // 2n+1: n and a literal quote
+      {"\"a \"\"b\"\" c\"", {"a \"b\" c"}},             // "" inside quotes is one quote
+      {"\"open to the end", {"open to the end"}},
+      {"C:\\Caf\xe9 R\xe9sum\xe9.txt", {"C:\\Caf\xe9", "R\xe9sum\xe9.txt"}},  // bytes above 127 are no blanks
+  };
+  for (const auto& [line, expected] : cases) EXPECT_EQ(expected, SplitCommandLineArguments(line)) << line;
+}
+
+TEST(ReportCommandLine, OnlyAReportSwitchFirstLeavesTheWindowOut) {
+  const std::pair<const char*, bool> cases[] = {
+      {"/?", true},
+      {"-?", true},
+      {"/simple a.txt", true},
+      {"/SIMPLE", true},  // then an error about the missing file, not the window
+      {" -Web a.htm", true},
+      {"/database a.txt", true},
+      {"\"/web\" a.htm", true},
+      {"", false},
+      {"\"C:\\Documents and Settings\\me\\Desktop\\App.lnk\"", false},
+      {"C:\\Links\\App.lnk /web", false},
+      {"/simplest a.txt", false},
+      {"/fields:Version /web a.htm", false},
+      {"/ web", false},
+      {"web a.htm", false},
+  };
+  for (const auto& [line, isReport] : cases) EXPECT_EQ(isReport, IsReportCommandLine(line)) << line;
+}
+
+TEST(ReportCommandLine, ReportsWithTheirOptions) {
+  struct Case {
+    const char* line;
+    ReportCommandKind kind;
+    std::string file;
+    bool longFormat;
+    std::vector<int> fields;
+    char separator;
+    bool titles;
+  } cases[] = {
+      {"/simple out.txt", ReportCommandKind::Simple, "out.txt", false, {}, '\t', false},
+      {"-simple out.txt -LONG", ReportCommandKind::Simple, "out.txt", true, {}, '\t', false},
+      {"/simple /long \"C:\\a b\\r.txt\"",
+       ReportCommandKind::Simple,
+       "C:\\a b\\r.txt",
+       true,
+       {},
+       '\t',
+       false},
+      {"/web r.htm", ReportCommandKind::Web, "r.htm", false, {}, '\t', false},
+      {"/Web r.htm /fields:\"Install Directory, version ,PUBLISHER\"",
+       ReportCommandKind::Web,
+       "r.htm",
+       false,
+       {9, 1, 2},
+       '\t',
+       false},
+      {"/web r.htm \"/fields:Version,Application Name,Readme\"",  // the name column is always first
+       ReportCommandKind::Web,
+       "r.htm",
+       false,
+       {1, 8},
+       '\t',
+       false},
+      {"/web r.htm \"/fields:Application Name\"", ReportCommandKind::Web, "r.htm", false, {}, '\t', false},
+      {"/database d.txt", ReportCommandKind::Database, "d.txt", false, {}, '\t', false},
+      {"/database d.txt /separator:comma /titles \"/fields:Help Telephone,Online Support\"",
+       ReportCommandKind::Database,
+       "d.txt",
+       false,
+       {4, 7},
+       ',',
+       true},
+      {"/database /separator:Semicolon d.txt", ReportCommandKind::Database, "d.txt", false, {}, ';', false},
+      {"/database d.txt -separator:TAB", ReportCommandKind::Database, "d.txt", false, {}, '\t', false},
+      {"/database .\\-dash.txt", ReportCommandKind::Database, ".\\-dash.txt", false, {}, '\t', false},
+  };
+  for (const Case& c : cases) {
+    const ReportCommand command = ParseReportCommandLine(c.line);
+    EXPECT_EQ(c.kind, command.kind) << c.line << ": " << command.error;
+    EXPECT_EQ(c.file, command.file) << c.line;
+    EXPECT_EQ(c.longFormat, command.longFormat) << c.line;
+    EXPECT_EQ(c.fields, command.fields) << c.line;
+    EXPECT_EQ(c.separator, command.separator) << c.line;
+    EXPECT_EQ(c.titles, command.fieldTitles) << c.line;
+  }
+}
+
+TEST(ReportCommandLine, AllTenFieldsByTitle) {
+  const ReportCommand command = ParseReportCommandLine(
+      "/web r.htm \"/fields:Comments,Contact,Help Link,Help Telephone,Install Directory,Online Support,"
+      "Publisher,Readme,Uninstall String,Version\"");
+  EXPECT_EQ((std::vector<int>{5, 3, 6, 4, 9, 7, 2, 8, 0, 1}), command.fields) << command.error;
+}
+
+TEST(ReportCommandLine, UsageWhereverAskedFor) {
+  for (const char* line : {"/?", "-?", "/simple out.txt /?", "/web /? /nonsense"})
+    EXPECT_EQ(ReportCommandKind::Usage, ParseReportCommandLine(line).kind) << line;
+  const std::string usage = ReportCommandUsage();
+  EXPECT_NE(std::string::npos,
+            usage.find("/database <file> [/fields:<titles>] [/separator:tab|comma|semicolon]"));
+  EXPECT_EQ("\r\n", usage.substr(usage.size() - 2));
+}
+
+TEST(ReportCommandLine, BadCommandLinesSayWhatIsWrong) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"/simple", "No report file is named."},
+      {"/web \"\"", "No report file is named."},
+      {"/simple a.txt b.txt", "More than one report file is named: \"a.txt\" and \"b.txt\"."},
+      {"/simple a.txt /verbose", "Unknown switch \"/verbose\"."},
+      {"/simple a.txt /", "Unknown switch \"/\"."},
+      {"/simple a.txt /web b.htm", "Only one report can be written at a time: \"/web\" follows \"/simple\"."},
+      {"/simple a.txt /fields:Version", "The switch \"/fields\" does not belong to the simple report."},
+      {"/web a.htm -long", "The switch \"-long\" does not belong to the web report."},
+      {"/web a.htm /titles", "The switch \"/titles\" does not belong to the web report."},
+      {"/web a.htm /separator:comma", "The switch \"/separator\" does not belong to the web report."},
+      {"/database a.txt /long", "The switch \"/long\" does not belong to the database report."},
+      {"/simple a.txt /long /long", "The switch \"/long\" is given twice."},
+      {"/database a.txt /separator:tab /separator:comma", "The switch \"/separator\" is given twice."},
+      {"/simple a.txt /long:yes", "The switch \"/long\" takes no value."},
+      {"/database a.txt /titles:", "The switch \"/titles\" takes no value."},
+      {"/web a.htm /fields", "The switch \"/fields\" needs field titles, as in /fields:Version,Publisher."},
+      {"/web a.htm \"/fields: \"",
+       "The switch \"/fields\" needs field titles, as in /fields:Version,Publisher."},
+      {"/database a.txt /separator:", "The switch \"/separator\" needs a value: tab, comma or semicolon."},
+      {"/database a.txt /separator:pipe", "Unknown separator \"pipe\": use tab, comma or semicolon."},
+      {"/web a.htm /fields:Versoin", "Unknown field title \"Versoin\"."},
+      {"/web a.htm \"/fields:Version, Help  Link\"", "Unknown field title \"Help  Link\"."},
+      {"/web a.htm /fields:Version,,Publisher", "An empty field title is named in /fields."},
+      {"/web a.htm /fields:Version,", "An empty field title is named in /fields."},
+      {"/web a.htm /fields:Version,VERSION", "The field \"VERSION\" is named twice."},
+      {"/web a.htm \"/fields:Application Name,application name\"",
+       "The field \"application name\" is named twice."},
+      {"C:\\Links\\App.lnk", "The command line asks for no report."},
+  };
+  for (const auto& [line, error] : cases) {
+    const ReportCommand command = ParseReportCommandLine(line);
+    EXPECT_EQ(ReportCommandKind::Invalid, command.kind) << line;
+    EXPECT_EQ(error, command.error) << line;
+  }
+}
