@@ -293,6 +293,32 @@ std::string DisplayIcon(const UninstallItem& item) {
   return icon;
 }
 
+// Every other entry of the uninstall keys, listed or not: an entry the list leaves out (no uninstall
+// command, a system component) still names a program's folder.
+void ReadRegistered(const LeftoverProgram& program, std::vector<LeftoverProgram>* others) {
+  for (int source = 0; source < kUninstallSourceCount; ++source) {
+    HKEY uninstall = nullptr;
+    if (UninstallSource_OpenKey(source, nullptr, KEY_READ, &uninstall) != ERROR_SUCCESS) continue;
+    char name[256];
+    for (DWORD index = 0;; ++index) {
+      DWORD length = sizeof name;
+      const LONG status = RegEnumKeyExA(uninstall, index, name, &length, nullptr, nullptr, nullptr, nullptr);
+      if (status == ERROR_NO_MORE_ITEMS) break;
+      if (status != ERROR_SUCCESS) continue;
+      if (source == program.source && STR_CompareNoCaseA(name, program.keyName.c_str()) == 0) continue;
+      HKEY entry = nullptr;
+      if (RegOpenKeyExA(uninstall, name, 0, KEY_QUERY_VALUE | UninstallSource_View(source), &entry) !=
+          ERROR_SUCCESS)
+        continue;
+      others->push_back({name, source, QueryText(entry, "DisplayName"), QueryText(entry, "Publisher"),
+                         QueryText(entry, "InstallLocation"), QueryText(entry, "UninstallString"),
+                         QueryText(entry, "DisplayIcon")});
+      RegCloseKey(entry);
+    }
+    RegCloseKey(uninstall);
+  }
+}
+
 bool Exists(const std::string& path, bool folder) {
   const DWORD attributes = GetFileAttributesA(path.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) == folder;
@@ -310,16 +336,8 @@ bool FindLeftovers(const LeftoverProgram& program, std::vector<LeftoverItem>* it
     if (key) RegCloseKey(key);
     return key != nullptr;
   };
-  if (progress && !progress("the uninstall list")) return false;
-  for (int i = 0; i < nNumApps; ++i) {
-    const UninstallItem* other = UninstallItems[i];
-    if (!other || (other->nSource == program.source &&
-                   STR_CompareNoCaseA(other->tcsKeyName, program.keyName.c_str()) == 0))
-      continue;
-    facts.others.push_back({Text(other->tcsKeyName), other->nSource, Text(other->tcsDisplayName),
-                            Text(other->tcsPublisher), Text(other->tcsInstallLocation),
-                            Text(other->tcsUninstallString), DisplayIcon(*other)});
-  }
+  if (progress && !progress("the uninstall keys")) return false;
+  ReadRegistered(program, &facts.others);
   for (int root = 0; root < kLeftoverRootCount; ++root)
     if (UninstallSource_Available(root)) facts.roots.push_back(root);
   HKEY entry = nullptr;

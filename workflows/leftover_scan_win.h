@@ -1,6 +1,6 @@
 // Looking for one program's leftovers on this machine: the Windows side of leftover_rules.h. It
-// learns the system's folders (known folders, wherever they are redirected), reads the other
-// registered programs from the uninstall list, walks the Start menus and desktops (resolving
+// learns the system's folders (known folders, wherever they are redirected), reads every other
+// entry of the uninstall keys (listed or not), walks the Start menus and desktops (resolving
 // shortcuts, never entering a junction or symbolic link), probes the few registry keys the rules
 // name, and hands it all to Leftover_Decide. It looks nowhere else: never the whole disk.
 #pragma once

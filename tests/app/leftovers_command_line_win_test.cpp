@@ -102,6 +102,7 @@ class LeftoversCommandLineTest : public ::testing::Test {
 TEST_F(LeftoversCommandLineTest, ListsTrueLeftoversAndNothingOfTheTraps) {
   dir.Touch("Sketch\\sketch.ini");
   dir.Touch("Other\\other.exe");
+  // Registered without an uninstall command, so it is not listed: its folder is still its own.
   sandbox.AddEntry({"Other", {{"DisplayName", "Other"}, {"InstallLocation", dir.File("Other")}}});
   const struct {
     const char* what;
@@ -142,7 +143,8 @@ TEST_F(LeftoversCommandLineTest, RemoveMovesTheCheckedItemsIntoARestorableSet) {
 }
 
 TEST_F(LeftoversCommandLineTest, ExitCodesForWrongLinesUnknownAndAmbiguousEntries) {
-  sandbox.AddEntries({{"Twin1", {{"DisplayName", "Twin"}}}, {"Twin2", {{"DisplayName", "Twin"}}}});
+  sandbox.AddEntries({{"Twin1", {{"DisplayName", "Twin"}, {"UninstallString", "x"}}},
+                      {"Twin2", {{"DisplayName", "Twin"}, {"UninstallString", "y"}}}});
   const struct {
     const char* arguments;
     DWORD exitCode;

@@ -84,32 +84,34 @@ class LeftoversGuiTest : public GuiFixture {
 
 TEST_F(LeftoversGuiTest, AfterTheUninstallTheLeftoversAreOfferedAndRemovedIntoASet) {
   Select("Granary Recipe Box");
-  DialogDriver driver;
-  driver.Expect("Uninstall Program").Press(IDOK);
-  driver.Expect("Uninstall Process in Progress")
-      .Check([this](DialogView&) {
-        EXPECT_TRUE(gui::WaitUntil(
-            [this] {
-              return !RegistrySandbox::KeyExists(HKEY_LOCAL_MACHINE,
-                                                 std::string(kUninstallKeyPath) + "\\Granary");
-            },
-            10000));
-      })
-      .Press(IDOK);
-  driver.Expect("Uninstall Process Finished").Press(IDOK);
-  driver.Expect("Leftovers")
-      .Check([this](DialogView& d) {
-        const std::vector<Row> rows = LeftoverRows(d);
-        ASSERT_EQ(2u, rows.size());
-        EXPECT_EQ(recipes, rows[0].item);
-        EXPECT_EQ("install location of Granary Recipe Box", rows[0].why);
-        EXPECT_TRUE(rows[0].checked);
-        EXPECT_EQ(std::string("HKCU\\") + kSettingsKey, rows[1].item);
-        EXPECT_TRUE(rows[1].checked);
-      })
-      .Press(IDOK);
-  gui::PressKey('U', true);
-  EXPECT_TRUE(driver.AllAnswered());
+  {
+    DialogDriver driver;
+    driver.Expect("Uninstall Program").Press(IDOK);
+    driver.Expect("Uninstall Process in Progress")
+        .Check([this](DialogView&) {
+          EXPECT_TRUE(gui::WaitUntil(
+              [this] {
+                return !RegistrySandbox::KeyExists(HKEY_LOCAL_MACHINE,
+                                                   std::string(kUninstallKeyPath) + "\\Granary");
+              },
+              10000));
+        })
+        .Press(IDOK);
+    driver.Expect("Uninstall Process Finished").Press(IDOK);
+    driver.Expect("Leftovers")
+        .Check([this](DialogView& d) {
+          const std::vector<Row> rows = LeftoverRows(d);
+          ASSERT_EQ(2u, rows.size());
+          EXPECT_EQ(recipes, rows[0].item);
+          EXPECT_EQ("install location of Granary Recipe Box", rows[0].why);
+          EXPECT_TRUE(rows[0].checked);
+          EXPECT_EQ(std::string("HKCU\\") + kSettingsKey, rows[1].item);
+          EXPECT_TRUE(rows[1].checked);
+        })
+        .Press(IDOK);
+    gui::PressKey('U', true);
+    EXPECT_TRUE(driver.AllAnswered());
+  }
   EXPECT_FALSE(Exists(recipes));
   EXPECT_FALSE(RegistrySandbox::KeyExists(HKEY_CURRENT_USER, kSettingsKey));
   ASSERT_EQ(1u, LeftoverSet_List().size());

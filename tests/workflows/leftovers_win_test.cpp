@@ -97,6 +97,7 @@ class LeftoversTest : public ::testing::Test {
     root.Touch("Program Files\\Aurora\\Paint\\paint.exe", "MZ paint");
     CreateDirectoryA(desktop.c_str(), nullptr);
     root.Touch("Start Menu\\Programs\\Aurora Paint\\readme.txt");
+    CreateDirectoryA((menu + "\\Aurora Sketchpad").c_str(), nullptr);
     ASSERT_TRUE(WriteShortcut(menu + "\\Aurora Sketchpad\\Sketchpad.lnk", sketchpad + "\\sketch.exe"));
     ASSERT_TRUE(WriteShortcut(menu + "\\Aurora Paint\\Paint.lnk", paint + "\\paint.exe"));
     ASSERT_TRUE(WriteShortcut(desktop + "\\Sketchpad.lnk", sketchpad + "\\sketch.exe"));
@@ -195,6 +196,7 @@ TEST_F(LeftoversTest, ScanFindsWhatTheEvidenceTiesToTheProgramAndNothingOfItsNei
 
 TEST_F(LeftoversTest, LinksAreNeverEntered) {
   // A "junction" in the Start menu holding a shortcut of the program, and one inside the folder.
+  CreateDirectoryA((menu + "\\Linked").c_str(), nullptr);
   ASSERT_TRUE(WriteShortcut(menu + "\\Linked\\Sketchpad.lnk", sketchpad + "\\sketch.exe"));
   LeftoverFs_SetLinksForTests({menu + "\\Linked"});
   const std::vector<std::string> lines = Lines(Find());
