@@ -583,6 +583,10 @@ void LeftoverFs_SetLinksForTests(const std::vector<std::string>& paths) {
   for (const std::string& path : paths) linksForTests.insert(Folded(path));
 }
 
+bool LeftoverFs_IsMarkedLink(const std::string& path) {
+  return !linksForTests.empty() && linksForTests.count(Folded(path)) > 0;
+}
+
 void LeftoverFs_SetCrossVolumeForTests(bool crossVolume) { crossVolumeForTests = crossVolume; }
 
 bool LeftoverSet_Create(const std::string& programName, const std::vector<LeftoverItem>& items,

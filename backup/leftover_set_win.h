@@ -39,5 +39,7 @@ constexpr const char* kLeftoverKeyInfotag = "Leftover Key";
 unsigned long LeftoverFs_Attributes(const char* path);
 bool LeftoverFs_IsLink(unsigned long attributes);
 void LeftoverFs_SetLinksForTests(const std::vector<std::string>& paths);
+// Whether tests marked path as a reparse point (cheap: no file-system call).
+bool LeftoverFs_IsMarkedLink(const std::string& path);
 // Tests only: every move behaves as one between two volumes.
 void LeftoverFs_SetCrossVolumeForTests(bool crossVolume);

@@ -13,6 +13,7 @@
 #include "backup/leftover_set_win.h"
 #include "catalogue/text_rules.h"
 #include "catalogue/uninstall_source_win.h"
+#include "workflows/shell_link_target.h"
 
 namespace {
 
@@ -147,6 +148,20 @@ bool EndsWithNoCase(const std::string& text, const char* suffix) {
   return true;
 }
 
+// Links are small; a larger file is no link this reader takes.
+constexpr DWORD kMaxLinkBytes = 1 << 16;
+
+bool ReadStoredTarget(const std::string& path, std::string* target) {
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  std::vector<unsigned char> bytes(kMaxLinkBytes);
+  DWORD read = 0;
+  const bool ok = ReadFile(file, bytes.data(), kMaxLinkBytes, &read, nullptr) && read < kMaxLinkBytes;
+  CloseHandle(file);
+  return ok && ShellLink_LocalTarget(bytes.data(), read, target);
+}
+
 // One COM link object for the whole search: loading a link costs far less than creating one.
 class LinkReader {
  public:
@@ -167,7 +182,10 @@ class LinkReader {
   LinkReader& operator=(const LinkReader&) = delete;
 
   // The stored target, without resolving: a search for a moved target could name another program.
+  // Read from the file's bytes where they hold it; the link object takes far longer per link.
   std::string Target(const std::string& path) {
+    std::string stored;
+    if (ReadStoredTarget(path, &stored)) return stored;
     if (!file_) return std::string();
     WCHAR wide[MAX_PATH * 2];
     if (!MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, MAX_PATH * 2)) return std::string();
@@ -201,8 +219,7 @@ class Walker {
     do {
       if (!std::strcmp(found.cFileName, ".") || !std::strcmp(found.cFileName, "..")) continue;
       const std::string path = folder + "\\" + found.cFileName;
-      const bool link =
-          LeftoverFs_IsLink(found.dwFileAttributes) || LeftoverFs_IsLink(LeftoverFs_Attributes(path.c_str()));
+      const bool link = LeftoverFs_IsLink(found.dwFileAttributes) || LeftoverFs_IsMarkedLink(path);
       if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !link) {
         if (recurse) subfolders.push_back(path);
         continue;
