@@ -194,6 +194,18 @@ TEST_F(LeftoversTest, ScanFindsWhatTheEvidenceTiesToTheProgramAndNothingOfItsNei
   EXPECT_EQ(expected, Lines(Find()));
 }
 
+TEST_F(LeftoversTest, CancellingTheSearchFindsNothing) {
+  std::vector<std::string> places;
+  std::vector<LeftoverItem> items = {LeftoverItem()};
+  EXPECT_FALSE(LeftoverScan_Find(Sketchpad(), &items, [&](const std::string& place) {
+    places.push_back(place);
+    return places.size() < 2;
+  }));
+  EXPECT_EQ(1u, items.size()) << "a cancelled search leaves the list as it was";
+  ASSERT_EQ(2u, places.size());
+  EXPECT_EQ(root.path() + "\\Start Menu", places[1]) << "the Start menu is searched, never the whole disk";
+}
+
 TEST_F(LeftoversTest, LinksAreNeverEntered) {
   // A "junction" in the Start menu holding a shortcut of the program, and one inside the folder.
   CreateDirectoryA((menu + "\\Linked").c_str(), nullptr);
