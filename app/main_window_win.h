@@ -29,7 +29,7 @@ void GUI_OnDropFiles(HWND window, HDROP drop);
 // then translation and dispatch. The loop of GUI_Run and the tests' message pumps both use it.
 void GUI_HandleMessage(HACCEL accelerators, MSG* message);
 
-// Features that take over what the shell receives plug in here (null: nothing happens).
+// Features that take over what the main window receives plug in here (null: nothing happens).
 // A file dropped on the main window (the first of the drop), and the command line at start-up.
 extern void (*pfnDroppedFile)(HWND owner, const char* path);
 extern void (*pfnStartupCommandLine)(const char* commandLine);

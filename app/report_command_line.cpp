@@ -163,19 +163,27 @@ std::vector<std::string> SplitCommandLineArguments(std::string_view line) {
 
 bool IsReportCommandLine(std::string_view commandLine) {
   const std::vector<std::string> arguments = SplitCommandLineArguments(commandLine);
-  return !arguments.empty() && ReportSwitchKind(arguments[0]) != ReportCommandKind::Invalid;
+  return !arguments.empty() && IsSwitch(arguments[0]);
 }
 
 ReportCommand ParseReportCommandLine(std::string_view commandLine) {
   const std::vector<std::string> arguments = SplitCommandLineArguments(commandLine);
-  if (arguments.empty() || ReportSwitchKind(arguments[0]) == ReportCommandKind::Invalid)
-    return Invalid("The command line asks for no report.");
+  if (arguments.empty() || !IsSwitch(arguments[0])) return Invalid("The command line asks for no report.");
   for (const std::string& argument : arguments) {
     if (IsUsageSwitch(argument)) {
       ReportCommand usage;
       usage.kind = ReportCommandKind::Usage;
       return usage;
     }
+  }
+  if (ReportSwitchKind(arguments[0]) == ReportCommandKind::Invalid) {
+    const std::string_view name = SplitSwitch(arguments[0]).name;
+    for (const char* option : {"long", "fields", "separator", "titles"}) {
+      if (EqualsNoCase(name, option))
+        return Invalid("The switch " + Quoted(arguments[0].substr(0, 1 + name.size())) +
+                       " comes after the report switch: /simple, /web or /database first.");
+    }
+    return Invalid("Unknown switch " + Quoted(arguments[0]) + ".");
   }
 
   ReportCommand command;

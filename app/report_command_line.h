@@ -15,9 +15,11 @@
 // split their command line into arguments: blanks and tabs separate, double quotes group (a path with
 // blanks in quotes), backslashes escape a quote only when they precede one.
 //
-// Only a command line whose first token is /?, /simple, /web or /database is a report command line;
-// every other one (a shortcut path for drag-and-uninstall, nothing at all) starts the window as
-// before. /? anywhere in a report command line asks for the usage text.
+// A command line whose first token is a switch is a report command line: /?, /simple, /web or
+// /database, and any other switch is a wrong one (usage and exit code 2), never the window: a
+// misspelt switch in a scheduled task must not leave a window waiting for no one. Every other command
+// line (a shortcut path for drag-and-uninstall, which never starts with '/' or '-', nothing at all)
+// starts the window as before. /? anywhere in a report command line asks for the usage text.
 //
 // Platform-free: report_command_line_win.cpp loads the list, writes the report and the messages.
 #pragma once
@@ -49,7 +51,7 @@ struct ReportCommand {
 // quote acts, 2n+1 give n backslashes and a literal quote; other backslashes are literal.
 std::vector<std::string> SplitCommandLineArguments(std::string_view commandLine);
 
-// Whether the first argument is one of the report switches /?, /simple, /web, /database.
+// Whether the first argument is a switch (starts with '/' or '-'): known or not, no window starts.
 bool IsReportCommandLine(std::string_view commandLine);
 
 // A report command line (IsReportCommandLine) as what it asks for; Invalid with the reason otherwise.

@@ -33,8 +33,7 @@ HANDLE OpenMessageOutput(DWORD standardHandle) {
 bool WriteMessage(DWORD standardHandle, const std::string& text) {
   HANDLE output = OpenMessageOutput(standardHandle);
   if (!output) return false;
-  DWORD written = 0;
-  WriteFile(output, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+  ReportCommandLine_WriteText(output, text);
   if (output != GetStdHandle(standardHandle)) CloseHandle(output);
   return true;
 }
@@ -74,6 +73,23 @@ int WriteReport(const ReportCommand& command) {
 
 bool ReportCommandLine_Write(unsigned long standardHandle, const std::string& text) {
   return WriteMessage(standardHandle, text);
+}
+
+bool ReportCommandLine_WriteText(HANDLE output, const std::string& text) {
+  DWORD mode = 0;
+  if (!text.empty() && GetConsoleMode(output, &mode)) {
+    // A console shows bytes in its own code page (the OEM one), not the process's: a file name with
+    // "é" would come out as another letter. Its wide call takes the characters themselves.
+    const int length = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    if (length > 0) {
+      std::wstring wide(static_cast<std::size_t>(length), L'\0');
+      MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &wide[0], length);
+      DWORD written = 0;
+      return WriteConsoleW(output, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr) != 0;
+    }
+  }
+  DWORD written = 0;
+  return WriteFile(output, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) != 0;
 }
 
 bool ReportCommandLine_Is(const char* commandLine) { return commandLine && IsReportCommandLine(commandLine); }

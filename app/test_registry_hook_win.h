@@ -3,7 +3,8 @@
 // variable REVEREZAVIV_TEST_REGISTRY names the sandbox's scratch key, a path below
 // "Software\ReverezavivTests\" of HKEY_CURRENT_USER, the program remaps HKEY_LOCAL_MACHINE and
 // HKEY_CURRENT_USER to that key's "HKLM" and "HKCU" subkeys for the whole run, as the sandbox does.
-// Only that tree is accepted, so the variable can never point the program at other keys.
+// Only that tree is accepted, so the variable can never point the program at other keys. Built only
+// into the program's test copy, ReverezavivTest.exe: the program users run has no such switch.
 #pragma once
 
 constexpr char kTestRegistryVariable[] = "REVEREZAVIV_TEST_REGISTRY";

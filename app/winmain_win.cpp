@@ -1,17 +1,22 @@
 // The program's entry point: keeps the module instance, then either writes the report a command line
-// asks for (report_command_line_win.h) or runs the shell.
+// asks for (report_command_line_win.h) or runs the main window.
 #include <windows.h>
 
 #include "app/leftovers_command_line_win.h"
 #include "app/main_window_win.h"
 #include "app/report_command_line.h"
 #include "app/report_command_line_win.h"
+#ifdef REVEREZAVIV_TEST_REGISTRY_HOOK
 #include "app/test_registry_hook_win.h"
+#endif
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCommand) {
   global_hInstance = instance;
-  // A test hook that names no scratch tree must not fall back to the machine's registry.
+#ifdef REVEREZAVIV_TEST_REGISTRY_HOOK
+  // Only in the test copy (ReverezavivTest.exe). A test hook that names no scratch tree must not fall
+  // back to the machine's registry.
   if (TestRegistryHook_Apply() == TestRegistryHook::Refused) return kReportExitFailed;
+#endif
   if (ReportCommandLine_Is(commandLine)) return ReportCommandLine_Run(commandLine);
   if (LeftoversCommandLine_Is(commandLine)) return LeftoversCommandLine_Run(commandLine);
   GUI_Run(showCommand, commandLine);

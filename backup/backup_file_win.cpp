@@ -9,6 +9,8 @@
 #include "backup/leftover_set_win.h"
 #include "catalogue/registry_key_tree_win.h"
 #include "catalogue/registry_win.h"
+#include "catalogue/text_rules.h"
+#include "catalogue/text_win.h"
 #include "catalogue/uninstall_source_win.h"
 
 char BackupBuffer[kBackupBufferSize];
@@ -191,9 +193,28 @@ class NewBackupFile {
   bool kept_ = false;
 };
 
+// The code page of the texts of a file written as `text`.
+UINT FileCodePage(BackupText text) {
+  return text == BackupText::Utf8 ? static_cast<UINT>(CP_UTF8) : Text_SystemAnsiCodePage();
+}
+
 bool CreateBackup(char* keyName, char* appName, int source) {
   Key uninstall;
   if (UninstallSource_OpenKey(source, nullptr, KEY_READ, uninstall.receive()) != ERROR_SUCCESS) return false;
+  const BackupText processText = Backup_ProcessText();
+  // The whole entry is read before the file is made: whether it holds text outside ASCII decides the
+  // infotags, which come first.
+  BackupKey tree;
+  if (!keyName || !BackupFormat_IsKeyName(keyName, processText) ||
+      !RegKeyTree_Read(uninstall, keyName, &tree, UninstallSource_View(source)))
+    return false;
+  const bool otherText = (appName && !STR_IsPlainAscii(appName)) || BackupFormat_HasOtherText(tree);
+  // Plain ASCII, or text in the machine's code page (a Windows that ignores the manifest), is written
+  // as it always was; only UTF-8 text outside ASCII is marked.
+  const BackupText fileText = otherText ? processText : BackupText::Ansi;
+  std::string record;
+  if (BackupFormat_AppendKeyRecord(record, tree, fileText) != BackupError::None) return false;
+
   const std::string directory = BackupDirectory();
   NewBackupFile file;
   // Counting on is worth it only past names that are taken; a missing or invalid directory fails
@@ -211,12 +232,15 @@ bool CreateBackup(char* keyName, char* appName, int source) {
 
   nInfotagsWritten = 0;
   char tagName[] = "Application Name";
+  char encodingTag[] = "Encoding";
+  char utf8[] = "UTF-8";
   char empty[] = "";
   // A failed infotag write is a failed backup: the header would not count the bytes already written.
   if (!Seek(file.get(), kBackupHeaderSize, FILE_BEGIN) ||
       !Backup_WriteInfotagString(file.get(), tagName, appName ? appName : empty) ||
       !WriteSourceInfotag(file.get(), source) ||
-      !Backup_SaveSubkey(file.get(), uninstall, keyName, UninstallSource_View(source)))
+      (fileText == BackupText::Utf8 && !Backup_WriteInfotagString(file.get(), encodingTag, utf8)) ||
+      !WriteAll(file.get(), record.data(), record.size()))
     return false;
   // The header goes in last, so a file cut short by a failure never carries the magic.
   const std::string header = BackupFormat_EncodeHeader(static_cast<std::uint32_t>(nInfotagsWritten));
@@ -227,18 +251,28 @@ bool CreateBackup(char* keyName, char* appName, int source) {
   return true;
 }
 
-bool RestoreBackup(const char* path) {
+// Reads the backup file at path and checks it whole. Names and texts come back as they were made: a
+// file in another code page than the process's is carried over whole, or refused.
+bool ReadBackupFile(const char* path, BackupContents* contents) {
   std::string bytes;
   {
-    File file(CreateFileA(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    File file(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                          nullptr));
     if (!file.valid() || !ReadRest(file.get(), &bytes)) return false;
   }
-  // Checked whole before the first registry write.
-  BackupContents contents;
-  if (BackupFormat_Decode(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), &contents) !=
+  if (BackupFormat_Decode(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), contents) !=
       BackupError::None)
     return false;
-  bytes.clear();
+  const BackupText fileText = BackupFormat_TextOf(*contents);
+  return !BackupFormat_HasOtherText(contents->root) ||
+         BackupFormat_ConvertTexts(&contents->root,
+                                   [fileText](std::string* text) { return Backup_TextToProcess(text, fileText); });
+}
+
+bool RestoreBackup(const char* path) {
+  // Checked and converted whole before the first registry write.
+  BackupContents contents;
+  if (!ReadBackupFile(path, &contents)) return false;
   const int source = SourceOf(contents);
   if (source < 0) return false;  // a key this program does not know: never guess where it belongs
   Key uninstall;
@@ -337,12 +371,12 @@ int Backup_WriteInfotagString(void* file, char* name, char* text) {
 
 int Backup_SaveSubkey(void* file, HKEY parent, char* keyName, REGSAM view) {
   // An empty name would open the parent itself and store it under a name no reader accepts.
-  if (!keyName || !BackupFormat_IsKeyName(keyName)) return 0;
+  if (!keyName || !BackupFormat_IsKeyName(keyName, Backup_ProcessText())) return 0;
   try {
     BackupKey tree;
     if (!RegKeyTree_Read(parent, keyName, &tree, view)) return 0;
     std::string bytes;
-    if (BackupFormat_AppendKeyRecord(bytes, tree) != BackupError::None) return 0;
+    if (BackupFormat_AppendKeyRecord(bytes, tree, Backup_ProcessText()) != BackupError::None) return 0;
     return WriteAll(file, bytes.data(), bytes.size()) ? 1 : 0;
   } catch (const std::exception&) {
     return 0;
@@ -356,8 +390,9 @@ int Backup_RestoreSubkey(void* file, HKEY parent) {
     if (!Seek(file, 0, FILE_CURRENT, &start) || !ReadRest(file, &bytes)) return 0;
     BackupKey key;
     std::size_t consumed = 0;
-    const BackupError error = BackupFormat_DecodeKeyRecord(
-        reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), &key, &consumed);
+    const BackupError error =
+        BackupFormat_DecodeKeyRecord(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), &key,
+                                     &consumed, Backup_ProcessText());
     if (error != BackupError::None || !Seek(file, start + static_cast<LONGLONG>(consumed), FILE_BEGIN))
       return 0;
     return RegKeyTree_Write(parent, key, 0) ? 1 : 0;
@@ -367,3 +402,79 @@ int Backup_RestoreSubkey(void* file, HKEY parent) {
 }
 
 void Backup_SetDirectoryForTests(const char* directory) { directoryForTests = directory ? directory : ""; }
+
+BackupText Backup_ProcessText() { return Text_ProcessIsUtf8() ? BackupText::Utf8 : BackupText::Ansi; }
+
+bool Backup_TextToProcess(std::string* text, BackupText fileText) {
+  if (STR_IsPlainAscii(*text)) return true;
+  try {
+    std::string converted;
+    if (!Text_Convert(*text, FileCodePage(fileText), CP_ACP, &converted)) return false;
+    *text = std::move(converted);
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+// Restoring over an entry that exists ----------------------------------------------------------------
+
+namespace {
+
+// The existing entry of the backup's key: ERROR_SUCCESS with its name (display name, else the
+// backup's application name, else the key name); an entry that exists but may not be read counts as
+// existing too.
+LONG ExistingEntry(const BackupContents& contents, int source, std::string* name) {
+  Key entry;
+  const LONG opened = UninstallSource_OpenKey(source, contents.root.name.c_str(), KEY_READ, entry.receive());
+  if (opened == ERROR_FILE_NOT_FOUND) return opened;
+  *name = contents.root.name;
+  for (const BackupInfotag& tag : contents.infotags)
+    if (tag.name == "Application Name" && tag.data.c_str()[0]) *name = tag.data.c_str();
+  if (opened == ERROR_SUCCESS) {
+    char text[1024] = "";
+    DWORD size = sizeof text - 1, type = 0;
+    if (RegQueryValueExA(entry, "DisplayName", nullptr, &type, reinterpret_cast<BYTE*>(text), &size) ==
+            ERROR_SUCCESS &&
+        type == REG_SZ && text[0])
+      *name = std::string(text, strnlen(text, size));
+  }
+  return ERROR_SUCCESS;
+}
+
+}  // namespace
+
+bool Backup_TargetExists(const char* path, std::string* name) {
+  try {
+    BackupContents contents;
+    if (!path || !ReadBackupFile(path, &contents)) return false;
+    const int source = SourceOf(contents);
+    std::string found;
+    if (source < 0 || ExistingEntry(contents, source, &found) != ERROR_SUCCESS) return false;
+    if (name) *name = found;
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+int Backup_RestoreOverExisting(const char* path) {
+  try {
+    BackupContents contents;
+    if (!path || !ReadBackupFile(path, &contents)) return 0;
+    const int source = SourceOf(contents);
+    std::string name;
+    if (source < 0) return 0;
+    if (ExistingEntry(contents, source, &name) == ERROR_SUCCESS) {
+      std::vector<char> keyName(contents.root.name.begin(), contents.root.name.end());
+      keyName.push_back('\0');
+      std::vector<char> appName(name.begin(), name.end());
+      appName.push_back('\0');
+      if (!Backup_Create(keyName.data(), appName.data(), source)) return 0;
+    }
+    std::vector<char> file(path, path + std::strlen(path) + 1);
+    return Backup_Restore(file.data());
+  } catch (const std::exception&) {
+    return 0;
+  }
+}

@@ -12,6 +12,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 #include "backup/backup_format.h"
 
 // One infotag a reader looks for; a reader passes a table of them to Backup_ReadInfotag.
@@ -44,6 +46,16 @@ int Backup_Create(char* keyName, char* appName, int source = 0);
 // the registry untouched.
 int Backup_Restore(char* path);
 
+// Restoring over an entry that exists would merge an old backup into a program installed since (its
+// command and version overwritten, with nothing to bring them back): the caller asks first, and the
+// entry as it is now is backed up before the restore. Neither shows anything, so a command line can
+// use them as well as the backup manager.
+// Whether the entry the backup file at path restores to exists now; its display name (or key name) in *name.
+bool Backup_TargetExists(const char* path, std::string* name);
+// Backs up the existing entry first (a normal backup file the manager lists), then restores over it
+// (merging, as before). Restores nothing and returns 0 when that backup cannot be made.
+int Backup_RestoreOverExisting(const char* path);
+
 // Reads the next infotag of an open backup file into the table entry of the same name. True only when
 // an entry matched and its data was read whole; data longer than the entry's capacity is skipped.
 // When room is left after the data, a zero byte follows it, so text read from a foreign file without
@@ -58,6 +70,13 @@ int Backup_WriteInfotagString(void* file, char* name, char* text);
 int Backup_SaveSubkey(void* file, HKEY parent, char* keyName, REGSAM view = 0);
 // Reads the key record at the file's position, checks it whole, then writes it below parent.
 int Backup_RestoreSubkey(void* file, HKEY parent);
+
+// How this process writes the texts of a backup: UTF-8 when that is its code page (the manifest on a
+// Windows that honours it), else the machine's ANSI code page.
+BackupText Backup_ProcessText();
+// Text read from a file written as fileText (an unmarked one: the machine's ANSI code page), in the
+// process's code page. False, and text untouched, when it cannot be carried over whole.
+bool Backup_TextToProcess(std::string* text, BackupText fileText);
 
 // Tests only: put backups in directory instead of beside the executable (null goes back).
 void Backup_SetDirectoryForTests(const char* directory);

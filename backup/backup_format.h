@@ -19,6 +19,14 @@
 //
 // The encoder and the decoder apply the same limits, those of the registry itself, so whatever is
 // written here is read back, and what is read back can be written to the registry.
+//
+// Texts (key and value names, the data of REG_SZ, REG_EXPAND_SZ and REG_MULTI_SZ, the application
+// name) are 8-bit text as the registry's ANSI calls give them. A file whose texts are all plain ASCII
+// is the same in every code page and carries no mark. A file written in UTF-8 that holds other text
+// carries the infotag "Encoding" with the data "UTF-8" (and its terminating zero); a file without that
+// mark holding bytes of 128 and above was written in the machine's ANSI code page. Binary and numeric
+// data are bytes, never text. The registry limits names in UTF-16 units, so a marked file allows three
+// bytes for each: a key name of 255 units takes up to 765 bytes in UTF-8.
 #pragma once
 
 #include <cstddef>
@@ -37,12 +45,26 @@ constexpr std::size_t kInfotagHeadSize = 8;
 constexpr std::size_t kKeyRecordHeadSize = 12;
 constexpr std::size_t kValueRecordHeadSize = 12;
 constexpr const char* kApplicationNameTag = "Application Name";
+constexpr const char* kEncodingTag = "Encoding";
+constexpr const char* kUtf8Encoding = "UTF-8";
 
-// What the registry accepts: key names of 1 to 255 bytes without '\', value names up to 16383
-// bytes, trees 512 levels deep. Names never hold a zero byte (the registry takes them terminated).
+// What the registry accepts: key names of 1 to 255 units without '\', value names up to 16383
+// units, trees 512 levels deep. Names never hold a zero byte (the registry takes them terminated).
+// In bytes: one unit is one byte in an unmarked file, up to three in a UTF-8 one.
 constexpr std::size_t kMaxKeyNameLength = 255;
 constexpr std::size_t kMaxValueNameLength = 16383;
+constexpr std::size_t kMaxUtf8BytesPerUnit = 3;
 constexpr int kMaxKeyDepth = kMaxKeyTreeDepth;
+
+// How a file's texts are written: in the machine's ANSI code page (no mark; plain ASCII is the same
+// in both) or in UTF-8 (the "Encoding" infotag).
+enum class BackupText { Ansi, Utf8 };
+
+struct BackupNameLimits {
+  std::size_t keyName;
+  std::size_t valueName;
+};
+BackupNameLimits BackupFormat_NameLimits(BackupText text);
 
 // A backup holds one registry key tree (catalogue/key_tree.h).
 using BackupValue = KeyTreeValue;
@@ -58,6 +80,16 @@ struct BackupContents {
   std::vector<BackupInfotag> infotags;
   BackupKey root;
 };
+
+// Utf8 when the contents carry the "Encoding" infotag with "UTF-8".
+BackupText BackupFormat_TextOf(const BackupContents& contents);
+// Whether the type's data is text: REG_SZ, REG_EXPAND_SZ, REG_MULTI_SZ.
+bool BackupFormat_IsTextType(std::uint32_t type);
+// Whether a name or text data anywhere in the tree holds a byte of 128 or above.
+bool BackupFormat_HasOtherText(const BackupKey& key);
+// Passes every name and every text data of the tree to convert, which rewrites it in place; false as
+// soon as one conversion fails (the tree is then partly converted: callers convert a copy).
+bool BackupFormat_ConvertTexts(BackupKey* key, const std::function<bool(std::string*)>& convert);
 
 // Why bytes were refused (or None).
 enum class BackupError {
@@ -78,22 +110,26 @@ void BackupFormat_AppendU32(std::string& out, std::uint32_t value);
 std::string BackupFormat_EncodeHeader(std::uint32_t infotagCount);
 // Appends one infotag: head, name, data.
 BackupError BackupFormat_AppendInfotag(std::string& out, std::string_view name, std::string_view data);
-// Appends the key record of key with all it holds. Nothing is appended when the tree breaks a limit.
-BackupError BackupFormat_AppendKeyRecord(std::string& out, const BackupKey& key);
-// The whole file: header, every infotag, the root key record.
+// Appends the key record of key with all it holds, its names within the limits of `text`. Nothing is
+// appended when the tree breaks a limit.
+BackupError BackupFormat_AppendKeyRecord(std::string& out, const BackupKey& key,
+                                         BackupText text = BackupText::Ansi);
+// The whole file: header, every infotag, the root key record (limits by BackupFormat_TextOf).
 BackupError BackupFormat_Encode(const BackupContents& contents, std::string* out);
 
-// A name the registry takes for a key: 1 to 255 bytes, no '\' and no zero byte.
-bool BackupFormat_IsKeyName(std::string_view name);
+// A name the registry takes for a key: 1 to 255 units (bytes as `text` counts them), no '\' and no
+// zero byte.
+bool BackupFormat_IsKeyName(std::string_view name, BackupText text = BackupText::Ansi);
 
 // Decoding. The header's magic and version; infotagCount gets the stored count (<= 0: none).
 BackupError BackupFormat_ParseHeader(const unsigned char* bytes, std::size_t size,
                                      std::int32_t* infotagCount);
-// One key record at the start of bytes, checked whole; consumed gets its length.
+// One key record at the start of bytes, checked whole against the limits of `text`; consumed gets its
+// length.
 BackupError BackupFormat_DecodeKeyRecord(const unsigned char* bytes, std::size_t size, BackupKey* key,
-                                         std::size_t* consumed);
-// A whole file: header, infotags and the one root key record; bytes after that record are ignored.
-// On any error contents is left as it was.
+                                         std::size_t* consumed, BackupText text = BackupText::Ansi);
+// A whole file: header, infotags and the one root key record, whose limits the infotags decide;
+// bytes after that record are ignored. On any error contents is left as it was.
 BackupError BackupFormat_Decode(const unsigned char* bytes, std::size_t size, BackupContents* contents);
 
 // The text an infotag's data holds once read into a fixed buffer of capacity bytes: up to its first

@@ -79,12 +79,18 @@ bool ReadListing(const char* path, std::string* name) {
     return false;
   }
   BackupBuffer[0] = '\0';
-  tagInfotag table = {kApplicationNameTag, BackupBuffer, kBackupBufferSize, 0};
+  char encoding[16] = "";
+  tagInfotag table[] = {{kApplicationNameTag, BackupBuffer, kBackupBufferSize, 0},
+                        {kEncodingTag, encoding, sizeof encoding, 0}};
   // A damaged count of two thousand million infotags stops at the end of the file.
-  for (std::int32_t i = 0; i < infotagCount && !AtEnd(file); ++i) Backup_ReadInfotag(file, &table, 1);
+  for (std::int32_t i = 0; i < infotagCount && !AtEnd(file); ++i) Backup_ReadInfotag(file, table, 2);
   CloseHandle(file);
   // A name that fills the whole buffer has no terminator there.
   *name = BackupFormat_InfotagText(BackupBuffer, kBackupBufferSize);
+  // The name as it was made: a file of another code page than the process's is shown converted, and
+  // one that cannot be carried over keeps its bytes rather than lose the row.
+  const bool utf8 = table[1].bFound && BackupFormat_InfotagText(encoding, sizeof encoding) == kUtf8Encoding;
+  Backup_TextToProcess(name, utf8 ? BackupText::Utf8 : BackupText::Ansi);
   return true;
 }
 
@@ -166,6 +172,7 @@ void RestoreLeftoverSet(HWND dialog, HWND list, int row) {
               ("Restored, except what exists again; it stays in the backup.\r\n\r\n" + report).c_str(),
               "Restore Finished", MB_OK | MB_ICONINFORMATION);
 }
+void FillList(HWND list);
 
 }  // namespace
 
@@ -173,6 +180,14 @@ BOOL BackupDlg_OnInitDlg(HWND dialog) {
   HWND list = BackupList(dialog);
   ListView_SetExtendedListViewStyle(list, LVS_EX_FULLROWSELECT);
   InsertColumns(list);
+  FillList(list);
+  return FALSE;
+}
+
+namespace {
+
+// Every backup file of the folder that this version reads, newest first.
+void FillList(HWND list) {
   char pattern[kPathSize];
   char bak[] = "*.bak";
   Backup_GetFilePath(pattern, sizeof pattern, bak);
@@ -193,8 +208,40 @@ BOOL BackupDlg_OnInitDlg(HWND dialog) {
     if (LeftoverSet_ReadName(set.c_str(), &name)) AddRow(list, set.c_str(), name + " (leftovers)");
   }
   ListView_SortItems(list, BackupDlg_SortList, 0);
-  return FALSE;
 }
+
+// Restoring over an entry that exists asks first, naming it, and on Yes backs the entry up as it is
+// now, so the restore can itself be undone; the new backup gets its row. A restore that did not happen
+// says so. True when the backup was restored; *row follows the restored file's row.
+bool RestoreRow(HWND dialog, HWND list, int* row) {
+  const std::string path = RowPath(list, *row);
+  std::string name;
+  if (!Backup_TargetExists(path.c_str(), &name)) {
+    if (Backup_Restore(const_cast<char*>(path.c_str()))) return true;
+    MessageBoxA(dialog, "Failed to restore the backup file", "Error", MB_OK | MB_ICONERROR);
+    return false;
+  }
+  const std::string question = "The entry \"" + name +
+                               "\" is in the uninstall list now. Restoring the backup merges it into that "
+                               "entry.\r\n\r\nThe entry as it is now will be backed up first. Restore?";
+  if (MessageBoxA(dialog, question.c_str(), "Restore Backup", MB_YESNO | MB_ICONQUESTION) != IDYES)
+    return false;
+  const int restored = Backup_RestoreOverExisting(path.c_str());
+  // A backup made before a restore that then failed is listed too: the user's files are never hidden.
+  for (int r = ListView_GetItemCount(list); r-- > 0;) DeleteRow(list, r);
+  FillList(list);
+  *row = -1;
+  for (int r = ListView_GetItemCount(list); r-- > 0;)
+    if (path == RowPath(list, r)) *row = r;
+  if (restored) return true;
+  MessageBoxA(dialog,
+              "Nothing was restored: the entry as it is now could not be backed up first, or the backup "
+              "file could not be restored.",
+              "Error", MB_OK | MB_ICONERROR);
+  return false;
+}
+
+}  // namespace
 
 int CALLBACK BackupDlg_SortList(LPARAM first, LPARAM second, LPARAM) {
   FILETIME a = {}, b = {};
@@ -225,13 +272,12 @@ void BackupDlg_RestoreBackup(HWND dialog) {
     RestoreLeftoverSet(dialog, list, row);
     return;
   }
-  if (!Backup_Restore(RowPath(list, row))) {
-    MessageBoxA(dialog, "Failed to restore the backup file", "Error", MB_OK | MB_ICONERROR);
-    return;
-  }
+  int restoredRow = row;
+  if (!RestoreRow(dialog, list, &restoredRow)) return;
   if (MessageBoxA(dialog, "Restored successfuly. Delete backup file?", "Restore Finished", kQuestion) ==
-      IDYES)
-    DeleteFileAndRow(dialog, list, row);
+          IDYES &&
+      restoredRow >= 0)
+    DeleteFileAndRow(dialog, list, restoredRow);
 }
 
 INT_PTR CALLBACK BackupDlg_Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {

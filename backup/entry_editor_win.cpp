@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "backup/entry_key_name.h"
 #include "backup/icon_picker_win.h"
@@ -38,16 +39,24 @@ constexpr const char* kEnterName = "Please enter an application name.";
 constexpr const char* kEnterCommand = "Please enter an uninstall command.";
 constexpr const char* kNotSaved =
     "The uninstall entry could not be saved.\r\nYou may not have the rights to change the uninstall list.";
+constexpr const char* kTooLong = "The %s is too long: at most %d characters can be saved.";
 constexpr const char* kShortcutExtension = ".lnk";
+constexpr int kLongestText = kEntryTextSize - 1;
 
 // The dropped path (or shortcut target) for the dialog to read.
 char dropPath[kEntryTextSize];
 
+// What the boxes held when the dialog opened, and whether the user picked or cleared an icon since:
+// an edit writes only what the user changed, so a value the editor cannot hold whole (a long command,
+// an icon it cannot extract, an icon index it does not show) keeps its data and type.
+std::string initialName, initialCommand;
+bool bIconChanged = false;
+
 // Icon `index` of `file`, or null when the file has none there. ExtractIconA answers 1 for a file
-// that carries no icons at all.
+// that carries no icons at all. Paths the ANSI file calls cannot take (MAX_PATH or more) get none.
 HICON ExtractEntryIcon(const char* file, int index) {
-  if (!file || !*file || index < 0) return nullptr;
-  HICON icon = ExtractIconA(global_hInstance, file, static_cast<UINT>(index));
+  if (!file || !*file || index < 0 || std::strlen(file) >= MAX_PATH) return nullptr;
+  HICON icon = entryExtractIcon(global_hInstance, file, static_cast<UINT>(index));
   return reinterpret_cast<UINT_PTR>(icon) <= 1 ? nullptr : icon;
 }
 
@@ -58,9 +67,11 @@ void SetChosenIcon(HWND dialog, HICON icon) {
   hAppEntryIcon = icon;
 }
 
+// The box's whole text, however long: a text longer than the editor holds is refused, never cut.
 std::string DialogText(HWND dialog, int id) {
-  char text[kEntryTextSize] = "";
-  GetDlgItemTextA(dialog, id, text, sizeof text);
+  HWND box = GetDlgItem(dialog, id);
+  std::string text(static_cast<std::size_t>(GetWindowTextLengthA(box)) + 1, '\0');
+  text.resize(static_cast<std::size_t>(GetWindowTextA(box, &text[0], static_cast<int>(text.size()))));
   return text;
 }
 
@@ -97,18 +108,86 @@ bool CreateNewEntryKey(HKEY uninstall, const std::string& applicationName, HKEY*
   return false;
 }
 
-bool WriteValues(HKEY key, const std::string& name, const std::string& command) {
-  if (SetText(key, "DisplayName", name) != ERROR_SUCCESS) return false;
-  if (SetText(key, "UninstallString", command) != ERROR_SUCCESS) return false;
-  if (!hAppEntryIcon) {
-    const LONG deleted = entryRegistry.deleteValue(key, "DisplayIcon");
-    return deleted == ERROR_SUCCESS || deleted == ERROR_FILE_NOT_FOUND;
+// The values an OK writes: for a new entry all of them, for an edit only what the user changed.
+// Every check is made here, before the first write.
+struct EntryWrite {
+  std::string name, command, location;
+  bool writeName = false, writeCommand = false, writeIcon = false;  // writeIcon with no location: delete
+  const char* refusal = nullptr;                                    // what is too long, or null
+};
+
+EntryWrite PlanWrite(HWND dialog) {
+  EntryWrite w;
+  w.name = DialogText(dialog, IDC_ENTRY_NAME);
+  w.command = DialogText(dialog, IDC_ENTRY_COMMAND);
+  const bool edit = tcsEntryKeyName != nullptr;
+  w.writeName = !edit || w.name != initialName;
+  w.writeCommand = !edit || w.command != initialCommand;
+  w.writeIcon = !edit || bIconChanged;
+  if (w.writeIcon && hAppEntryIcon) {
+    char location[kEntryTextSize];
+    const int length =
+        std::snprintf(location, sizeof location, "%s,%d", PickIcon_IconPath, PickIcon_IconIndex);
+    // A location that does not fit would name another file: refused rather than cut.
+    if (length < 0 || length >= static_cast<int>(sizeof location))
+      w.refusal = "icon location";
+    else
+      w.location = location;
   }
-  char location[kEntryTextSize];
-  const int length = std::snprintf(location, sizeof location, "%s,%d", PickIcon_IconPath, PickIcon_IconIndex);
-  // A location that does not fit would name another file: refused rather than cut.
-  if (length < 0 || length >= static_cast<int>(sizeof location)) return false;
-  return SetText(key, "DisplayIcon", location) == ERROR_SUCCESS;
+  if (w.writeCommand && w.command.size() > kLongestText) w.refusal = "uninstall command";
+  if (w.writeName && w.name.size() > kLongestText) w.refusal = "application name";
+  return w;
+}
+
+// A value as it was before the write, through the wide calls so that its bytes come back exactly.
+struct SavedValue {
+  const wchar_t* name;
+  bool existed = false;
+  DWORD type = 0;
+  std::vector<BYTE> data;
+};
+
+SavedValue SaveValue(HKEY key, const wchar_t* name) {
+  SavedValue saved{name};
+  DWORD size = 0;
+  if (RegQueryValueExW(key, name, nullptr, &saved.type, nullptr, &size) != ERROR_SUCCESS) return saved;
+  saved.data.resize(size);
+  if (RegQueryValueExW(key, name, nullptr, &saved.type, saved.data.data(), &size) != ERROR_SUCCESS)
+    return saved;
+  saved.data.resize(size);
+  saved.existed = true;
+  return saved;
+}
+
+void RestoreValue(HKEY key, const SavedValue& saved) {
+  if (saved.existed)
+    RegSetValueExW(key, saved.name, 0, saved.type, saved.data.data(), static_cast<DWORD>(saved.data.size()));
+  else
+    RegDeleteValueW(key, saved.name);
+}
+
+// Writes the planned values; when one is refused, those already written get their old data back.
+bool WriteValues(HKEY key, const EntryWrite& w) {
+  std::vector<SavedValue> done;
+  auto undo = [&] {
+    for (auto it = done.rbegin(); it != done.rend(); ++it) RestoreValue(key, *it);
+    return false;
+  };
+  if (w.writeName) {
+    done.push_back(SaveValue(key, L"DisplayName"));
+    if (SetText(key, "DisplayName", w.name) != ERROR_SUCCESS) return undo();
+  }
+  if (w.writeCommand) {
+    done.push_back(SaveValue(key, L"UninstallString"));
+    if (SetText(key, "UninstallString", w.command) != ERROR_SUCCESS) return undo();
+  }
+  if (!w.writeIcon) return true;
+  done.push_back(SaveValue(key, L"DisplayIcon"));
+  if (w.location.empty()) {
+    const LONG deleted = entryRegistry.deleteValue(key, "DisplayIcon");
+    return deleted == ERROR_SUCCESS || deleted == ERROR_FILE_NOT_FOUND || undo();
+  }
+  return SetText(key, "DisplayIcon", w.location) == ERROR_SUCCESS || undo();
 }
 
 int RunEditor(HWND owner) {
@@ -183,6 +262,9 @@ void EntryEditor_OnInitDialog(HWND dialog) {
     SetDlgItemTextA(dialog, IDC_ENTRY_NAME, "");
     SetDlgItemTextA(dialog, IDC_ENTRY_COMMAND, "");
   }
+  initialName = DialogText(dialog, IDC_ENTRY_NAME);
+  initialCommand = DialogText(dialog, IDC_ENTRY_COMMAND);
+  bIconChanged = false;
 }
 
 void EntryEditor_OnBrowseUninstallCmd(HWND dialog) {
@@ -194,13 +276,24 @@ void EntryEditor_OnBrowseUninstallCmd(HWND dialog) {
 void EntryEditor_OnPickIcon(HWND dialog) {
   if (!PickIconDialog(dialog)) return;
   SetChosenIcon(dialog, ExtractEntryIcon(PickIcon_IconPath, PickIcon_IconIndex));
+  bIconChanged = true;
 }
 
-void EntryEditor_OnClearIcon(HWND dialog) { SetChosenIcon(dialog, nullptr); }
+void EntryEditor_OnClearIcon(HWND dialog) {
+  SetChosenIcon(dialog, nullptr);
+  bIconChanged = true;
+}
 
 void EntryEditor_OnOk(HWND dialog) {
   if (IsEmptyBox(dialog, IDC_ENTRY_NAME, kEnterName)) return;
   if (IsEmptyBox(dialog, IDC_ENTRY_COMMAND, kEnterCommand)) return;
+  const EntryWrite planned = PlanWrite(dialog);
+  if (planned.refusal) {
+    char text[160];
+    std::snprintf(text, sizeof text, kTooLong, planned.refusal, kLongestText);
+    MessageBoxA(dialog, text, kEditorCaption, MB_OK | MB_ICONEXCLAMATION);
+    return;
+  }
   // Written before the dialog ends, so that a failed write can keep everything typed for another try.
   if (!EntryEditor_WriteEntry(dialog)) {
     MessageBoxA(dialog, kNotSaved, kEditorCaption, MB_OK | MB_ICONEXCLAMATION);
@@ -210,8 +303,9 @@ void EntryEditor_OnOk(HWND dialog) {
 }
 
 int EntryEditor_WriteEntry(HWND dialog) {
-  const std::string name = DialogText(dialog, IDC_ENTRY_NAME);
-  const std::string command = DialogText(dialog, IDC_ENTRY_COMMAND);
+  const EntryWrite planned = PlanWrite(dialog);
+  if (planned.refusal) return 0;
+  if (!planned.writeName && !planned.writeCommand && !planned.writeIcon) return 1;  // nothing changed
   // A new entry goes into the machine's uninstall key; an edited one stays in the key it lives in.
   const int source = tcsEntryKeyName ? nEntrySource : kSourceMachine;
   if (!UninstallSource_Available(source)) return 0;
@@ -223,15 +317,17 @@ int EntryEditor_WriteEntry(HWND dialog) {
   HKEY key = nullptr;
   std::string created;
   if (tcsEntryKeyName) {
-    if (entryRegistry.openKey(uninstall, tcsEntryKeyName, 0, KEY_WRITE | view, &key) != ERROR_SUCCESS) {
+    // Read as well: what a refused write had already changed is put back.
+    if (entryRegistry.openKey(uninstall, tcsEntryKeyName, 0, KEY_READ | KEY_WRITE | view, &key) !=
+        ERROR_SUCCESS) {
       RegCloseKey(uninstall);
       return 0;
     }
-  } else if (!CreateNewEntryKey(uninstall, name, &key, &created)) {
+  } else if (!CreateNewEntryKey(uninstall, planned.name, &key, &created)) {
     RegCloseKey(uninstall);
     return 0;
   }
-  const bool written = WriteValues(key, name, command);
+  const bool written = WriteValues(key, planned);
   RegCloseKey(key);
   // A half-written new entry would show up in the list as if it had been saved.
   if (!written && !created.empty()) entryRegistry.deleteKey(uninstall, created.c_str());

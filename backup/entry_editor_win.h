@@ -2,8 +2,10 @@
 // the name, uninstall command and icon of one. Opened empty by command 819, for the selected program
 // by command 820, and pre-filled with a file dropped on the main window (a shortcut resolved first).
 // On OK the entry's key below the uninstall key is created or opened and its "DisplayName",
-// "UninstallString" and "DisplayIcon" written; the list is then read again. The icon comes from the
-// icon picker (icon_picker_win.cpp); the chosen file and index they share are in icon_choice_win.h.
+// "UninstallString" and "DisplayIcon" written: all three for a new entry, for an edit only those the
+// user changed (a box's text differs from what it was filled with; an icon was picked or cleared).
+// The list is then read again. The icon comes from the icon picker (icon_picker_win.cpp); the chosen
+// file and index they share are in icon_choice_win.h.
 #pragma once
 
 #include <windows.h>
@@ -41,6 +43,8 @@ void EntryEditor_OnBrowseUninstallCmd(HWND dialog);
 void EntryEditor_OnPickIcon(HWND dialog);
 void EntryEditor_OnClearIcon(HWND dialog);
 void EntryEditor_OnOk(HWND dialog);
-// Writes the entry from the dialog's boxes and the chosen icon. On failure nothing of a key this
-// write created is left behind, and false is returned.
+// Writes the entry from the dialog's boxes and the chosen icon. A text longer than the editor holds
+// (kEntryTextSize - 1) is refused before anything is written. On failure nothing of a key this write
+// created is left behind, values an edit had already written get their old data back, and false is
+// returned.
 int EntryEditor_WriteEntry(HWND dialog);

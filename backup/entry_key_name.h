@@ -14,7 +14,7 @@ constexpr std::size_t kEntryKeyCounterDigits = 3;  // "159"
 constexpr char kKeyNameBackslashStandIn = '_';
 
 // The name part, without the counter: upper-cased (a-z only), backslashes replaced, at most
-// kMaxRegistryKeyName - kEntryKeyCounterDigits bytes.
+// kMaxRegistryKeyName - kEntryKeyCounterDigits bytes, cut between characters.
 std::string EntryKeyBaseName(std::string_view applicationName);
 
 // The base name followed by the decimal counter.

@@ -1,7 +1,9 @@
 #include "backup/icon_choice_win.h"
 
 #include <commdlg.h>
+#include <shellapi.h>
 
+HICON(WINAPI* entryExtractIcon)(HINSTANCE, LPCSTR, UINT) = ExtractIconA;
 char PickIcon_IconPath[kEntryTextSize] = "";
 int PickIcon_IconIndex = 0;
 

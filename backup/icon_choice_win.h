@@ -10,6 +10,9 @@ constexpr int kEntryTextSize = 2048;  // texts read from the editor's boxes, and
 extern char PickIcon_IconPath[kEntryTextSize];
 extern int PickIcon_IconIndex;
 
+// The icon extraction of the editor and the picker; tests replace it to see which paths reach it.
+extern HICON(WINAPI* entryExtractIcon)(HINSTANCE instance, LPCSTR file, UINT index);
+
 // The platform's open-file dialog as the editor and the picker use it: one filter, no flags, a
 // kEntryTextSize-byte file name starting empty. True, with the chosen path in `path`, on OK.
 bool EntryEditor_ChooseFile(HWND owner, const char* title, const char* filter, char* path);

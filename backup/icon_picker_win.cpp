@@ -5,6 +5,7 @@
 #include <windowsx.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "backup/icon_choice_win.h"
 #include "catalogue/text_rules.h"
@@ -41,16 +42,17 @@ void PickIcon_OnInitDialog(HWND dialog) {
 int PickIcon_LoadFile(HWND dialog) {
   HWND list = IconList(dialog);
   ListView_DeleteAllItems(list);
-  if (!workPath[0]) return 0;
+  // A path the ANSI icon calls cannot take (MAX_PATH or more) shows no icons, as the catalogue does.
+  if (!workPath[0] || std::strlen(workPath) >= MAX_PATH) return 0;
   const UINT count = static_cast<UINT>(
-      reinterpret_cast<UINT_PTR>(ExtractIconA(global_hInstance, workPath, static_cast<UINT>(-1))));
+      reinterpret_cast<UINT_PTR>(entryExtractIcon(global_hInstance, workPath, static_cast<UINT>(-1))));
   if (count == 0) return 0;
 
   HIMAGELIST images = ImageList_Create(kIconSize, kIconSize, ILC_COLOR24 | ILC_MASK, 0, 0);
   HIMAGELIST replaced = ListView_SetImageList(list, images, LVSIL_NORMAL);
   if (replaced) ImageList_Destroy(replaced);
   for (UINT i = 0; i < count; ++i) {
-    HICON icon = ExtractIconA(global_hInstance, workPath, i);
+    HICON icon = entryExtractIcon(global_hInstance, workPath, i);
     const bool real = reinterpret_cast<UINT_PTR>(icon) > 1;
     const int image = real ? ImageList_AddIcon(images, icon) : -1;
     if (real) DestroyIcon(icon);

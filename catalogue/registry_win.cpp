@@ -7,19 +7,28 @@
 
 namespace {
 
+// Tries at reading a value whose 8-bit size turned out larger than announced.
+constexpr int kMaxSizeRetries = 4;
+
 // Reads the value's data into a new buffer one byte larger than its size, so text stored without
-// its NUL still ends in one. Null on failure (also when the value changed size meanwhile).
+// its NUL still ends in one. The registry stores text in UTF-16 and announces sizes from it; the 8-bit
+// text of a UTF-8 process can be larger, so a buffer found too small is grown. Null on failure.
 char* ReadTerminated(HKEY key, const char* valueName, DWORD size) {
-  char* text = static_cast<char*>(std::malloc(size + 1));
-  if (!text) return nullptr;
-  DWORD read = size;
-  if (RegQueryValueExA(key, valueName, nullptr, nullptr, reinterpret_cast<BYTE*>(text), &read) !=
-      ERROR_SUCCESS) {
+  for (int attempt = 0; attempt < kMaxSizeRetries; ++attempt) {
+    char* text = static_cast<char*>(std::malloc(size + 1));
+    if (!text) return nullptr;
+    DWORD read = size;
+    const LONG status =
+        RegQueryValueExA(key, valueName, nullptr, nullptr, reinterpret_cast<BYTE*>(text), &read);
+    if (status == ERROR_SUCCESS) {
+      text[read <= size ? read : size] = '\0';
+      return text;
+    }
     std::free(text);
-    return nullptr;
+    if (status != ERROR_MORE_DATA || size > 0x3fffffff) return nullptr;
+    size = read > size ? read : size * 2;
   }
-  text[read <= size ? read : size] = '\0';
-  return text;
+  return nullptr;
 }
 
 // The platform's expansion takes texts of at most 32 K characters, in and out; handed a longer one it

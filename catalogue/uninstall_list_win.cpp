@@ -83,6 +83,10 @@ std::int64_t ItemSize(HKEY key, const char* keyName, int source) {
   return static_cast<std::int64_t>(kilobytes) * 1024;
 }
 
+constexpr DWORD kMaxKeyNameUnits = 255;
+constexpr DWORD kMaxBytesPerUnit = 3;
+constexpr int kMaxNameGrowths = 4;
+
 int ParseNewItemsOf(int source) {
   HKEY uninstallKey = OpenUninstallKey(source);
   if (!uninstallKey) return 0;
@@ -93,7 +97,12 @@ int ParseNewItemsOf(int source) {
     RegCloseKey(uninstallKey);
     return 0;
   }
-  std::vector<char> name(longest + 1);
+  // The registry counts the longest name in UTF-16 units; in the process's 8-bit text one unit takes
+  // up to three bytes (UTF-8). The buffer holds the bytes of the longest name the registry allows, and
+  // grows should a name still not fit: a key skipped here would be a program missing from the list.
+  std::vector<char> name(static_cast<std::size_t>(longest > kMaxKeyNameUnits ? longest : kMaxKeyNameUnits) *
+                             kMaxBytesPerUnit +
+                         1);
   // Names of this source already listed, matched byte for byte: the registry ignores case, the list
   // does not.
   std::unordered_set<std::string_view> listed;
@@ -103,10 +112,15 @@ int ParseNewItemsOf(int source) {
 
   const REGSAM view = UninstallSource_View(source);
   for (DWORD index = 0; index < count; ++index) {
-    DWORD length = longest + 1;
-    if (RegEnumKeyExA(uninstallKey, index, name.data(), &length, nullptr, nullptr, nullptr, nullptr) !=
-        ERROR_SUCCESS)
-      continue;
+    DWORD length = static_cast<DWORD>(name.size());
+    LONG status =
+        RegEnumKeyExA(uninstallKey, index, name.data(), &length, nullptr, nullptr, nullptr, nullptr);
+    for (int grown = 0; status == ERROR_MORE_DATA && grown < kMaxNameGrowths; ++grown) {
+      name.resize(name.size() * 2);
+      length = static_cast<DWORD>(name.size());
+      status = RegEnumKeyExA(uninstallKey, index, name.data(), &length, nullptr, nullptr, nullptr, nullptr);
+    }
+    if (status != ERROR_SUCCESS) continue;
     if (listed.count(std::string_view(name.data(), length))) continue;
     HKEY sub = nullptr;
     if (RegOpenKeyExA(uninstallKey, name.data(), 0, KEY_READ | view, &sub) != ERROR_SUCCESS) continue;

@@ -17,6 +17,8 @@ foreach(dir ${SUBSYSTEMS})
   endforeach()
 endforeach()
 list(FILTER WIN32_SOURCES EXCLUDE REGEX "/app/winmain_win\\.cpp$")
+# The registry redirection for tests that run the program as a child goes only into its test copy.
+list(FILTER WIN32_SOURCES EXCLUDE REGEX "/app/test_registry_hook_win\\.cpp$")
 
 set(PORTABLE_TESTS)
 set(WIN32_TESTS)

@@ -303,6 +303,56 @@ const std::vector<Program> kCatalogue = {
     {"URLInfoAbout", "http://foxglove.example.org/tinkerzip/"},
     {"InstallLocation", "%ProgramFiles%\\Foxglove Utilities\\Tinker Zip", REG_EXPAND_SZ}}},
 
+  // Names in other scripts. The key name, the folder and the uninstaller's command line are Japanese.
+  {"木漏れ日ノート", "木漏れ日ソフト\\木漏れ日ノート", "quillmark.exe", "アンインストール.exe", nullptr,
+   2 * MB + 64 * KB, nullptr,
+   {{"DisplayName", "木漏れ日ノート 1.4"},
+    {"UninstallString", "\"{dir}\\アンインストール.exe\" /key=木漏れ日ノート"},
+    {"DisplayIcon", "{dir}\\quillmark.exe,0"},
+    {"DisplayVersion", "1.4.0"},
+    {"Publisher", "木漏れ日ソフト"},
+    {"Comments", "縦書きもできるシンプルなメモ帳。"},
+    {"Readme", "{dir}\\readme.txt"},
+    {"InstallLocation", "{dir}"}}},
+
+  // Written wholly in Cyrillic, key name too: found by the search for "фото".
+  {"ФотоСтудия", "Зарница\\Фото Студия", "pharbor.exe", "удалить.exe", nullptr, 9 * MB + 300 * KB, nullptr,
+   {{"DisplayName", "Фото Студия Зарница"},
+    {"UninstallString", "\"{dir}\\удалить.exe\" /key=ФотоСтудия"},
+    {"DisplayIcon", "{dir}\\pharbor.exe,0"},
+    {"DisplayVersion", "5.2"},
+    {"Publisher", "Зарница"},
+    {"InstallLocation", "{dir}"}}},
+
+  // Greek.
+  {"FoteinosChartis", "Asterias\\Foteinos Chartis", "driftwood.exe", "uninst.exe", nullptr, 4 * MB, nullptr,
+   {{"DisplayName", "Φωτεινός Χάρτης 2.0"},
+    {"UninstallString", "\"{dir}\\uninst.exe\""},
+    {"DisplayIcon", "{dir}\\driftwood.exe,0"},
+    {"DisplayVersion", "2.0.1"},
+    {"Publisher", "Αστερίας Λογισμικό"},
+    {"InstallLocation", "{dir}"}}},
+
+  // An emoji: four bytes in UTF-8, two units in UTF-16.
+  {"PocketMetronome", "Tinywave\\Pocket Metronome", "nimbus.exe", "uninst.exe", nullptr, 320 * KB, nullptr,
+   {{"DisplayName", "Pocket Metronome 🎵 1.1"},
+    {"UninstallString", "\"{dir}\\uninst.exe\""},
+    {"DisplayIcon", "{dir}\\nimbus.exe,0"},
+    {"DisplayVersion", "1.1"},
+    {"Publisher", "Tinywave"},
+    {"InstallLocation", "{dir}"}}},
+
+  // Installed for one user below a profile folder named with "Ł".
+  {"MarszrutaPlanner", "{profiles}\\Łukasz\\AppData\\Local\\Programs\\Marszruta", "sundial.exe",
+   "odinstaluj.exe", nullptr, 1 * MB + 900 * KB, nullptr,
+   {{"DisplayName", "Marszruta Trip Planner 2.3"},
+    {"UninstallString", "\"{dir}\\odinstaluj.exe\" /key=MarszrutaPlanner /user"},
+    {"DisplayIcon", "{dir}\\sundial.exe,0"},
+    {"DisplayVersion", "2.3"},
+    {"Publisher", "Łódka Software"},
+    {"InstallLocation", "{dir}"}},
+   DemoPlace::User},
+
   // Its uninstaller takes the entry and leaves the rest behind (see WriteLeftovers): a program to try
   // the leftovers on. It shares the vendor folder with Aurora Sketchpad.
   {"MarlinJournal", "Lumenfield Software\\Marlin Journal", "marlin.exe", "unins000.exe", nullptr, 3 * MB + 96 * KB,
@@ -339,6 +389,7 @@ const std::vector<Shortcut> kShortcuts = {
     {"Granary Recipe Box", "Hearthside Software\\Granary Recipe Box", "recipes.exe"},
     {"Heron Font Browser 0.9 beta", "Foxglove Utilities\\Heron Font Browser", "heron.exe"},
     {"Kestrel Backup Pro", "Kestrel Data Works\\Backup Pro", "kbackup.exe"},
+    {"木漏れ日ノート", "木漏れ日ソフト\\木漏れ日ノート", "quillmark.exe"},
     {"Notepad", nullptr, "notepad.exe"},
 };
 
@@ -473,6 +524,7 @@ struct ProgramFolders {
   std::string machine;    // %ProgramFiles%
   std::string machine64;  // the 64-bit program folder under WOW64, else the same as machine
   std::string user;       // the user's local application data\Programs
+  std::string profiles;   // the folder of the users' profiles: "{profiles}" at the start of a folder
   const std::string& Of(DemoPlace place) const {
     return place == DemoPlace::User ? user : place == DemoPlace::Machine64 ? machine64 : machine;
   }
@@ -484,8 +536,17 @@ std::string Environment(const char* name, const std::string& otherwise) {
   return (n > 0 && n < MAX_PATH) ? value : otherwise;
 }
 
+std::string FolderOf(const Program& program, const ProgramFolders& folders) {
+  if (!program.folder) return "";
+  const std::string folder = program.folder;
+  const std::string profiles = "{profiles}";
+  if (folder.compare(0, profiles.size(), profiles) == 0)
+    return folders.profiles + folder.substr(profiles.size());
+  return folders.Of(program.place) + "\\" + folder;
+}
+
 bool Install(const Program& program, const std::string& build, const ProgramFolders& folders) {
-  std::string dir = program.folder ? folders.Of(program.place) + "\\" + program.folder : "";
+  std::string dir = FolderOf(program, folders);
   if (program.folder) {
     if (!MakeFolders(dir)) return false;
     if (program.exe && !Copy(build + "\\" + program.exe, dir + "\\" + program.exe)) return false;
@@ -655,6 +716,12 @@ int main() {
     return 1;
   }
   folders.user = std::string(localAppData) + "\\Programs";
+  char profile[MAX_PATH] = {};
+  if (FAILED(SHGetFolderPathA(nullptr, CSIDL_PROFILE, nullptr, 0, profile))) {
+    Fail("cannot find the user's profile folder");
+    return 1;
+  }
+  folders.profiles = DemoEntry_FolderOf(profile);
 
   char windows[MAX_PATH] = {};
   DWORD n = GetWindowsDirectoryA(windows, MAX_PATH);

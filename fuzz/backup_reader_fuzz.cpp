@@ -24,11 +24,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // The root key record, decoded alone from where it starts, is the same tree.
   std::string record;
-  BackupFormat_AppendKeyRecord(record, contents.root);
+  const BackupText text = BackupFormat_TextOf(contents);
+  BackupFormat_AppendKeyRecord(record, contents.root, text);
   const std::size_t keyAt = encoded.size() - record.size();
   BackupKey root;
   std::size_t consumed = 0;
-  if (BackupFormat_DecodeKeyRecord(data + keyAt, record.size(), &root, &consumed) != BackupError::None ||
+  if (BackupFormat_DecodeKeyRecord(data + keyAt, record.size(), &root, &consumed, text) !=
+          BackupError::None ||
       consumed != record.size() || !(root == contents.root))
     std::abort();
   return 0;

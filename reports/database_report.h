@@ -13,6 +13,10 @@
 
 #include "reports/report_fields.h"
 
+// Starts a delimited file that holds text outside ASCII, written in UTF-8: spreadsheets take a file
+// without it for one in the machine's own code page. A file of plain ASCII has none, as it always had.
+constexpr const char kUtf8ByteOrderMark[] = "\xEF\xBB\xBF";
+
 // One field as the file holds it; a null field is written as nothing.
 std::string DelimitedField(std::string_view text, char separator);
 

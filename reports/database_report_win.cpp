@@ -77,7 +77,8 @@ int GUI_SaveDatabaseReport() {
 }
 
 int DbRep_WriteToFile(const char* fileName) {
-  const std::string text = FormatDatabaseReport(CustRep_Table(), cFieldSeparator, bPrintFieldTitles != 0);
+  std::string text = FormatDatabaseReport(CustRep_Table(), cFieldSeparator, bPrintFieldTitles != 0);
+  if (ReportFile_ToUtf8(&text)) text.insert(0, kUtf8ByteOrderMark);
   HANDLE file = ReportFile_Create(fileName);
   if (file == INVALID_HANDLE_VALUE) return 0;
   return ReportFile_Close(file, fileName, WebRep_WriteLine(file, "%s", text.c_str()) != 0);

@@ -1,6 +1,83 @@
 #include "reports/print_layout.h"
 
 #include <algorithm>
+#include <vector>
+
+namespace {
+
+bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// The end of the longest start of `word` that fits `width`: at least one whole character.
+std::size_t FittingPrefix(std::string_view word, int width, const PrintMeasure& measure) {
+  std::vector<std::size_t> ends;  // where each character ends
+  for (std::size_t i = 1; i <= word.size(); ++i)
+    if (i == word.size() || !IsContinuationByte(word[i])) ends.push_back(i);
+  // Widths only grow with the text: the last end that fits, by halving; the first always counts.
+  std::size_t low = 0, high = ends.size() - 1;
+  while (low < high) {
+    const std::size_t mid = low + (high - low + 1) / 2;
+    if (measure(word.substr(0, ends[mid])) <= width) {
+      low = mid;
+    } else {
+      high = mid - 1;
+    }
+  }
+  return ends[low];
+}
+
+// One paragraph (no line ends in it) as its lines.
+void BreakParagraph(std::string_view text, int width, const PrintMeasure& measure,
+                    std::vector<std::string_view>* lines) {
+  std::size_t lineStart = 0, lineEnd = 0;  // the line so far is text[lineStart, lineEnd)
+  bool lineEmpty = true;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t wordStart = text.find_first_not_of(' ', at);
+    if (wordStart == std::string_view::npos) break;
+    std::size_t wordEnd = text.find(' ', wordStart);
+    if (wordEnd == std::string_view::npos) wordEnd = text.size();
+    at = wordEnd;
+    if (!lineEmpty && measure(text.substr(lineStart, wordEnd - lineStart)) <= width) {
+      lineEnd = wordEnd;
+      continue;
+    }
+    if (!lineEmpty) lines->push_back(text.substr(lineStart, lineEnd - lineStart));
+    // The word starts a line of its own; while it is wider than the column, its fitting start fills one.
+    std::string_view word = text.substr(wordStart, wordEnd - wordStart);
+    while (measure(word) > width) {
+      const std::size_t cut = FittingPrefix(word, width, measure);
+      if (cut >= word.size()) break;
+      lines->push_back(word.substr(0, cut));
+      word.remove_prefix(cut);
+    }
+    lineStart = static_cast<std::size_t>(word.data() - text.data());
+    lineEnd = wordEnd;
+    lineEmpty = false;
+  }
+  if (!lineEmpty) lines->push_back(text.substr(lineStart, lineEnd - lineStart));
+}
+
+}  // namespace
+
+std::string Print_BreakName(std::string_view name, int width, const PrintMeasure& measure) {
+  std::vector<std::string_view> lines;
+  std::size_t at = 0;
+  for (;;) {
+    const std::size_t end = name.find_first_of("\r\n", at);
+    const std::size_t before = lines.size();
+    BreakParagraph(name.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at), width,
+                   measure, &lines);
+    if (lines.size() == before) lines.push_back(std::string_view());  // an empty line stays a line
+    if (end == std::string_view::npos) break;
+    at = end + (name.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+  }
+  std::string broken;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i) broken += "\r\n";
+    broken.append(lines[i].data(), lines[i].size());
+  }
+  return broken;
+}
 
 int Print_AverageWidth(std::int64_t sumOfWidths, int count) {
   if (count <= 0) return 0;

@@ -4,9 +4,13 @@
 // the average name width allows, and the flow of word-wrapped names down the columns and pages.
 // A name is never split: one that does not fit in the rest of its column moves whole to the next
 // column, or to the next page after the last column; one taller than the list area is left out.
+// A word wider than its column is broken at the column's edge, so nothing is drawn over the next one.
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
 
 struct PrintPage {
   int width = 0;  // physical size
@@ -42,6 +46,16 @@ int Print_AverageWidth(std::int64_t sumOfWidths, int count);
 // The layout of a page for names of the given average width. With no names (count 0) the list gets
 // one column the width of the page.
 PrintLayout Print_ComputeLayout(const PrintPage& page, int averageNameWidth, int count);
+
+// The width of a piece of text as the printer's font draws it.
+using PrintMeasure = std::function<int(std::string_view)>;
+
+// The name as it is to be drawn word-wrapped in a column `width` wide: words wrap at blanks as the
+// platform's word-breaking does, and a word wider than the column is cut at the column's edge, each
+// cut ending a line ("\r\n"). Every line then fits, so the drawing breaks nowhere else and its
+// measured height counts every line. Cuts fall between characters (never inside a UTF-8 sequence);
+// a single character wider than the column stands alone on its line.
+std::string Print_BreakName(std::string_view name, int width, const PrintMeasure& measure);
 
 // Where the names go, one after another.
 class PrintFlow {

@@ -6,7 +6,12 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cwchar>
+#include <string>
+#include <string_view>
+#include <vector>
 
+#include "catalogue/text_win.h"
 #include "catalogue/uninstall_list_win.h"
 #include "reports/print_layout.h"
 #include "resources/resource.h"
@@ -18,7 +23,9 @@ HWND hAbortDlg = nullptr;
 
 namespace {
 
-constexpr const char* kDocumentTitle = "Software Audit Report";
+// Every text is drawn through the wide calls: GDI's 8-bit calls take the machine's code page, not the
+// process's, and would draw a UTF-8 name as mojibake.
+constexpr const wchar_t* kDocumentTitle = L"Software Audit Report";
 constexpr UINT kNameFormat = DT_WORDBREAK | DT_NOPREFIX;
 
 // Handles the waiting messages (of one window, or of the whole thread), the progress dialog's
@@ -61,17 +68,71 @@ PrintPage PhysicalPage(HDC dc) {
   return page;
 }
 
-HFONT TimesNewRoman(int height, int weight) {
-  return CreateFontA(-height, 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                     CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_ROMAN, "Times New Roman");
+HFONT PrintFont(int height, int weight, const wchar_t* face) {
+  return CreateFontW(-height, 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                     CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_ROMAN, face);
 }
+
+HFONT TimesNewRoman(int height, int weight) { return PrintFont(height, weight, L"Times New Roman"); }
+
+// Faces that carry the scripts Times New Roman lacks (Chinese, Japanese, Korean), tried in order for a
+// name it cannot show: those of Windows first, then those a Linux machine running Wine has.
+constexpr const wchar_t* kFallbackFaces[] = {
+    L"MS Mincho",     L"SimSun",           L"MS Gothic",         L"Yu Gothic",        L"Microsoft YaHei",
+    L"Malgun Gothic", L"Arial Unicode MS", L"Noto Serif CJK JP", L"Noto Sans CJK JP", L"WenQuanYi Micro Hei"};
+
+// Whether the font selected into dc has a glyph for every character of text. Surrogate pairs are
+// not looked up (the call takes single units), nor are control characters.
+bool ShowsAll(HDC dc, const std::wstring& text) {
+  if (text.empty()) return true;
+  std::vector<WORD> glyphs(text.size());
+  if (GetGlyphIndicesW(dc, text.c_str(), static_cast<int>(text.size()), glyphs.data(),
+                       GGI_MARK_NONEXISTING_GLYPHS) == GDI_ERROR)
+    return true;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const wchar_t c = text[i];
+    if (c < 32 || (c >= 0xD800 && c <= 0xDFFF)) continue;
+    if (glyphs[i] == 0xFFFF) return false;
+  }
+  return true;
+}
+
+// The fonts names are printed in: Times New Roman, or for a name it cannot show the first fallback
+// face that can. Fonts are made once per job, as a name first needs them.
+class NameFonts {
+ public:
+  explicit NameFonts(int height) : height_(height) { fonts_.push_back(TimesNewRoman(height, FW_NORMAL)); }
+  ~NameFonts() {
+    for (HFONT font : fonts_)
+      if (font) DeleteObject(font);
+  }
+  NameFonts(const NameFonts&) = delete;
+  NameFonts& operator=(const NameFonts&) = delete;
+
+  // Selects the font for name into dc.
+  void Select(HDC dc, const std::wstring& name) {
+    SelectObject(dc, fonts_[0]);
+    if (ShowsAll(dc, name)) return;
+    for (std::size_t i = 0; i < sizeof kFallbackFaces / sizeof kFallbackFaces[0]; ++i) {
+      if (fonts_.size() <= i + 1) fonts_.push_back(PrintFont(height_, FW_NORMAL, kFallbackFaces[i]));
+      if (!fonts_[i + 1]) continue;
+      SelectObject(dc, fonts_[i + 1]);
+      if (ShowsAll(dc, name)) return;
+    }
+    SelectObject(dc, fonts_[0]);  // no face shows it all: the usual one, with its blanks
+  }
+
+ private:
+  int height_;
+  std::vector<HFONT> fonts_;
+};
 
 int AverageNameWidth(HDC dc) {
   std::int64_t sum = 0;
   for (int i = 0; i < nNumApps; ++i) {
-    const char* name = UninstallList_GetSortedItem(i)->tcsDisplayName;
+    const std::wstring name = Text_Wide(UninstallList_GetSortedItem(i)->tcsDisplayName);
     SIZE size = {};
-    if (GetTextExtentPoint32A(dc, name, lstrlenA(name), &size)) sum += size.cx;
+    if (GetTextExtentPoint32W(dc, name.c_str(), static_cast<int>(name.size()), &size)) sum += size.cx;
   }
   return Print_AverageWidth(sum, nNumApps);
 }
@@ -83,38 +144,47 @@ bool BeginPage(HDC dc, const PrintLayout& layout, HFONT titleFont, int page) {
   SetBkMode(dc, TRANSPARENT);
   RECT title = {layout.marginX, layout.TitleTop(), layout.marginX + layout.width,
                 layout.TitleTop() + kPrintBandHeight};
-  DrawTextA(dc, kDocumentTitle, -1, &title, DT_SINGLELINE | DT_LEFT | DT_VCENTER | DT_NOPREFIX);
-  char number[32];
-  std::snprintf(number, sizeof number, "- %d -", page);
+  DrawTextW(dc, kDocumentTitle, -1, &title, DT_SINGLELINE | DT_LEFT | DT_VCENTER | DT_NOPREFIX);
+  wchar_t number[32];
+  std::swprintf(number, sizeof number / sizeof number[0], L"- %d -", page);
   RECT band = {layout.marginX, layout.PageNumberTop(), layout.marginX + layout.width,
                layout.PageNumberTop() + kPrintBandHeight};
-  DrawTextA(dc, number, -1, &band, DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_NOPREFIX);
+  DrawTextW(dc, number, -1, &band, DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_NOPREFIX);
   return true;
 }
 
 // The document's pages; false when the device failed or the user aborted.
-bool PrintPages(HDC dc, const PrintLayout& layout, HFONT titleFont, HFONT nameFont) {
+bool PrintPages(HDC dc, const PrintLayout& layout, HFONT titleFont, NameFonts& nameFonts) {
   if (!BeginPage(dc, layout, titleFont, 1)) return false;
   PrintFlow flow(layout);
   for (int i = 0; i < nNumApps; ++i) {
     // Asking the abort callback rather than only reading the flag keeps the Abort button and the
     // progress bar alive on spoolers that call the callback only when the document starts.
     if (!PrintAbortProc(dc, 0)) return false;
-    const char* name = UninstallList_GetSortedItem(i)->tcsDisplayName;
-    SelectObject(dc, nameFont);
+    const char* displayName = UninstallList_GetSortedItem(i)->tcsDisplayName;
+    nameFonts.Select(dc, Text_Wide(displayName));
+    // Broken into lines that fit the column, measured as they will be drawn: through the wide calls.
+    const std::string broken =
+        Print_BreakName(displayName, layout.columnWidth, [dc](std::string_view piece) {
+          const std::wstring wide = Text_Wide(std::string(piece).c_str());
+          SIZE size = {};
+          GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
+          return static_cast<int>(size.cx);
+        });
+    const std::wstring name = Text_Wide(broken.c_str());
     RECT measured = {0, 0, layout.columnWidth, 0};
-    DrawTextA(dc, name, -1, &measured, kNameFormat | DT_CALCRECT);
+    DrawTextW(dc, name.c_str(), -1, &measured, kNameFormat | DT_CALCRECT);
     const int h = measured.bottom - measured.top;
     const PrintFlow::Step step = flow.Place(h);
     if (step == PrintFlow::Step::kSkip) continue;
     if (step == PrintFlow::Step::kNextPage) {
       if (EndPage(dc) <= 0 || !BeginPage(dc, layout, titleFont, flow.page())) return false;
-      SelectObject(dc, nameFont);
+      nameFonts.Select(dc, name);
     }
     const int left = layout.ColumnLeft(flow.column());
     const int top = layout.listTop + flow.top();
     RECT at = {left, top, left + (measured.right - measured.left), top + h};
-    flow.Advance(DrawTextA(dc, name, -1, &at, kNameFormat));
+    flow.Advance(DrawTextW(dc, name.c_str(), -1, &at, kNameFormat));
     fPrintProgress = static_cast<float>(i) / static_cast<float>(nNumApps);
   }
   return EndPage(dc) > 0;
@@ -150,20 +220,19 @@ int Print_DoTheJob(HDC printer) {
   UseTwips(printer);
   const PrintLayout layout = Print_ComputeLayout(PhysicalPage(printer), AverageNameWidth(printer), nNumApps);
   HFONT titleFont = TimesNewRoman(240, FW_BOLD);
-  HFONT nameFont = TimesNewRoman(200, FW_NORMAL);
+  NameFonts nameFonts(200);  // deleted on leaving, after the device's own font is selected again
 
   fPrintProgress = 0.0f;
-  DOCINFOA doc = {};
+  DOCINFOW doc = {};
   doc.cbSize = sizeof doc;
   doc.lpszDocName = kDocumentTitle;
-  bool ok = StartDocA(printer, &doc) > 0;
-  if (ok) ok = PrintPages(printer, layout, titleFont, nameFont);
+  bool ok = StartDocW(printer, &doc) > 0;
+  if (ok) ok = PrintPages(printer, layout, titleFont, nameFonts);
   if (ok) ok = EndDoc(printer) > 0;
   if (!ok) AbortDoc(printer);
 
   RestoreDC(printer, saved);  // selects the device's own font again before the fonts go
   DeleteObject(titleFont);
-  DeleteObject(nameFont);
   return ok ? 1 : 0;
 }
 

@@ -2,6 +2,10 @@
 
 #include <commdlg.h>
 
+#include <string>
+#include "catalogue/text_rules.h"
+#include "catalogue/text_win.h"
+
 ReportWriteFn ReportFile_WriteFn = WriteFile;
 
 bool ReportFile_AskName(HWND owner, const char* filter, const char* title, const char* defaultExtension,
@@ -19,8 +23,26 @@ bool ReportFile_AskName(HWND owner, const char* filter, const char* title, const
   return GetSaveFileNameA(&ofn) != 0;
 }
 
+bool ReportFile_ToUtf8(std::string* text) {
+  if (STR_IsPlainAscii(*text)) return false;
+  std::string utf8;
+  if (!Text_ProcessIsUtf8() && Text_Convert(*text, CP_ACP, CP_UTF8, &utf8)) *text = std::move(utf8);
+  return true;
+}
+
+
+namespace {
+
+// The report being written, beside its target so that the move over it stays within one volume.
+std::string PartName(const char* fileName) {
+  return std::string(fileName) + ".part" + std::to_string(GetCurrentProcessId());
+}
+
+}  // namespace
+
 HANDLE ReportFile_Create(const char* fileName) {
-  return CreateFileA(fileName, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  return CreateFileA(PartName(fileName).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                     FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
 int ReportFile_Write(HANDLE file, const void* bytes, std::size_t size) {
@@ -36,7 +58,9 @@ int ReportFile_Write(HANDLE file, const void* bytes, std::size_t size) {
 }
 
 int ReportFile_Close(HANDLE file, const char* fileName, bool ok) {
+  const std::string part = PartName(fileName);
   if (!CloseHandle(file)) ok = false;
-  if (!ok) DeleteFileA(fileName);
+  if (ok && !MoveFileExA(part.c_str(), fileName, MOVEFILE_REPLACE_EXISTING)) ok = false;
+  if (!ok) DeleteFileA(part.c_str());
   return ok ? 1 : 0;
 }

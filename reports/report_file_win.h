@@ -1,11 +1,13 @@
-// Writing a report file: created anew and not shared, written in pieces, and on a failed write
-// (a full disk, a network path that went away) deleted again, so a cut report never passes for a
-// complete one.
+// Writing a report file: written in pieces into a file of its own beside the target (not shared),
+// which replaces the target only once it is whole. On a failed write (a full disk, a network path
+// that went away) the partial file is deleted and a previous report of that name stays as it was, so
+// a cut report never passes for a complete one and the last good one is never lost.
 #pragma once
 
 #include <windows.h>
 
 #include <cstddef>
+#include <string>
 
 constexpr DWORD kReportFileNameSize = 1024;
 
@@ -15,11 +17,17 @@ constexpr DWORD kReportFileNameSize = 1024;
 bool ReportFile_AskName(HWND owner, const char* filter, const char* title, const char* defaultExtension,
                         char* fileName);
 
-// INVALID_HANDLE_VALUE when the file cannot be created.
+// A report's text as its file holds it. Plain ASCII stays as it is (false); any other text is
+// written in UTF-8 (true), converted from the process's code page where that is not UTF-8 already (a
+// Windows that ignores the manifest). Bytes that are no text there are kept as they are.
+bool ReportFile_ToUtf8(std::string* text);
+
+// Starts the report that is to become fileName; INVALID_HANDLE_VALUE when it cannot be created.
 HANDLE ReportFile_Create(const char* fileName);
 // 1 when every byte was written.
 int ReportFile_Write(HANDLE file, const void* bytes, std::size_t size);
-// Closes the file and deletes it unless ok; returns ok as 1 or 0.
+// Closes the file; when ok, it replaces fileName (1), else, or when it cannot replace it, it is deleted
+// and fileName keeps what it held (0).
 int ReportFile_Close(HANDLE file, const char* fileName, bool ok);
 
 // The write every report piece goes through; tests put a failing one in its place.

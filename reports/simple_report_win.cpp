@@ -72,7 +72,8 @@ int SimpleReport(HWND parent) {
 
 int WriteSimpleReport(const char* fileName) {
   // Formatted whole before the file is touched, so a line of any length is written in full.
-  const std::string text = FormatSimpleReport(CurrentHeader(), ListedPrograms(), bLongFormat != 0);
+  std::string text = FormatSimpleReport(CurrentHeader(), ListedPrograms(), bLongFormat != 0);
+  ReportFile_ToUtf8(&text);  // UTF-8 without a byte order mark: plain text files are read as such
   HANDLE file = ReportFile_Create(fileName);
   if (file == INVALID_HANDLE_VALUE) return 0;
   // A cut report would pass for a complete one: a failed write deletes the file.

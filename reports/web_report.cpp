@@ -39,7 +39,12 @@ std::vector<std::string> WebReportHeaderLines(std::string_view header) {
   return lines;
 }
 
-std::string WebReportTop() { return "<html>\n<head>\n<title>Software Audit Report</title>\n<style>\n"; }
+std::string WebReportTop(bool utf8) {
+  std::string top = "<html>\n<head>\n";
+  if (utf8) top += "<meta charset=\"utf-8\">\n";
+  top += "<title>Software Audit Report</title>\n<style>\n";
+  return top;
+}
 
 namespace {
 

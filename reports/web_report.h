@@ -21,7 +21,9 @@ std::string HtmlEscape(std::string_view text);
 // in a line end thus has a last, empty line. An empty header has no lines at all.
 std::vector<std::string> WebReportHeaderLines(std::string_view header);
 
-std::string WebReportTop();
+// utf8: the page holds text outside ASCII, written in UTF-8, and says so to the browser. A page of
+// plain ASCII declares nothing, as it always did.
+std::string WebReportTop(bool utf8 = false);
 std::string WebReportBody(std::string_view header, const ReportTable& table);
 
 // The header the dialog offers: the computer, the user and the date, and the program's name.

@@ -119,8 +119,8 @@ int WebRep_WriteResource(void* file, const char* type, const char* name) {
 }
 
 int WebRep_WriteFile(const char* fileName) {
-  const std::string top = WebReportTop();
-  const std::string body = WebReportBody(HeaderText, CustRep_Table());
+  std::string body = WebReportBody(HeaderText, CustRep_Table());
+  const std::string top = WebReportTop(ReportFile_ToUtf8(&body));
   HANDLE file = ReportFile_Create(fileName);
   if (file == INVALID_HANDLE_VALUE) return 0;
   const bool ok = WebRep_WriteLine(file, "%s", top.c_str()) &&

@@ -19,6 +19,11 @@ have chmcmd || need+=(fp-utils)
 dpkg -s fonts-wine >/dev/null 2>&1 || need+=(fonts-wine)
 have make || need+=(make)
 dpkg -s fonts-liberation >/dev/null 2>&1 || need+=(fonts-liberation)
+# Names in every script: Greek and Cyrillic (DejaVu), Chinese and Japanese (WenQuanYi Micro Hei), and
+# emoji drawn in one colour (Symbola), which Wine's GDI finds through fontconfig.
+dpkg -s fonts-dejavu-core >/dev/null 2>&1 || need+=(fonts-dejavu-core)
+dpkg -s fonts-wqy-microhei >/dev/null 2>&1 || need+=(fonts-wqy-microhei)
+dpkg -s fonts-symbola >/dev/null 2>&1 || need+=(fonts-symbola)
 have makensis || need+=(nsis)
 have zip || need+=(zip)
 # Printing tests: a CUPS server with the PDF printer, Wine's 32-bit CUPS client, PDF readers.

@@ -1,4 +1,4 @@
-// Texts the shell builds: the error dialog's message and the help file's path.
+// Texts the services build: the error dialog's message and the help file's path.
 #pragma once
 
 #include <cstdarg>

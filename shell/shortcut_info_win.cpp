@@ -11,11 +11,13 @@ namespace {
 // link, then COM itself. Releasing here covers every early return.
 class ShellLinkSession {
  public:
-  ShellLinkSession() { CoInitialize(nullptr); }
+  // A thread whose COM runs in another mode refuses the initialisation: then COM stays its caller's, and
+  // uninitialising it here would tear it down under the caller.
+  ShellLinkSession() : initialized_(SUCCEEDED(CoInitialize(nullptr))) {}
   ~ShellLinkSession() {
     if (file_) file_->Release();
     if (link_) link_->Release();
-    CoUninitialize();
+    if (initialized_) CoUninitialize();
   }
   ShellLinkSession(const ShellLinkSession&) = delete;
   ShellLinkSession& operator=(const ShellLinkSession&) = delete;
@@ -36,6 +38,7 @@ class ShellLinkSession {
   IPersistFile* file() const { return file_; }
 
  private:
+  bool initialized_;
   IShellLinkA* link_ = nullptr;
   IPersistFile* file_ = nullptr;
 };

@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "catalogue/program_icons_win.h"
+#include "catalogue/text_win.h"
 #include "shell/app_globals_win.h"
 #include "shell/uninstall_list_rows_win.h"
 #include "shell/uninstall_listview_win.h"
@@ -103,16 +104,20 @@ void UninstallList_ResolveIcons() {
 void UninstallList_AddRow(UninstallItem* item) {
   if (!hWndUninstallList) return;
   OpenBatch();
-  LVITEMA row = {};
+  // The name goes in through the wide message, converted here: Wine's list view sizes its own
+  // conversion of an 8-bit text wrongly for bytes that are no UTF-8 (each becomes U+FFFD) and writes
+  // past its buffer, and a registry holds whatever bytes an installer wrote.
+  std::wstring name = Text_Wide(item->tcsDisplayName);
+  LVITEMW row = {};
   row.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM | LVIF_STATE;
   row.iItem = 0;
-  row.pszText = item->tcsDisplayName;
+  row.pszText = &name[0];
   row.iImage = I_IMAGECALLBACK;
   row.lParam = item->nItemId;
   row.stateMask = LVIS_STATEIMAGEMASK;
   row.state = INDEXTOSTATEIMAGEMASK(item->bSuspicious ? 1 : 0);
   const int at =
-      static_cast<int>(SendMessageA(hWndUninstallList, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&row)));
+      static_cast<int>(SendMessageW(hWndUninstallList, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&row)));
   if (at < 0) return;
   LVITEMA size = {};
   size.iSubItem = 1;

@@ -3,6 +3,7 @@
 #include <windowsx.h>
 
 #include "catalogue/text_rules.h"
+#include "catalogue/text_win.h"
 #include "catalogue/uninstall_list_win.h"
 #include "shell/app_globals_win.h"
 #include "shell/uninstall_listview_win.h"
@@ -124,7 +125,11 @@ void SearchPage_Go() {
   for (int i = 0; i < nNumApps; ++i) {
     const UninstallItem* item = UninstallList_GetSortedItem(i);
     if (!item || (onlySuspicious && !item->bSuspicious)) continue;
-    if (!SearchMatch_NameContains(item->tcsDisplayName, SearchText)) continue;
+    // A byte match with A-Z folded answers most searches at once; letters of other scripts are
+    // folded by the platform ("фото" finds "Фото Studio").
+    if (!SearchMatch_NameContains(item->tcsDisplayName, SearchText) &&
+        !Text_ContainsNoCase(item->tcsDisplayName, SearchText))
+      continue;
     const LRESULT entry =
         SendMessageA(hWndSearchResults, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item->tcsDisplayName));
     if (entry == LB_ERR || entry == LB_ERRSPACE) continue;

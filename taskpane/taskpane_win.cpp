@@ -2,6 +2,7 @@
 
 #include <windowsx.h>
 
+#include "catalogue/text_win.h"
 #include "resources/resource.h"
 #include "shell/app_globals_win.h"
 #include "taskpane/details_page_win.h"
@@ -98,9 +99,8 @@ void TaskPane_OnSize(HWND window, UINT, int, int) {
   }
 }
 
-void TaskPane_OnPaint(HWND window) {
-  PAINTSTRUCT paint;
-  HDC dc = BeginPaint(window, &paint);
+// The caption band: its picture and the active page's caption.
+void PaintCaptionBand(HWND window, HDC dc) {
   if (bmpCaption) {
     HDC picture = CreateCompatibleDC(dc);
     HGDIOBJ oldBitmap = SelectObject(picture, bmpCaption);
@@ -115,11 +115,18 @@ void TaskPane_OnPaint(HWND window) {
     SetTextColor(dc, kTaskPaneBlue);
     const PaneRect text = TaskPane_CaptionTextRect(ClientRectOf(window).Width());
     RECT r = {text.left, text.top, text.right, text.bottom};
-    DrawTextA(dc, TaskPanePages[nActiveTaskPanePage].lpszCaption, -1, &r,
+    // Wide: GDI's 8-bit calls take the machine's code page, not the process's.
+    DrawTextW(dc, Text_Wide(TaskPanePages[nActiveTaskPanePage].lpszCaption).c_str(), -1, &r,
               DT_SINGLELINE | DT_CENTER | DT_VCENTER);
     SelectObject(dc, oldFont);
     if (bold) DeleteObject(bold);
   }
+}
+
+void TaskPane_OnPaint(HWND window) {
+  PAINTSTRUCT paint;
+  HDC dc = BeginPaint(window, &paint);
+  PaintCaptionBand(window, dc);
   EndPaint(window, &paint);
 }
 
@@ -231,8 +238,11 @@ LRESULT CALLBACK TaskPane_WndProc(HWND window, UINT message, WPARAM wParam, LPAR
     HANDLE_MSG(window, WM_DESTROY, TaskPane_OnDestroy);
     HANDLE_MSG(window, WM_SIZE, TaskPane_OnSize);
     HANDLE_MSG(window, WM_PAINT, TaskPane_OnPaint);
-    HANDLE_MSG(window, WM_LBUTTONDOWN, TaskPane_OnLButtonDown);
-    HANDLE_MSG(window, WM_COMMAND, TaskPane_OnCommand);
+    case WM_PRINTCLIENT:  // the band drawn into another device context (a snapshot of the window)
+      PaintCaptionBand(window, reinterpret_cast<HDC>(wParam));
+      return 0;
+      HANDLE_MSG(window, WM_LBUTTONDOWN, TaskPane_OnLButtonDown);
+      HANDLE_MSG(window, WM_COMMAND, TaskPane_OnCommand);
   }
   return DefWindowProcA(window, message, wParam, lParam);
 }

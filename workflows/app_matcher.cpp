@@ -8,10 +8,12 @@
 
 namespace {
 
-// A lower-cased working copy of at most kMatchTextSize - 1 bytes; an absent text gives "".
+// A lower-cased working copy of at most kMatchTextSize - 1 bytes, cut between characters; an absent
+// text gives "".
 std::string LowerCopy(const char* text) {
   if (!text) return {};
-  std::string copy(text, strnlen(text, kMatchTextSize - 1));
+  const std::string_view whole(text, strnlen(text, kMatchTextSize));
+  std::string copy(whole.substr(0, STR_CutLength(whole, kMatchTextSize - 1)));
   for (char& c : copy) c = FoldLowerA(c);
   return copy;
 }

@@ -2,6 +2,8 @@
 
 #include <windowsx.h>
 
+#include <string>
+
 #include "backup/backup_file_win.h"
 #include "catalogue/uninstall_list_win.h"
 #include "resources/resource.h"
@@ -62,22 +64,37 @@ int OfferUninstall(HWND owner) {
 
 bool DFL_BackupOrAsk(HWND owner, bool createBackup, const char* keyName, const char* displayName,
                      int source) {
-  if (!createBackup) return true;
+  // An entry its uninstaller removed while the user looked on needs no backup, and no question.
+  if (!createBackup || DFL_IsRegkeyDeleted(keyName, source)) return true;
   if (Backup_Create(const_cast<char*>(keyName), const_cast<char*>(displayName), source)) return true;
   return MessageBoxA(owner, "Backup could not be created. Continue anyway?", "Warning!",
                      MB_YESNO | MB_ICONEXCLAMATION) == IDYES;
 }
 
 int DFL_DeleteEntryAndItem(HWND owner, int itemId, const char* keyName, int source) {
-  if (DFL_DeleteRegKey(keyName, source)) {
+  const DflResult result = DFL_DeleteEntry(keyName, source);
+  if (result.outcome == DflOutcome::kDeleted || result.outcome == DflOutcome::kAlreadyGone) {
     UninstallList_RemoveItem(itemId);
     return 1;
   }
   // Removing the item anyway would show the entry as gone while it is still registered.
-  MessageBoxA(owner,
-              "The application could not be removed from the uninstall list. You may not have the "
-              "rights to change its registry entry.",
-              "Error", MB_OK | MB_ICONERROR);
+  std::string text =
+      "The application could not be removed from the uninstall list. You may not have the rights to "
+      "change its registry entry.";
+  switch (result.outcome) {
+    case DflOutcome::kNotDeleted:
+      if (!result.refusedKey.empty())
+        text += "\r\n\r\nNothing was deleted: the key \"" + result.refusedKey + "\" may not be changed.";
+      break;
+    case DflOutcome::kPutBack:
+      text += "\r\n\r\nWhat had been deleted was put back: the entry is as it was.";
+      break;
+    default:
+      text += "\r\n\r\nSome of what had been deleted could not be put back:";
+      for (const std::string& lost : result.notPutBack) text += "\r\n" + lost;
+      break;
+  }
+  MessageBoxA(owner, text.c_str(), "Error", MB_OK | MB_ICONERROR);
   return 0;
 }
 

@@ -1,80 +1,85 @@
 #include "workflows/dfl_registry_win.h"
 
-#include <vector>
-
-#include "catalogue/registry_key_tree_win.h"
-#include "catalogue/registry_win.h"
+#include "catalogue/registry_hold_win.h"
 #include "catalogue/uninstall_source_win.h"
 
-DflRegistryApi dflRegistry = {RegOpenKeyExA, RegDeleteKeyA, RegDeleteValueA};
+DflRegistryApi dflRegistry = {RegOpenKeyExA};
 
 namespace {
 
 constexpr REGSAM kReadWrite = KEY_READ | KEY_WRITE;
 
-// Deletes the subkeys from the highest index down, so the indices still to visit stay valid.
-void DeleteSubkeys(HKEY key, DWORD count, DWORD longest, int source) {
-  std::vector<char> name(longest + 1);
-  for (DWORD index = count; index-- > 0;) {
-    DWORD length = longest + 1;
-    if (RegEnumKeyExA(key, index, name.data(), &length, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS)
-      DFL_DeleteRegSubkey(key, name.data(), source);
-  }
+std::wstring Wide(const char* text) {
+  const int length = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
+  if (length <= 0) return std::wstring();
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, text, -1, &wide[0], length);
+  wide.resize(static_cast<std::size_t>(length - 1));
+  return wide;
 }
 
-void DeleteValues(HKEY key, DWORD count, DWORD longest) {
-  std::vector<char> name(longest + 1);
-  for (DWORD index = count; index-- > 0;) {
-    DWORD length = longest + 1;
-    if (RegEnumValueA(key, index, name.data(), &length, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS)
-      dflRegistry.deleteValue(key, name.data());
-  }
+std::string Narrow(const std::wstring& text) {
+  const int length = WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+  if (length <= 0) return std::string();
+  std::string narrow(static_cast<std::size_t>(length), '\0');
+  WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, &narrow[0], length, nullptr, nullptr);
+  narrow.resize(static_cast<std::size_t>(length - 1));
+  return narrow;
+}
+
+DflResult Outcome(DflOutcome outcome) {
+  DflResult result;
+  result.outcome = outcome;
+  return result;
 }
 
 }  // namespace
 
-// The deletion of a key: the injectable call in the process's own view, the view-aware one in another.
-LONG DeleteKey(HKEY parent, const char* name, int source) {
-  if (!UninstallSource_View(source)) return dflRegistry.deleteKey(parent, name);
-  return UninstallSource_DeleteSubkey(source, parent, name);
-}
-
-int DFL_DeleteRegSubkey(HKEY parent, const char* name, int source) {
-  HKEY key = nullptr;
-  if (dflRegistry.openKey(parent, name, 0, kReadWrite | UninstallSource_View(source), &key) != ERROR_SUCCESS)
-    return 0;
-  DWORD subkeys = 0, longestSubkey = 0, values = 0, longestValue = 0;
-  if (RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, &subkeys, &longestSubkey, nullptr, &values,
-                       &longestValue, nullptr, nullptr, nullptr) != ERROR_SUCCESS) {
-    RegCloseKey(key);
-    return 0;
+DflResult DFL_DeleteEntry(const char* keyName, int source) {
+  if (!UninstallSource_Available(source)) return Outcome(DflOutcome::kNotDeleted);
+  const REGSAM view = UninstallSource_View(source);
+  HKEY uninstall = nullptr;
+  if (dflRegistry.openKey(UninstallSource_Root(source), UninstallSource_Path(source), 0, kReadWrite | view,
+                          &uninstall) != ERROR_SUCCESS)
+    return Outcome(DflOutcome::kNotDeleted);
+  // The whole entry is held before the first delete, and every key of it must open for deletion: an
+  // entry that can't be read whole, or has a key that may not be changed, is not touched at all.
+  HeldKey held;
+  const LONG read = RegHold_Read(uninstall, Wide(keyName), view, &held);
+  DflResult result;
+  if (read == ERROR_FILE_NOT_FOUND) {
+    result.outcome = DflOutcome::kAlreadyGone;
+  } else if (read != ERROR_SUCCESS) {
+    result.outcome = DflOutcome::kNotDeleted;
+    result.refusedKey = keyName;
+  } else if (const std::wstring refused = RegHold_FindUndeletable(uninstall, held, view); !refused.empty()) {
+    result.outcome = DflOutcome::kNotDeleted;
+    result.refusedKey = Narrow(refused);
+  } else if (RegHold_Delete(uninstall, &held, view)) {
+    // Gone: by this call, or by someone else before it removed anything (nothing to put back then).
+    result.outcome = RegHold_AnyDeleted(held) ? DflOutcome::kDeleted : DflOutcome::kAlreadyGone;
+  } else {
+    // Refused part-way: put back exactly what this call removed, so the entry keeps its name and
+    // command (and with them its place in the list) while the user is told it could not be removed.
+    const std::vector<std::wstring> lost = RegHold_Restore(uninstall, held, view);
+    result.outcome = lost.empty() ? DflOutcome::kPutBack : DflOutcome::kPartlyLost;
+    for (const std::wstring& path : lost) result.notPutBack.push_back(Narrow(path));
   }
-  if (subkeys) DeleteSubkeys(key, subkeys, longestSubkey, source);
-  if (values) DeleteValues(key, values, longestValue);
-  RegCloseKey(key);
-  return DeleteKey(parent, name, source) == ERROR_SUCCESS;
+  RegCloseKey(uninstall);
+  return result;
 }
 
 int DFL_DeleteRegKey(const char* keyName, int source) {
-  if (!UninstallSource_Available(source)) return 0;
-  HKEY uninstall = nullptr;
-  if (dflRegistry.openKey(UninstallSource_Root(source), UninstallSource_Path(source), 0,
-                          kReadWrite | UninstallSource_View(source), &uninstall) != ERROR_SUCCESS)
-    return 0;
-  // The whole entry is held before the first delete: when any delete is refused part-way, everything
-  // this deletion removed is put back, so the entry stays as it was instead of losing its name and
-  // command (and with them its place in the list) while the user is told it could not be removed.
-  // An entry that can't be read whole is not touched.
+  return DFL_DeleteEntry(keyName, source).outcome == DflOutcome::kDeleted &&
+         DFL_IsRegkeyDeleted(keyName, source);
+}
+
+int DFL_DeleteRegSubkey(HKEY parent, const char* name, int source) {
   const REGSAM view = UninstallSource_View(source);
-  KeyTree saved;
-  if (!RegKeyTree_Read(uninstall, keyName, &saved, view)) {
-    RegCloseKey(uninstall);
-    return 0;
-  }
-  const int deleted = DFL_DeleteRegSubkey(uninstall, keyName, source);
-  if (!deleted) RegKeyTree_Write(uninstall, saved, view);
-  RegCloseKey(uninstall);
-  return deleted && DFL_IsRegkeyDeleted(keyName, source);
+  HeldKey held;
+  if (RegHold_Read(parent, Wide(name), view, &held) != ERROR_SUCCESS) return 0;
+  RegHold_Delete(parent, &held, view);
+  return held.deleted ? 1 : 0;
 }
 
 int DFL_IsRegkeyDeleted(const char* keyName, int source) {

@@ -1,24 +1,43 @@
 // Deleting an uninstall entry's whole key tree, and telling whether an entry is gone. Used by the
-// delete-from-list command and by the uninstall wizard.
+// delete-from-list command and by the uninstall wizard. The tree is held in memory while it is
+// deleted (catalogue/registry_hold_win.h), so that a deletion refused part-way is undone.
 #pragma once
 
 #include <windows.h>
 
-// The registry calls that can be refused. Windows refuses them for want of rights; tests replace
-// them to produce the refusals a test machine never gives.
+#include <string>
+#include <vector>
+
+// The registry call that opens the uninstall key and answers whether an entry exists. Windows refuses
+// it for want of rights; tests replace it to produce the refusals a test machine never gives. The
+// calls inside the entry's tree are regHoldApi's (registry_hold_win.h).
 struct DflRegistryApi {
   LONG(WINAPI* openKey)(HKEY parent, LPCSTR name, DWORD options, REGSAM access, PHKEY result);
-  LONG(WINAPI* deleteKey)(HKEY parent, LPCSTR name);
-  LONG(WINAPI* deleteValue)(HKEY key, LPCSTR name);
 };
 extern DflRegistryApi dflRegistry;
 
+enum class DflOutcome {
+  kDeleted,      // this call deleted the entry
+  kAlreadyGone,  // the entry was gone before this call removed anything (its uninstaller took it)
+  kNotDeleted,   // nothing was deleted: the entry could not be read whole, or a key of it not deleted
+  kPutBack,      // a delete was refused part-way; everything deleted was put back
+  kPartlyLost,   // a delete was refused part-way, and some of what was deleted could not be put back
+};
+
+struct DflResult {
+  DflOutcome outcome = DflOutcome::kNotDeleted;
+  std::string refusedKey;               // kNotDeleted: the key (path below the uninstall key) that refused
+  std::vector<std::string> notPutBack;  // kPartlyLost: keys ("a\b") and values ("a\b : name") lost
+};
+
 // Entries are addressed by key name and source (the uninstall key they live in, uninstall_source_win.h).
-// True only when the entry's tree was deleted and the entry is gone afterwards. A deletion refused
-// part-way puts back what it removed: the entry is then as it was, value for value.
+// Checks every key of the entry for deletion before deleting anything; a deletion that fails part-way
+// puts back what it removed, carrying on past what cannot be put back.
+DflResult DFL_DeleteEntry(const char* keyName, int source = 0);
+// True only when this call deleted the entry's tree and the entry is gone afterwards.
 int DFL_DeleteRegKey(const char* keyName, int source = 0);
 // Deletes one key with everything below it, children first, in the source's registry view; true
-// when the key itself was deleted.
+// when the key itself was deleted. Nothing is put back.
 int DFL_DeleteRegSubkey(HKEY parent, const char* name, int source = 0);
 // True when the entry's key does not exist. A key that exists but cannot be opened (no rights) is
 // not deleted.

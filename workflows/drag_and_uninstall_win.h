@@ -1,6 +1,6 @@
 // Drag-and-uninstall: a shortcut named on the command line at start-up (dropped on the program's
 // icon) selects the entry of the program it belongs to and starts the uninstall wizard for it; when
-// no entry matches, the user is pointed to the search page. The top of the shell calls
+// no entry matches, the user is pointed to the search page. Start-up (app/main_window_win.cpp) calls
 // DragAndUninstall once, after the list is loaded and before the message loop runs.
 #pragma once
 

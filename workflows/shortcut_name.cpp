@@ -11,8 +11,8 @@ constexpr std::string_view kNotFoundBefore = "Application \"";
 constexpr std::string_view kNotFoundAfter =
     "\" not found in the uninstall list.\r\nTry searching using Search Panel.";
 
-// Bytes 1 to 32 are skipped between tokens; an unquoted token ends at any blank (bytes of 128 and
-// up included, as everywhere in the program).
+// Bytes 1 to 32 are skipped between tokens, and an unquoted token ends at any of them; bytes of 128
+// and up are letters, so an unquoted C:\Users\Zoë\Desktop\Café.lnk is one token.
 bool SkippedBetweenTokens(char c) { return c >= 1 && c <= 32; }
 
 bool HasShortcutExtension(std::string_view token) {
@@ -30,8 +30,9 @@ bool HasShortcutExtension(std::string_view token) {
 
 bool ParseShortcutName(const char* commandLine, char* shortcutPath) {
   if (!commandLine) return false;
-  // The working copy is the command line's first 2047 bytes.
-  const std::string_view text(commandLine, strnlen(commandLine, kShortcutPathSize - 1));
+  // The working copy is the command line's first 2047 bytes, cut between characters.
+  const std::string_view whole(commandLine, strnlen(commandLine, kShortcutPathSize));
+  const std::string_view text = whole.substr(0, STR_CutLength(whole, kShortcutPathSize - 1));
   std::size_t at = 0;
   while (at < text.size()) {
     while (at < text.size() && SkippedBetweenTokens(text[at])) ++at;
@@ -68,7 +69,7 @@ std::string AppNotFoundMessage(std::string_view programName) {
   constexpr std::size_t kRoomForName =
       kAppNotFoundMessageSize - 1 - kNotFoundBefore.size() - kNotFoundAfter.size();
   std::string message(kNotFoundBefore);
-  message.append(programName.substr(0, kRoomForName));
+  message.append(programName.substr(0, STR_CutLength(programName, kRoomForName)));
   message.append(kNotFoundAfter);
   return message;
 }

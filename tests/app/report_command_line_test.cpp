@@ -24,7 +24,9 @@ TEST(ReportCommandLine, ArgumentsSplitByTheWindowsRules) {
   for (const auto& [line, expected] : cases) EXPECT_EQ(expected, SplitCommandLineArguments(line)) << line;
 }
 
-TEST(ReportCommandLine, OnlyAReportSwitchFirstLeavesTheWindowOut) {
+// A switch first never starts the window: a misspelt one is a wrong command line, so a scheduled task
+// gets the usage and exit code 2 instead of a window that waits for no one.
+TEST(ReportCommandLine, AnySwitchFirstLeavesTheWindowOut) {
   const std::pair<const char*, bool> cases[] = {
       {"/?", true},
       {"-?", true},
@@ -36,10 +38,13 @@ TEST(ReportCommandLine, OnlyAReportSwitchFirstLeavesTheWindowOut) {
       {"", false},
       {"\"C:\\Documents and Settings\\me\\Desktop\\App.lnk\"", false},
       {"C:\\Links\\App.lnk /web", false},
-      {"/simplest a.txt", false},
-      {"/fields:Version /web a.htm", false},
-      {"/ web", false},
+      {"/simplest a.txt", true},
+      {"/simpel r.txt", true},
+      {"-x", true},
+      {"/fields:Version /web a.htm", true},
+      {"/ web", true},
       {"web a.htm", false},
+      {"\"\" /web a.htm", false},
   };
   for (const auto& [line, isReport] : cases) EXPECT_EQ(isReport, IsReportCommandLine(line)) << line;
 }
@@ -148,6 +153,11 @@ TEST(ReportCommandLine, BadCommandLinesSayWhatIsWrong) {
       {"/web a.htm \"/fields:Application Name,application name\"",
        "The field \"application name\" is named twice."},
       {"C:\\Links\\App.lnk", "The command line asks for no report."},
+      {"/simpel r.txt", "Unknown switch \"/simpel\"."},
+      {"-x", "Unknown switch \"-x\"."},
+      {"/ web", "Unknown switch \"/\"."},
+      {"/Fields:Version /web a.htm",
+       "The switch \"/Fields\" comes after the report switch: /simple, /web or /database first."},
   };
   for (const auto& [line, error] : cases) {
     const ReportCommand command = ParseReportCommandLine(line);

@@ -1,7 +1,8 @@
 // The built program run as a child process, as a script runs it: report command lines write the same
 // files as the window's report commands (the reports' golden files), the usage and the errors come out
 // on the redirected handles with the exit codes, and any other command line still starts the window.
-// The child reads the test's sandboxed registry through the test hook REVEREZAVIV_TEST_REGISTRY.
+// The child is the program's test copy (ReverezavivTest.exe), which reads the test's sandboxed
+// registry through the test hook REVEREZAVIV_TEST_REGISTRY; the program itself has no such hook.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 
 #include "catalogue/registry_win.h"
 #include "app/report_command_line.h"
+#include "app/report_command_line_win.h"
 #include "app/test_registry_hook_win.h"
 #include "tests/reports/report_catalogues.h"
 #include "tests/support/golden.h"
@@ -24,10 +26,11 @@ struct ChildRun {
   std::string out, err;
 };
 
-std::string ProgramPath() {
+std::string BinPath(const char* name) {
   const std::string self = SelfExePath();
-  return self.substr(0, self.find_last_of('\\') + 1) + "Reverezaviv.exe";
+  return self.substr(0, self.find_last_of('\\') + 1) + name;
 }
+std::string ProgramPath() { return BinPath("ReverezavivTest.exe"); }
 
 std::string ReadAll(HANDLE pipe) {
   std::string text;
@@ -41,7 +44,8 @@ std::string ReadAll(HANDLE pipe) {
 // standard output and error are pipes read here, unless `detached`: then it has no handles and no
 // console of its own. `whileRunning` is called with the child's process id before the test waits.
 ChildRun RunProgram(const std::string& arguments, const std::string& registry, bool detached = false,
-                    void (*whileRunning)(DWORD processId) = nullptr) {
+                    void (*whileRunning)(DWORD processId) = nullptr,
+                    const std::string& program = ProgramPath()) {
   ChildRun run;
   SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
   HANDLE outRead = nullptr, outWrite = nullptr, errRead = nullptr, errWrite = nullptr;
@@ -55,7 +59,7 @@ ChildRun RunProgram(const std::string& arguments, const std::string& registry, b
   si.hStdInput = nullptr;
   si.hStdOutput = detached ? nullptr : outWrite;
   si.hStdError = detached ? nullptr : errWrite;
-  std::string line = "\"" + ProgramPath() + "\" " + arguments;
+  std::string line = "\"" + program + "\" " + arguments;
   SetEnvironmentVariableA(kTestRegistryVariable, registry.c_str());
   PROCESS_INFORMATION pi = {};
   const BOOL started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE,
@@ -83,22 +87,34 @@ ChildRun RunProgram(const std::string& arguments, const std::string& registry, b
   return run;
 }
 
-// The default header's machine texts as the platform gives them, with the placeholders the web
-// report's header dialog shows when it cannot read them.
-std::map<std::string, std::string> WebHeaderFills() {
-  char computer[16];
-  DWORD size = sizeof computer;
-  const std::string computerText = GetComputerNameA(computer, &size) ? computer : "<ComputerName>";
-  char user[256];
-  size = sizeof user;
-  const std::string userText = GetUserNameA(user, &size) ? user : "<UserName>";
+// The default header's machine texts as a user checks them, not as the program asks for them: the
+// computer and user names the environment holds, and the page's date if it names today (its year, its
+// day and the month's name in the user's language), else a text that cannot match.
+std::string EnvironmentText(const char* name) {
+  char text[256] = "";
+  const DWORD length = GetEnvironmentVariableA(name, text, sizeof text);
+  return length > 0 && length < sizeof text ? text : "";
+}
+
+// The test copy reads the sandbox for the machine's registry, the computer's name included: the
+// sandbox names the computer.
+constexpr char kComputerName[] = "AUDIT-PC";
+
+std::map<std::string, std::string> WebHeaderFills(const std::string& page) {
+  const std::string dateLabel = "Generated on: ";
+  const std::size_t at = page.find(dateLabel);
+  const std::size_t from = at == std::string::npos ? page.size() : at + dateLabel.size();
+  const std::string date = page.substr(from, page.find("<br>", from) - from);
   SYSTEMTIME today;
   GetLocalTime(&today);
-  char date[256];
-  const std::string dateText =
-      GetDateFormatA(LOCALE_USER_DEFAULT, DATE_LONGDATE, &today, nullptr, date, sizeof date) ? date
-                                                                                             : "<Time>";
-  return {{"{COMPUTER}", computerText}, {"{USER}", userText}, {"{DATE}", dateText}};
+  char month[80] = "";
+  GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SMONTHNAME1 + today.wMonth - 1, month, sizeof month);
+  const bool namesToday = date.find(std::to_string(today.wYear)) != std::string::npos &&
+                          date.find(std::to_string(today.wDay)) != std::string::npos && month[0] &&
+                          date.find(month) != std::string::npos;
+  return {{"{COMPUTER}", kComputerName},
+          {"{USER}", EnvironmentText("USERNAME")},
+          {"{DATE}", namesToday ? date : "(a date that is not today: " + date + ")"}};
 }
 
 // A page with the header block of another: the golden pages with chosen fields were written under
@@ -160,8 +176,13 @@ TEST_F(ReportCommandLineRun, SimpleReportsAreTheWindowsFiles) {
 
 TEST_F(ReportCommandLineRun, WebReportsAreTheWindowsPagesUnderTheDefaultHeader) {
   List(EntriesOf(OrdinaryCatalogue()));
-  const std::string oneColumn = ReadGolden("tests/reports/golden/web_one_column.htm", WebHeaderFills());
-  EXPECT_EQ(oneColumn, Report("/web", ""));
+  for (const char* name : {"ComputerName", "ActiveComputerName"})
+    RegistrySandbox::SetValueAt(HKEY_LOCAL_MACHINE,
+                                std::string("System\\CurrentControlSet\\Control\\ComputerName\\") + name,
+                                {"ComputerName", kComputerName});
+  const std::string page = Report("/web", "");
+  const std::string oneColumn = ReadGolden("tests/reports/golden/web_one_column.htm", WebHeaderFills(page));
+  EXPECT_EQ(oneColumn, page);
   EXPECT_EQ(WithHeaderOf(ReadGolden("tests/reports/golden/web_all_fields.htm"), oneColumn),
             Report("/web",
                    "\"/fields:Comments,Contact,Help Link,Help Telephone,Install Directory,Online Support,"
@@ -211,6 +232,7 @@ TEST_F(ReportCommandLineRun, BadCommandLinesExitTwoWithTheReasonAndTheUsage) {
       {"/database " + file + " /separator:pipe", "Unknown separator \"pipe\": use tab, comma or semicolon."},
       {"/web " + file + " /fields:Versoin", "Unknown field title \"Versoin\"."},
       {"/simple " + file + " /quiet", "Unknown switch \"/quiet\"."},
+      {"/simpel " + file, "Unknown switch \"/simpel\"."},  // misspelt in a scheduled task: no window
   };
   for (const auto& [line, reason] : cases) {
     const ChildRun run = RunProgram(line, sandbox.ScratchPath());
@@ -257,6 +279,23 @@ TEST_F(ReportCommandLineRun, TheTestHookTakesOnlyAScratchTree) {
     EXPECT_EQ("", run.out + run.err) << registry;
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(path.c_str())) << registry;
   }
+}
+
+// The program users run cannot be steered from outside: it holds no trace of the test switch (its
+// test copy does, which shows the search would find it), and the variable changes nothing there: a
+// value the test copy refuses leaves the program's usage working.
+TEST_F(ReportCommandLineRun, TheProgramItselfHasNoRegistrySwitch) {
+  const std::string program = ReadBinaryFile(BinPath("Reverezaviv.exe"));
+  ASSERT_FALSE(program.empty());
+  EXPECT_EQ(std::string::npos, program.find(kTestRegistryVariable));
+  EXPECT_EQ(std::string::npos, program.find("ReverezavivTests"));
+  EXPECT_NE(std::string::npos, ReadBinaryFile(ProgramPath()).find(kTestRegistryVariable));
+
+  const ChildRun refused = RunProgram("/?", "Software\\Microsoft");
+  EXPECT_EQ(1u, refused.exitCode) << "the test copy refuses a tree that is no scratch tree";
+  const ChildRun run = RunProgram("/?", "Software\\Microsoft", false, nullptr, BinPath("Reverezaviv.exe"));
+  EXPECT_EQ(0u, run.exitCode);
+  EXPECT_EQ(ReportCommandUsage(), run.out);
 }
 
 TEST_F(ReportCommandLineRun, WithoutAnyConsoleErrorsEndTheRunWithoutWaitingForAnyone) {
@@ -350,4 +389,40 @@ TEST_F(ReportCommandLineRun, WithoutAnyConsoleTheUsageComesInAMessageBox) {
   const ChildRun run = RunProgram("/?", sandbox.ScratchPath(), true, ReadTheUsageBox);
   EXPECT_EQ(0u, run.exitCode);
   EXPECT_EQ(ReportCommandUsage(), usageBoxText);
+}
+
+// A console gets the characters themselves: a byte the process's code page reads as "é" shows as
+// "é", not as whatever the console's own code page makes of that byte. Anything else gets the bytes.
+TEST(ReportCommandLineOutput, AConsoleGetsTheCharactersAndAFileTheBytes) {
+  FreeConsole();
+  ASSERT_TRUE(AllocConsole());
+  HANDLE console = CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                               nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, console);
+  SetConsoleOutputCP(437);  // a console whose code page differs from the process's
+  WCHAR wide = 0x00E9;      // é
+  char bytes[8] = "";
+  BOOL lossy = FALSE;
+  const int length = WideCharToMultiByte(CP_ACP, 0, &wide, 1, bytes, sizeof bytes, nullptr,
+                                         GetACP() == CP_UTF8 ? nullptr : &lossy);
+  ASSERT_TRUE(length > 0 && !lossy) << "the process's code page has no é";
+  const std::string text = "x" + std::string(bytes, static_cast<std::size_t>(length));
+  CONSOLE_SCREEN_BUFFER_INFO info = {};
+  ASSERT_TRUE(GetConsoleScreenBufferInfo(console, &info));
+  EXPECT_TRUE(ReportCommandLine_WriteText(console, text));
+  WCHAR shown[2] = {};
+  DWORD read = 0;
+  ASSERT_TRUE(ReadConsoleOutputCharacterW(console, shown, 2, info.dwCursorPosition, &read));
+  EXPECT_EQ(L'x', shown[0]);
+  EXPECT_EQ(wide, shown[1]) << "shown as U+" << std::hex << static_cast<int>(shown[1]);
+  CloseHandle(console);
+  FreeConsole();
+
+  TempDir dir;
+  const std::string path = dir.File("out.txt");
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, file);
+  EXPECT_TRUE(ReportCommandLine_WriteText(file, text + "\r\n"));
+  CloseHandle(file);
+  EXPECT_EQ(text + "\r\n", ReadBinaryFile(path));
 }

@@ -15,6 +15,8 @@
 
 #include "backup/backup_format.h"
 #include "catalogue/registry_win.h"
+#include "catalogue/text_win.h"
+#include "catalogue/uninstall_source_win.h"
 #include "tests/backup/backup_bytes.h"
 #include "tests/support/registry_sandbox_win.h"
 #include "tests/support/registry_snapshot_win.h"
@@ -108,7 +110,10 @@ TEST_F(BackupFileTest, RoundTripRestoresEveryKeyAndValueByteForByte) {
   for (int b = 0; b < 256; ++b) allBytes.push_back(static_cast<char>(b));
   for (int b = 128; b < 256; ++b) highBytes.push_back(static_cast<char>(b));
 
-  const std::string entry = "Complex \xc4\xd6 Suite";
+  // Names and texts in other scripts are UTF-8, the process's code page; binary data is any bytes.
+  const std::string otherText =
+      "\xce\xa9 \xd0\xa4\xd0\xbe\xd1\x82\xd0\xbe \xe6\x97\xa5\xe6\x9c\xac \xf0\x9f\x8e\xb5";
+  const std::string entry = "Complex \xce\xa9\xce\xbc\xce\xad\xce\xb3\xce\xb1 Suite";
   Set(entry, "DisplayName", REG_SZ, S("Complex Suite"));
   Set(entry, "", REG_SZ, S("the default value"));
   Set(entry, "EmptyText", REG_SZ, "");
@@ -122,10 +127,11 @@ TEST_F(BackupFileTest, RoundTripRestoresEveryKeyAndValueByteForByte) {
   Set(entry, "None", REG_NONE, "raw");
   Set(entry, "BigBinary", REG_BINARY, std::string(100000, '\x5a') + allBytes);
   Set(entry, "BigText", REG_SZ, S(std::string(20000, 't').c_str()));
-  Set(entry, "High " + highBytes, REG_SZ, S(("text " + highBytes).c_str()));
+  Set(entry, "High " + otherText, REG_SZ, S(("text " + otherText).c_str()));
+  Set(entry, "Multi " + otherText, REG_MULTI_SZ, otherText + '\0' + otherText + '\0' + '\0');
   Set(entry, std::string(16383, 'n'), REG_DWORD, U32(1));
   Set(entry + "\\" + std::string(255, 'k'), "InLongKey", REG_SZ, S("x"));
-  Set(entry + "\\High " + highBytes, "", REG_BINARY, highBytes);
+  Set(entry + "\\High " + otherText, "", REG_BINARY, highBytes);
   for (int i = 0; i < 40; ++i) {
     char name[32];
     std::snprintf(name, sizeof name, "Sibling%02d", i);
@@ -142,7 +148,7 @@ TEST_F(BackupFileTest, RoundTripRestoresEveryKeyAndValueByteForByte) {
   const Snapshot before = TakeEntry(entry);
   ASSERT_TRUE(before.exists);
   ASSERT_EQ(4u, before.keys.size());
-  ASSERT_EQ(15u, before.values.size());
+  ASSERT_EQ(16u, before.values.size());
   ASSERT_EQ(1, Create(entry, "Complex Suite"));
   ASSERT_EQ(std::vector<std::string>{"backup0000.bak"}, Files());
   ASSERT_EQ(ERROR_SUCCESS, SHDeleteKeyA(HKEY_LOCAL_MACHINE, EntryPath(entry).c_str()));
@@ -155,8 +161,138 @@ TEST_F(BackupFileTest, RoundTripRestoresEveryKeyAndValueByteForByte) {
   BackupContents contents;
   ASSERT_EQ(BackupError::None, BackupFormat_Decode(reinterpret_cast<const unsigned char*>(bytes.data()),
                                                    bytes.size(), &contents));
-  EXPECT_EQ((std::vector<BackupInfotag>{{"Application Name", S("Complex Suite")}}), contents.infotags);
+  EXPECT_EQ((std::vector<BackupInfotag>{{"Application Name", S("Complex Suite")}, {"Encoding", S("UTF-8")}}),
+            contents.infotags);
   EXPECT_EQ(entry, contents.root.name);
+}
+
+// Names in any script, for the machine and for one user: backed up, removed and restored byte for
+// byte, under the very names Windows shows (read back through the wide calls). The file says that
+// it holds UTF-8; only plain ASCII files stay unmarked (the golden files pin those).
+TEST_F(BackupFileTest, EntriesNamedInAnyScriptRestoreAsTheyWere) {
+  struct Case {
+    std::string keyName;
+    std::wstring wideKeyName;
+    std::string displayName;
+    std::string folder;
+    int source;
+  } cases[] = {
+      {"\xe6\x9c\xa8\xe6\xbc\x8f\xe3\x82\x8c\xe6\x97\xa5", L"\u6728\u6f0f\u308c\u65e5",
+       "\xe6\x9c\xa8\xe6\xbc\x8f\xe3\x82\x8c\xe6\x97\xa5 1.4",
+       "C:\\Program Files\\\xe6\x9c\xa8\xe6\xbc\x8f\xe3\x82\x8c\xe6\x97\xa5", kSourceMachine},
+      {"\xd0\xa4\xd0\xbe\xd1\x82\xd0\xbe", L"\u0424\u043e\u0442\u043e",
+       "\xd0\xa4\xd0\xbe\xd1\x82\xd0\xbe \xd0\xa1\xd1\x82\xd1\x83\xd0\xb4\xd0\xb8\xd1\x8f",
+       "C:\\Program Files\\\xd0\xa4\xd0\xbe\xd1\x82\xd0\xbe", kSourceMachine},
+      {"Metronome \xf0\x9f\x8e\xb5", L"Metronome \U0001F3B5", "Pocket Metronome \xf0\x9f\x8e\xb5",
+       "C:\\Program Files\\Metronome", kSourceMachine},
+      {"Marszruta", L"Marszruta", "Marszruta",
+       "C:\\users\\\xc5\x81ukasz\\AppData\\Local\\Programs\\Marszruta", kSourceUser},
+  };
+  int counter = 0;
+  for (const Case& c : cases) {
+    const HKEY root = c.source == kSourceUser ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE;
+    EntrySpec spec{c.keyName,
+                   {{"DisplayName", c.displayName},
+                    {"UninstallString", "\"" + c.folder + "\\uninst.exe\" /S"},
+                    {"InstallLocation", c.folder},
+                    {"Folders", c.folder + '\0' + c.displayName, REG_MULTI_SZ},
+                    {c.displayName, "\xd0\xa4\xf0\x9f\x8e", REG_BINARY}}};  // bytes, not text
+    spec.perUser = c.source == kSourceUser;
+    sandbox.AddEntry(spec);
+    EntrySpec sub{c.keyName + "\\" + c.displayName, {{"", c.folder}}};
+    sub.perUser = spec.perUser;
+    sandbox.AddEntry(sub);
+    const Snapshot before = Take(root, EntryPath(c.keyName));
+    ASSERT_TRUE(before.exists) << c.displayName;
+
+    std::string keyName = c.keyName, appName = c.displayName;
+    ASSERT_EQ(1, Backup_Create(&keyName[0], &appName[0], c.source)) << c.displayName;
+    const std::string file = File(Backup_FileName(counter++));
+    const std::string bytes = ReadBytes(file);
+    BackupContents contents;
+    ASSERT_EQ(BackupError::None, BackupFormat_Decode(reinterpret_cast<const unsigned char*>(bytes.data()),
+                                                     bytes.size(), &contents));
+    EXPECT_EQ(BackupText::Utf8, BackupFormat_TextOf(contents)) << c.displayName;
+    EXPECT_EQ(c.keyName, contents.root.name);
+
+    ASSERT_EQ(ERROR_SUCCESS, SHDeleteKeyA(root, EntryPath(c.keyName).c_str()));
+    ASSERT_EQ(1, Restore(file)) << c.displayName;
+    EXPECT_TRUE(before == Take(root, EntryPath(c.keyName))) << c.displayName;
+    HKEY key = nullptr;
+    const std::wstring path = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + c.wideKeyName;
+    EXPECT_EQ(ERROR_SUCCESS, RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &key)) << c.displayName;
+    if (key) RegCloseKey(key);
+  }
+}
+
+// A backup made before UTF-8 (or on a Windows that ignores the manifest) holds its texts in the
+// machine's ANSI code page without a mark, 1252 here: it restores to the names it was made from, and
+// its binary data stays as it was.
+TEST_F(BackupFileTest, UnmarkedOldBackupIsReadInTheMachinesCodePage) {
+  ASSERT_EQ(1252u, Text_SystemAnsiCodePage()) << "the test prefix runs in a Western locale";
+  const std::string oelkaennchen = "\xd6lk\xe4nnchen";  // code page 1252
+  CreateDirectoryA(directory.c_str(), nullptr);
+  const std::string path = File("old.bak");
+  WriteBytes(path, Header(1) + Tag("Application Name", S(oelkaennchen.c_str())) +
+                       Key(oelkaennchen,
+                           {Key("Gr\xf6\xdf"
+                                "e",
+                                {}, {})},
+                           {Value("DisplayName", REG_SZ, S((oelkaennchen + " 2.0").c_str())),
+                            Value("Sch\xe4"
+                                  "den",
+                                  REG_BINARY, "\xd6\xe4")}));
+  ASSERT_EQ(1, Restore(path));
+
+  HKEY key = nullptr;
+  ASSERT_EQ(ERROR_SUCCESS,
+            RegOpenKeyExW(HKEY_LOCAL_MACHINE,
+                          L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\\u00d6lk\u00e4nnchen", 0,
+                          KEY_READ, &key));
+  wchar_t name[64] = {};
+  DWORD size = sizeof name;
+  EXPECT_EQ(ERROR_SUCCESS,
+            RegQueryValueExW(key, L"DisplayName", nullptr, nullptr, reinterpret_cast<BYTE*>(name), &size));
+  EXPECT_STREQ(L"\u00d6lk\u00e4nnchen 2.0", name);
+  unsigned char data[8] = {};
+  size = sizeof data;
+  EXPECT_EQ(ERROR_SUCCESS, RegQueryValueExW(key,
+                                            L"Sch\u00e4"
+                                            L"den",
+                                            nullptr, nullptr, data, &size));
+  EXPECT_EQ(std::string("\xd6\xe4"), std::string(reinterpret_cast<char*>(data), size));
+  HKEY sub = nullptr;
+  EXPECT_EQ(ERROR_SUCCESS, RegOpenKeyExW(key,
+                                         L"Gr\u00f6\u00df"
+                                         L"e",
+                                         0, KEY_READ, &sub));
+  if (sub) RegCloseKey(sub);
+  RegCloseKey(key);
+}
+
+// Names are limited in UTF-16 units: a key name of 255 Japanese characters takes 765 bytes in a
+// marked file, and no more.
+TEST_F(BackupFileTest, MarkedFilesAllowThreeBytesPerCharacterOfAName) {
+  std::string longest;
+  for (int i = 0; i < 255; ++i) longest += "\xe6\x97\xa5";
+  Set(longest, "DisplayName", REG_SZ, S("Long"));
+  ASSERT_EQ(1, Create(longest, "Long"));
+  sandbox.DeleteEntry(longest);
+  ASSERT_EQ(1, Restore(File("backup0000.bak")));
+  // Opened below the uninstall key: a path holding a name of 255 characters is too long at once.
+  HKEY uninstall = nullptr, restored = nullptr;
+  ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_LOCAL_MACHINE, kUninstallKeyPath, 0, KEY_READ, &uninstall));
+  EXPECT_EQ(ERROR_SUCCESS, RegOpenKeyExA(uninstall, longest.c_str(), 0, KEY_READ, &restored));
+  if (restored) RegCloseKey(restored);
+  RegCloseKey(uninstall);
+
+  const std::string marked = Header(1) + Tag("Encoding", S("UTF-8"));
+  CreateDirectoryA(directory.c_str(), nullptr);
+  WriteBytes(File("over.bak"), marked + Key(longest + "x", {}, {}));
+  EXPECT_EQ(0, Restore(File("over.bak")));
+  // The same 765 bytes in a file without the mark are over its limit of 255.
+  WriteBytes(File("unmarked.bak"), Header(0) + Key(longest, {}, {}));
+  EXPECT_EQ(0, Restore(File("unmarked.bak")));
 }
 
 TEST_F(BackupFileTest, WrittenFilesMatchTheGoldenFiles) {

@@ -9,8 +9,8 @@
 #include "tests/backup/backup_bytes.h"
 
 void PrintTo(BackupError error, std::ostream* os) {
-  static const char* const names[] = {"None",         "Truncated", "BadMagic", "BadVersion",   "BadKeyName",
-                                      "BadValueName", "TooDeep",   "TooLarge"};
+  static const char* const names[] = {"None",       "Truncated",    "BadMagic", "BadVersion",
+                                      "BadKeyName", "BadValueName", "TooDeep",  "TooLarge"};
   *os << names[static_cast<int>(error)];
 }
 
@@ -331,4 +331,63 @@ TEST(BackupFormat, InfotagTextEndsAtItsZeroOrAtTheBuffersEnd) {
     std::vector<char> buffer(c.bytes.begin(), c.bytes.end());
     EXPECT_EQ(c.text, BackupFormat_InfotagText(buffer.data(), buffer.size())) << c.bytes.size();
   }
+}
+
+// A file marked "Encoding" = "UTF-8" allows three bytes for each of a name's UTF-16 units; an
+// unmarked one counts a byte as a unit, as it always did.
+TEST(BackupFormat, Utf8MarkedFilesAllowThreeBytesPerUnitOfAName) {
+  const std::string key765(765, 'k'), value49149(49149, 'v');
+  struct Case {
+    bool marked;
+    std::string keyName;
+    std::string valueName;
+    BackupError expected;
+  } cases[] = {
+      {true, key765, value49149, BackupError::None},
+      {true, key765 + "k", "v", BackupError::BadKeyName},
+      {true, "k", value49149 + "v", BackupError::BadValueName},
+      {false, key765, "v", BackupError::BadKeyName},
+      {false, "k", std::string(16384, 'v'), BackupError::BadValueName},
+  };
+  for (const Case& c : cases) {
+    BackupContents contents = Contents("App", Leaf(c.keyName, {{c.valueName, 1, S("x")}}));
+    if (c.marked) contents.infotags.push_back({"Encoding", S("UTF-8")});
+    std::string encoded;
+    EXPECT_EQ(c.expected, BackupFormat_Encode(contents, &encoded)) << c.marked << " " << c.keyName.size();
+    std::string raw = Header(c.marked ? 2 : 1) + Tag("Application Name", S("App"));
+    if (c.marked) raw += Tag("Encoding", S("UTF-8"));
+    raw += Key(c.keyName, {}, {Value(c.valueName, 1, S("x"))});
+    EXPECT_EQ(c.expected, Decode(raw)) << c.marked << " " << c.keyName.size();
+  }
+}
+
+TEST(BackupFormat, OtherTextIsNamesAndTextDataOutsideAscii) {
+  const auto text = [](BackupKey key) { return BackupFormat_HasOtherText(key); };
+  EXPECT_FALSE(
+      text(Leaf("Plain", {{"Name", 1, S("text")}, {"Bin", 3, "\xff\xfe"}, {"Num", 4, U32(0x80808080)}})));
+  EXPECT_TRUE(text(Leaf("\xd0\xa4")));
+  EXPECT_TRUE(text(Leaf("k", {{"\xe6\x97\xa5", 4, U32(1)}})));
+  for (std::uint32_t type : {1u, 2u, 7u}) EXPECT_TRUE(text(Leaf("k", {{"v", type, S("\xc3\xa9")}}))) << type;
+  EXPECT_TRUE(text({"k", {Leaf("Sub", {{"v", 1, S("caf\xe9")}})}, {}}));
+
+  BackupKey tree{"K\xe9", {Leaf("S\xe9", {{"V\xe9", 3, "\xe9"}})}, {{"T", 7, std::string("\xe9\0", 2)}}};
+  ASSERT_TRUE(BackupFormat_ConvertTexts(&tree, [](std::string* t) {
+    *t = "<" + *t + ">";
+    return true;
+  }));
+  EXPECT_EQ("<K\xe9>", tree.name);
+  EXPECT_EQ(std::string("<\xe9\0>", 4), tree.values[0].data);
+  EXPECT_EQ("<S\xe9>", tree.subkeys[0].name);
+  EXPECT_EQ("<V\xe9>", tree.subkeys[0].values[0].name);
+  EXPECT_EQ("\xe9", tree.subkeys[0].values[0].data);  // binary data is never text
+  EXPECT_FALSE(BackupFormat_ConvertTexts(&tree, [](std::string*) { return false; }));
+}
+
+TEST(BackupFormat, TextOfAFileIsItsEncodingMark) {
+  BackupContents contents = Contents("App", Leaf("K"));
+  EXPECT_EQ(BackupText::Ansi, BackupFormat_TextOf(contents));
+  contents.infotags.push_back({"Encoding", S("UTF-8")});
+  EXPECT_EQ(BackupText::Utf8, BackupFormat_TextOf(contents));
+  contents.infotags.back().data = S("UTF-16");
+  EXPECT_EQ(BackupText::Ansi, BackupFormat_TextOf(contents));
 }

@@ -192,8 +192,11 @@ TEST_F(BackupManagerTest, ListsBackupsNewestFirstWithNameAndDate) {
   EXPECT_TRUE(driver.AllAnswered());
 }
 
-TEST_F(BackupManagerTest, RestoreAnsweredNoKeepsFileAndRowAndRestoresAgainByMerging) {
+// A restore over an entry that exists asks first, naming it. No changes nothing; Yes backs the entry
+// up as it is now (a backup the manager lists at once), then merges the backup into it.
+TEST_F(BackupManagerTest, RestoreOverAnExistingEntryAsksAndBacksItUpFirst) {
   Write("backup0000.bak", EntryBackup("Phoenix", "Phoenix Editor"), Day(2006, 2, 3));
+  const std::string entry = std::string(kUninstallKeyPath) + "\\Phoenix";
   DialogDriver driver;
   driver.Expect(kCaption)
       .Check([](DialogView& d) { SelectRow(d, 0); })
@@ -203,25 +206,56 @@ TEST_F(BackupManagerTest, RestoreAnsweredNoKeepsFileAndRowAndRestoresAgainByMerg
         EXPECT_TRUE(Exists("backup0000.bak"));
         EXPECT_EQ("Phoenix Editor", RegText("Phoenix", "DisplayName"));
         EXPECT_FALSE(Listed("Phoenix Editor"));  // the list is refreshed on Close only
-        // Changed meanwhile: the second restore writes its values back and leaves others be.
-        RegistrySandbox::SetValueAt(HKEY_LOCAL_MACHINE, std::string(kUninstallKeyPath) + "\\Phoenix",
-                                    {"DisplayName", "Renamed"});
-        RegistrySandbox::SetValueAt(HKEY_LOCAL_MACHINE, std::string(kUninstallKeyPath) + "\\Phoenix",
-                                    {"Added", "stays"});
+        // Reinstalled meanwhile: a newer name, and a value of its own.
+        RegistrySandbox::SetValueAt(HKEY_LOCAL_MACHINE, entry, {"DisplayName", "Renamed"});
+        RegistrySandbox::SetValueAt(HKEY_LOCAL_MACHINE, entry, {"Added", "stays"});
+        SelectRow(d, 0);
       })
       .Press(IDC_BACKUP_RESTORE)
       .Check([&](DialogView& d) {
         EXPECT_EQ(1u, Rows(d).size());
+        EXPECT_EQ("Renamed", RegText("Phoenix", "DisplayName")) << "No changes nothing";
+        SelectRow(d, 0);
+      })
+      .Press(IDC_BACKUP_RESTORE)
+      .Check([&](DialogView& d) {
         EXPECT_EQ("Phoenix Editor", RegText("Phoenix", "DisplayName"));
         EXPECT_EQ("stays", RegText("Phoenix", "Added"));
+        const std::vector<Row> rows = Rows(d);
+        ASSERT_EQ(2u, rows.size());
+        EXPECT_TRUE(rows[0].application == "Renamed" || rows[1].application == "Renamed")
+            << "the entry as it was";
+        EXPECT_TRUE(Exists("backup0001.bak"));
       })
       .Press(IDCANCEL);
   driver.Expect("Restore Finished").WithText("Restored successfuly. Delete backup file?").Press(IDNO);
+  driver.Expect("Restore Backup").WithText("\"Renamed\" is in the uninstall list").Press(IDNO);
+  driver.Expect("Restore Backup").WithText("\"Renamed\" is in the uninstall list").Press(IDYES);
   driver.Expect("Restore Finished").Press(IDNO);
   gui::SendCommand(CMD_BACKUPS);
   EXPECT_TRUE(driver.AllAnswered());
   EXPECT_TRUE(Exists("backup0000.bak"));
   EXPECT_TRUE(Listed("Phoenix Editor"));
+
+  // The backup made first is a whole one: restoring it brings the reinstalled entry back.
+  EXPECT_TRUE(Backup_TargetExists(Path("backup0001.bak").c_str(), nullptr));
+  ASSERT_EQ(1, Backup_RestoreOverExisting(Path("backup0001.bak").c_str()));
+  EXPECT_EQ("Renamed", RegText("Phoenix", "DisplayName"));
+}
+
+// When the entry as it is now cannot be backed up, nothing is restored.
+TEST_F(BackupManagerTest, RestoreOverAnEntryThatCannotBeBackedUpRestoresNothing) {
+  const std::string backup =
+      Write("backup0000.bak", EntryBackup("Phoenix", "Phoenix Editor"), Day(2006, 2, 3));
+  RegistrySandbox::SetValueAt(HKEY_LOCAL_MACHINE, std::string(kUninstallKeyPath) + "\\Phoenix",
+                              {"DisplayName", "Reinstalled"});
+  std::string name;
+  EXPECT_TRUE(Backup_TargetExists(backup.c_str(), &name));
+  EXPECT_EQ("Reinstalled", name);
+  Backup_SetDirectoryForTests(files.File("no such dir\\deeper").c_str());
+  EXPECT_EQ(0, Backup_RestoreOverExisting(backup.c_str()));
+  EXPECT_EQ("Reinstalled", RegText("Phoenix", "DisplayName"));
+  EXPECT_FALSE(Backup_TargetExists(Path("no such file.bak").c_str(), &name));
 }
 
 TEST_F(BackupManagerTest, RestoreAnsweredYesRemovesRowAndFileAndTheProgramAppearsAfterClose) {

@@ -50,6 +50,21 @@ std::string Value(const std::string& key, const char* name) {
   return std::string(text);
 }
 
+// A value's type and bytes as stored, or type REG_NONE when it is missing.
+std::pair<DWORD, std::string> RawValue(const std::string& key, const char* name) {
+  HKEY entry;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, (std::string(kUninstallKeyPath) + "\\" + key).c_str(), 0, KEY_READ,
+                    &entry) != ERROR_SUCCESS)
+    return {REG_NONE, ""};
+  std::string data(8192, '\0');
+  DWORD size = static_cast<DWORD>(data.size()), type = REG_NONE;
+  const LONG read = RegQueryValueExA(entry, name, nullptr, &type, reinterpret_cast<BYTE*>(&data[0]), &size);
+  RegCloseKey(entry);
+  if (read != ERROR_SUCCESS) return {REG_NONE, ""};
+  data.resize(size);
+  return {type, data};
+}
+
 bool Registered(const std::string& key) {
   return RegistrySandbox::KeyExists(HKEY_LOCAL_MACHINE, std::string(kUninstallKeyPath) + "\\" + key);
 }
@@ -100,6 +115,10 @@ LONG WINAPI RefuseUninstallStringValue(HKEY key, LPCSTR name, DWORD reserved, DW
   if (std::strcmp(name, "UninstallString") == 0) return ERROR_ACCESS_DENIED;
   return RegSetValueExA(key, name, reserved, type, data, size);
 }
+LONG WINAPI RefuseDisplayIconDeletion(HKEY key, LPCSTR name) {
+  if (std::strcmp(name, "DisplayIcon") == 0) return ERROR_ACCESS_DENIED;
+  return RegDeleteValueA(key, name);
+}
 LONG WINAPI RefuseUninstallKey(HKEY parent, LPCSTR name, DWORD options, REGSAM access, PHKEY result) {
   if (parent == HKEY_LOCAL_MACHINE) return ERROR_ACCESS_DENIED;
   return RegOpenKeyExA(parent, name, options, access, result);
@@ -129,6 +148,7 @@ class EntryEditorTest : public GuiFixture {
     UnhookWindowsHookEx(focusHook);
     GuiFixture::TearDown();
     entryRegistry = {RegOpenKeyExA, RegCreateKeyExA, RegSetValueExA, RegDeleteValueA, RegDeleteKeyA};
+    entryExtractIcon = ExtractIconA;
   }
 
   std::string CopyOfRedIcon() {
@@ -173,7 +193,9 @@ TEST_F(EntryEditorTest, NewEntriesGetTheUpperCasedNameAndTheFirstFreeCounter) {
   EXPECT_EQ("Foo", Value("FOO0", "DisplayName"));
 }
 
-TEST_F(EntryEditorTest, EditingWritesIconZeroOfTheIconFileAndLeavesOtherValues) {
+// The editor shows icon 0 of the icon file ("DisplayIcon" names icon 2); only the name was changed,
+// so only the name is written.
+TEST_F(EntryEditorTest, EditingWritesOnlyTheChangedNameAndLeavesOtherValues) {
   gui::SelectRowNamed("beta Player");
   DialogDriver driver;
   driver.Expect(kEditor)
@@ -189,13 +211,16 @@ TEST_F(EntryEditorTest, EditingWritesIconZeroOfTheIconFileAndLeavesOtherValues) 
   gui::PressKey('E', true);
   EXPECT_TRUE(driver.AllAnswered());
   EXPECT_EQ("Beta Player 2", Value("BetaKey", "DisplayName"));
-  EXPECT_EQ(icons + ",0", Value("BetaKey", "DisplayIcon"));
+  EXPECT_EQ(icons + ",2", Value("BetaKey", "DisplayIcon"));
+  EXPECT_EQ("notepad.exe /x", Value("BetaKey", "UninstallString"));
   EXPECT_EQ("Beta Soft", Value("BetaKey", "Publisher"));
   EXPECT_TRUE(gui::Listed("Beta Player 2"));
   EXPECT_FALSE(Registered("BETA PLAYER 20")) << "an edit keeps its key";
 }
 
-TEST_F(EntryEditorTest, IconFromTheCacheIsWrittenAndClearDeletesTheValue) {
+// An icon shown from the cache is not the entry's own value: left alone, nothing is written; the
+// user's Clear is a change and deletes "DisplayIcon".
+TEST_F(EntryEditorTest, IconFromTheCacheIsShownButNotWrittenAndClearDeletesTheValue) {
   gui::SelectRowNamed("Cached Icon");
   {
     DialogDriver driver;
@@ -203,7 +228,7 @@ TEST_F(EntryEditorTest, IconFromTheCacheIsWrittenAndClearDeletesTheValue) {
     gui::SendCommand(CMD_EDIT_UNINSTALL_ENTRY);
     EXPECT_TRUE(driver.AllAnswered());
   }
-  EXPECT_EQ(icons + ",0", Value("CachedKey", "DisplayIcon"));
+  EXPECT_EQ(kNone, Value("CachedKey", "DisplayIcon"));
 
   gui::SelectRowNamed("Alpha Tools");
   DialogDriver clear;
@@ -323,7 +348,7 @@ TEST_F(EntryEditorTest, PickerShowsEveryIconNoneSelectedAndOkWithoutSelectionCha
       .Press(IDOK);
   gui::SendCommand(CMD_EDIT_UNINSTALL_ENTRY);
   EXPECT_TRUE(driver.AllAnswered());
-  EXPECT_EQ(icons + ",0", Value("DeltaKey", "DisplayIcon"));
+  EXPECT_EQ(icons + ",1", Value("DeltaKey", "DisplayIcon")) << "no icon picked: the entry's index stays";
 }
 
 TEST_F(EntryEditorTest, PickerBrowsesToAnIconFileAndHandsBackTheSelectedIcon) {
@@ -376,7 +401,7 @@ TEST_F(EntryEditorTest, PickerCancelAfterBrowsingKeepsTheEditorsChoice) {
   driver.Expect("Open Icon").SetFileName(red).Press(IDOK);
   gui::SendCommand(CMD_EDIT_UNINSTALL_ENTRY);
   EXPECT_TRUE(driver.AllAnswered());
-  EXPECT_EQ(icons + ",0", Value("BetaKey", "DisplayIcon"));
+  EXPECT_EQ(icons + ",2", Value("BetaKey", "DisplayIcon"));
 }
 
 TEST_F(EntryEditorTest, PickerOnAFileWithoutIconsShowsNothingAndOkActsAsCancel) {
@@ -493,10 +518,117 @@ TEST_F(EntryEditorTest, EditingAUsersEntryWritesTheUsersKey) {
   EXPECT_STREQ("My Beta 2", text);
   size = sizeof text;
   RegQueryValueExA(key, "DisplayIcon", nullptr, nullptr, reinterpret_cast<BYTE*>(text), &size);
-  EXPECT_EQ(icons + ",0", std::string(text));
+  EXPECT_EQ(icons + ",1", std::string(text)) << "the icon was not touched";
   RegCloseKey(key);
   EXPECT_EQ("beta Player", Value("BetaKey", "DisplayName"))
       << "the machine's entry of that name is untouched";
   EXPECT_TRUE(gui::Listed("My Beta 2"));
   EXPECT_TRUE(gui::Listed("beta Player"));
+}
+
+// Values the user did not change keep their data and type, even those the editor cannot hold whole:
+// a command longer than its boxes take, an icon it cannot extract in a REG_EXPAND_SZ location.
+TEST_F(EntryEditorTest, UnchangedValuesKeepTheirDataAndType) {
+  const std::string command = "\"C:\\Program Files\\Long\\unins000.exe\" " + std::string(3000, 'x');
+  const std::string location = "%ProgramFiles%\\Long\\long.exe,3";
+  EntrySpec entry = gui::Entry("LongKey", "Long Command", command);
+  entry.values.push_back({"DisplayIcon", location, REG_EXPAND_SZ});
+  sandbox.AddEntry(entry);
+  gui::SendCommand(CMD_REFRESH_LIST);
+  const std::pair<DWORD, std::string> icon = RawValue("LongKey", "DisplayIcon");
+  const std::pair<DWORD, std::string> uninstall = RawValue("LongKey", "UninstallString");
+  ASSERT_EQ(static_cast<DWORD>(REG_EXPAND_SZ), icon.first);
+
+  gui::SelectRowNamed("Long Command");
+  DialogDriver driver;
+  driver.Expect(kEditor)
+      .Check([](DialogView& d) { EXPECT_EQ(nullptr, ShownIcon(d)); })
+      .SetText(IDC_ENTRY_NAME, "Long Command 2")
+      .Press(IDOK);
+  gui::SendCommand(CMD_EDIT_UNINSTALL_ENTRY);
+  EXPECT_TRUE(driver.AllAnswered());
+  EXPECT_EQ("Long Command 2", Value("LongKey", "DisplayName"));
+  EXPECT_EQ(uninstall, RawValue("LongKey", "UninstallString"));
+  EXPECT_EQ(icon, RawValue("LongKey", "DisplayIcon"));
+}
+
+// A changed text longer than the editor holds is refused with a message before anything is
+// written, and the dialog stays open with what was typed.
+TEST_F(EntryEditorTest, ChangedTextsLongerThanTheEditorHoldsAreRefusedBeforeAnyWrite) {
+  const std::string tooLong(2048, 'y');
+  const struct {
+    int box;
+    const char* what;
+  } cases[] = {{IDC_ENTRY_NAME, "application name"}, {IDC_ENTRY_COMMAND, "uninstall command"}};
+  for (const auto& c : cases) {
+    gui::SelectRowNamed("delta");
+    DialogDriver driver;
+    driver.Expect(kEditor)
+        .SetText(IDC_ENTRY_NAME, "delta renamed")
+        .SetText(c.box, tooLong)
+        .Press(IDOK)
+        .Check([&](DialogView& d) { EXPECT_EQ(tooLong, d.Text(c.box)); })
+        .Press(IDCANCEL);
+    driver.Expect(kEditor)
+        .WithText(std::string("The ") + c.what + " is too long: at most 2047 characters can be saved.")
+        .Press(IDOK);
+    gui::SendCommand(CMD_EDIT_UNINSTALL_ENTRY);
+    EXPECT_TRUE(driver.AllAnswered()) << c.what;
+    EXPECT_EQ("delta", Value("DeltaKey", "DisplayName")) << c.what;
+    EXPECT_EQ("notepad.exe", Value("DeltaKey", "UninstallString")) << c.what;
+  }
+  // A text of exactly 2047 characters is saved whole.
+  gui::SelectRowNamed("delta");
+  DialogDriver fits;
+  fits.Expect(kEditor).SetText(IDC_ENTRY_COMMAND, std::string(2047, 'z')).Press(IDOK);
+  gui::SendCommand(CMD_EDIT_UNINSTALL_ENTRY);
+  EXPECT_TRUE(fits.AllAnswered());
+  EXPECT_EQ(std::string(2047, 'z'), Value("DeltaKey", "UninstallString"));
+}
+
+// A refusal part-way through an edit puts back what the edit had already written.
+TEST_F(EntryEditorTest, RefusedIconChangeLeavesTheNameAndCommandAsTheyWere) {
+  entryRegistry.deleteValue = RefuseDisplayIconDeletion;
+  gui::SelectRowNamed("delta");
+  DialogDriver driver;
+  driver.Expect(kEditor)
+      .SetText(IDC_ENTRY_NAME, "delta renamed")
+      .SetText(IDC_ENTRY_COMMAND, "other.exe")
+      .Press(IDC_ENTRY_CLEAR_ICON)
+      .Press(IDOK)
+      .Press(IDCANCEL);
+  driver.Expect(kEditor).WithText("could not be saved").Press(IDOK);
+  gui::SendCommand(CMD_EDIT_UNINSTALL_ENTRY);
+  EXPECT_TRUE(driver.AllAnswered());
+  EXPECT_EQ("delta", Value("DeltaKey", "DisplayName"));
+  EXPECT_EQ("notepad.exe", Value("DeltaKey", "UninstallString"));
+  EXPECT_EQ(icons + ",1", Value("DeltaKey", "DisplayIcon"));
+}
+
+// Paths the ANSI icon calls cannot take (MAX_PATH or more) are never handed to them: a dropped file
+// there shows no icon in the editor, and the picker lists none for it.
+std::vector<std::string> longIconPaths;
+HICON WINAPI RecordLongIconPaths(HINSTANCE instance, LPCSTR file, UINT index) {
+  if (std::strlen(file) >= MAX_PATH) longIconPaths.push_back(file);
+  return ExtractIconA(instance, file, index);
+}
+
+TEST_F(EntryEditorTest, PathsOfMaxPathOrMoreAreNotHandedToTheIconCalls) {
+  longIconPaths.clear();
+  entryExtractIcon = RecordLongIconPaths;
+  const std::string deep = files.File(std::string(MAX_PATH, 'd') + "\\red.ico");
+  DialogDriver driver;
+  driver.Expect(kEditor)
+      .Check([&](DialogView& d) {
+        EXPECT_EQ(deep, d.Text(IDC_ENTRY_COMMAND));
+        EXPECT_EQ(nullptr, ShownIcon(d));
+      })
+      .Press(IDC_ENTRY_PICK_ICON)
+      .Press(IDCANCEL);
+  driver.Expect(kPicker).Check([](DialogView& d) { EXPECT_TRUE(IconLabels(d).empty()); }).Press(IDCANCEL);
+  gui::DropFiles({deep});
+  gui::PumpMessages();
+  entryExtractIcon = ExtractIconA;
+  EXPECT_TRUE(driver.AllAnswered());
+  EXPECT_TRUE(longIconPaths.empty()) << longIconPaths.front();
 }

@@ -27,3 +27,10 @@ TEST(EntryKeyName, LongNamesAreCutSoTheLongestCounterStillFits) {
   const std::string fits(252, 'y');
   EXPECT_EQ(std::string(252, 'Y') + "0", EntryKeyName(fits, 0));
 }
+
+TEST(EntryKeyName, LongNamesAreCutBetweenUtf8Characters) {
+  std::string name = std::string(251, 'x') + "\xe6\x97\xa5";  // the character would end past byte 252
+  EXPECT_EQ(std::string(251, 'X') + "5", EntryKeyName(name, 5));
+  name = std::string(249, 'x') + "\xe6\x97\xa5\xe6\x97\xa5";
+  EXPECT_EQ(std::string(249, 'X') + "\xe6\x97\xa5" + "5", EntryKeyName(name, 5));
+}

@@ -42,8 +42,9 @@ TEST_F(RegDupValueTest, TextsAndTheirAbsence) {
       {{"V", ""}, nullptr},  // only its terminator
       {{"V", "    "}, nullptr},
       {{"V", "\t\t"}, nullptr},
-      {{"V", "\xc4\xd6\xdc"}, nullptr},  // every byte 128 or above
-      {{"V", "\xc4x"}, "\xc4x"},
+      {{"V", "\xd0\xa4\xd0\xbe\xd1\x82\xd0\xbe"}, "\xd0\xa4\xd0\xbe\xd1\x82\xd0\xbe"},  // wholly Cyrillic
+      {{"V", "\xe6\x97\xa5\xe6\x9c\xac"}, "\xe6\x97\xa5\xe6\x9c\xac"},                  // wholly Japanese
+      {{"V", "x\xf0\x9f\x8e\xb5"}, "x\xf0\x9f\x8e\xb5"},
       {{"V", std::string("\x01\x00\x00\x00", 4), REG_DWORD}, nullptr},
       {{"V", "abc", REG_BINARY}, nullptr},
       {{"V", "", REG_BINARY, true}, nullptr},  // size 0

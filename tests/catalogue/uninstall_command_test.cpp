@@ -86,8 +86,12 @@ TEST(UninstallCommandParse, WorkedExamplesAndEdgeCases) {
       {"c:\\x\\app.exe /s 'c:\\a\\b.ini'", "c:\\x\\app.exe", {"c:\\a\\b.ini"}},
       // the whole argument text is a full path, no dot needed
       {"c:\\x\\app.exe c:\\dialog", "c:\\x\\app.exe", {"c:\\dialog"}},
-      // bytes of 128 and above are blanks: they end an unquoted plain command
-      {"uninst\xe9x.exe /s", "uninst", {}},
+      // bytes of 128 and above are text, in a single-byte code page and in UTF-8 alike
+      {"uninst\xe9x.exe /s", "uninst\xe9x.exe", {}},
+      {"c:\\users\\zo\xc3\xab\\app\\uninst.exe /s", "c:\\users\\zo\xc3\xab\\app\\uninst.exe", {}},
+      {"c:\\x\\u.exe c:\\\xe6\x97\xa5\xe6\x9c\xac\\setup.log",
+       "c:\\x\\u.exe",
+       {"c:\\\xe6\x97\xa5\xe6\x9c\xac\\setup.log"}},
       {"rundll32.exe setupapi,InstallHinfSection", "rundll32.exe", {}},
       // several quoted files in order
       {"c:\\u.exe \"c:\\a.log\" 'c:\\b.isu' \"c:\\c.txt\"", "c:\\u.exe", {"c:\\a.log", "c:\\b.isu"}},
@@ -102,7 +106,7 @@ TEST(UninstallCommandParse, WorkedExamplesAndEdgeCases) {
 
 TEST(UninstallCommandParse, BlankOrEmptyCommandsAreNotSuspicious) {
   FakeFiles none;
-  for (const char* text : {"", "   ", "\t\x80\xff"}) {
+  for (const char* text : {"", "   ", "\t\r\n \x01"}) {
     EXPECT_EQ(0, AnalyseUninstallString(text, none.Probe())) << text;
   }
   EXPECT_EQ(0, AnalyseUninstallString(nullptr, none.Probe()));

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "catalogue/registry_win.h"
+#include "catalogue/uninstall_source_win.h"
 #include "tests/support/registry_sandbox_win.h"
 
 namespace {
@@ -83,7 +84,7 @@ TEST_F(UninstallListTest, EntriesWithoutUsableNameOrCommandAreLeftOutUntilMended
       {"BlankCommand", {{"DisplayName", "Blank Command"}, {"UninstallString", " \t "}}},
       {"NoName", {{"UninstallString", "notepad.exe"}}},
       {"DwordName", {{"DisplayName", std::string("\1\0\0\0", 4), REG_DWORD}, {"UninstallString", "x.exe"}}},
-      {"HighBytesName", {{"DisplayName", "\xc0\xc1\xc2"}, {"UninstallString", "x.exe"}}},
+      {"ControlBytesName", {{"DisplayName", "\x01\x1f \t"}, {"UninstallString", "x.exe"}}},
       Entry("Good", "Good"),
   });
   ASSERT_TRUE(UninstallList_RefreshItems());
@@ -96,9 +97,10 @@ TEST_F(UninstallListTest, EntriesWithoutUsableNameOrCommandAreLeftOutUntilMended
 
 TEST_F(UninstallListTest, SortsByDisplayNameFoldingOnlyAsciiLetters) {
   sandbox.AddEntries({Entry("k1", "cherry"), Entry("k2", "aa"), Entry("k3", "Banana"), Entry("k4", "apple"),
-                      Entry("k5", "a_b"), Entry("k6", "\xc4rger")});
+                      Entry("k5", "a_b"), Entry("k6", "\xc3\x84rger")});
   ASSERT_TRUE(UninstallList_RefreshItems());
-  EXPECT_EQ((std::vector<std::string>{"a_b", "aa", "apple", "Banana", "cherry", "\xc4rger"}), SortedNames());
+  EXPECT_EQ((std::vector<std::string>{"a_b", "aa", "apple", "Banana", "cherry", "\xc3\x84rger"}),
+            SortedNames());
   EXPECT_EQ(nullptr, UninstallList_GetSortedItem(-1));
   EXPECT_EQ(nullptr, UninstallList_GetSortedItem(nNumApps));
 }
@@ -185,6 +187,62 @@ TEST_F(UninstallListTest, SuspiciousFlagFollowsTheFilesOnDisk) {
   EXPECT_EQ(0, ByKey("OnPath")->bSuspicious);
 }
 
+// Programs whose key names, names and folders are written in other scripts are listed as written,
+// and flagged only when their uninstaller is really gone. The longest key name the registry takes,
+// 255 Japanese characters, is 765 bytes in the program's text: more than the registry announces.
+TEST_F(UninstallListTest, ProgramsNamedInAnyScriptAreListedAsWrittenAndFlaggedOnlyWhenGone) {
+  std::string longest;
+  for (int i = 0; i < 255; ++i) longest += "\xe6\x97\xa5";
+  struct Case {
+    std::string key;
+    std::string name;
+    std::string folder;  // below the scratch folder
+    bool perUser;
+  } cases[] = {
+      {"\xe6\x9c\xa8\xe6\xbc\x8f\xe3\x82\x8c\xe6\x97\xa5",
+       "\xe6\x9c\xa8\xe6\xbc\x8f\xe3\x82\x8c\xe6\x97\xa5 1.4",
+       "\xe6\x9c\xa8\xe6\xbc\x8f\xe3\x82\x8c\xe6\x97\xa5\\\xe3\x83\x8e\xe3\x83\xbc\xe3\x83\x88",
+       false},  // Japanese
+      {"\xd0\xa4\xd0\xbe\xd1\x82\xd0\xbe",
+       "\xd0\xa4\xd0\xbe\xd1\x82\xd0\xbe \xd0\xa1\xd1\x82\xd1\x83\xd0\xb4\xd0\xb8\xd1\x8f",
+       "\xd0\x97\xd0\xb0\xd1\x80\xd0\xbd\xd0\xb8\xd1\x86\xd0\xb0", false},  // wholly Cyrillic
+      {"Metronome", "Pocket Metronome \xf0\x9f\x8e\xb5", "Metronome \xf0\x9f\x8e\xb5", false},  // an emoji
+      {"Marszruta", "Marszruta Trip Planner", "Users\\\xc5\x81ukasz\\AppData\\Local\\Programs\\Marszruta",
+       true},
+      {longest, "\xce\x9c\xce\xb1\xce\xba\xcf\x81\xcf\x8d", "Long", false},  // Greek name
+  };
+  for (const Case& c : cases) {
+    const std::string uninstaller = dir.Touch(c.folder + "\\uninst.exe");
+    EntrySpec present = Entry(c.key, c.name, "\"" + uninstaller + "\" /S");
+    EntrySpec gone =
+        Entry(c.key + " gone", c.name + " gone", dir.File(c.folder + "\\gone\\uninst.exe") + " /S");
+    if (c.key == longest) gone.keyName = std::string(longest, 0, 750) + " gone";  // still 255 characters
+    present.perUser = gone.perUser = c.perUser;
+    sandbox.AddEntries({present, gone});
+  }
+  ASSERT_TRUE(UninstallList_RefreshItems());
+  ASSERT_EQ(2 * static_cast<int>(sizeof cases / sizeof cases[0]), nNumApps);
+  for (const Case& c : cases) {
+    const UninstallItem* present = ByKey(c.key);
+    ASSERT_NE(nullptr, present) << c.name;
+    EXPECT_EQ(c.name, present->tcsDisplayName);
+    EXPECT_EQ(0, present->bSuspicious) << c.name;
+    EXPECT_EQ(c.perUser ? kSourceUser : kSourceMachine, present->nSource) << c.name;
+    const std::string goneKey = c.key == longest ? std::string(longest, 0, 750) + " gone" : c.key + " gone";
+    const UninstallItem* gone = ByKey(goneKey);
+    ASSERT_NE(nullptr, gone) << c.name;
+    EXPECT_NE(0, gone->bSuspicious) << c.name;
+  }
+  // The names are the characters Windows shows, not bytes of another code page.
+  HKEY key = nullptr;
+  EXPECT_EQ(
+      ERROR_SUCCESS,
+      RegOpenKeyExW(HKEY_LOCAL_MACHINE,
+                    L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\\u0424\u043e\u0442\u043e", 0,
+                    KEY_READ, &key));
+  if (key) RegCloseKey(key);
+}
+
 TEST_F(UninstallListTest, SizesComeFromTheCacheRecord) {
   const std::int64_t GiB = 1024LL * 1024 * 1024;
   sandbox.AddEntries({
@@ -218,7 +276,7 @@ TEST_F(UninstallListTest, OddRegistryContentIsReadSafely) {
        {{"DisplayName", "Huge"},
         {"UninstallString", "x.exe " + std::string(9000, 'a')},
         {"Comments", hugeComment}}},
-      Entry("High\xe9\xff", "Caf\xe9 \xff"),
+      Entry("High\xc3\xa9\xf0\x9f\x8e\xb5", "Caf\xc3\xa9 \xf0\x9f\x8e\xb5"),
   });
   ASSERT_TRUE(UninstallList_RefreshItems());
   ASSERT_EQ(4, nNumApps);
@@ -226,7 +284,7 @@ TEST_F(UninstallListTest, OddRegistryContentIsReadSafely) {
   EXPECT_STREQ("No Nul", ByKey("NoNul")->tcsDisplayName);
   EXPECT_STREQ("x.exe", ByKey("NoNul")->tcsUninstallString);
   EXPECT_EQ(hugeComment, ByKey("Huge")->tcsComments);
-  EXPECT_STREQ("Caf\xe9 \xff", ByKey("High\xe9\xff")->tcsDisplayName);
+  EXPECT_STREQ("Caf\xc3\xa9 \xf0\x9f\x8e\xb5", ByKey("High\xc3\xa9\xf0\x9f\x8e\xb5")->tcsDisplayName);
 }
 
 TEST_F(UninstallListTest, EntriesPastTheListCapacityAreLeftOut) {

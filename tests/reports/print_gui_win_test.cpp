@@ -40,6 +40,14 @@ bool Contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
 
+// The text without blanks and line ends: a name broken over lines in its column still reads whole.
+std::string WithoutBlanks(const std::string& text) {
+  std::string kept;
+  for (char c : text)
+    if (c != ' ' && c != '\n' && c != '\r' && c != '\t') kept += c;
+  return kept;
+}
+
 constexpr int kPrinterCombo = 0x473;
 constexpr int kCopiesEdit = 0x482;
 
@@ -168,6 +176,30 @@ TEST_F(PrintTest, NamesRunDownTheColumnsAndPagesUnderTitleAndPageNumber) {
   EXPECT_EQ(columnsOfPage[1], columnsOfPage[2]);
 }
 
+// Names are drawn through the wide calls, so the printed page holds them as written, whatever the
+// machine's code page.
+TEST_F(PrintTest, NamesInOtherScriptsPrintAsWritten) {
+  const std::vector<std::string> names = {
+      "\xce\xa6\xcf\x89\xcf\x84\xce\xb5\xce\xb9\xce\xbd\xcf\x8c\xcf\x82 "
+      "\xce\xa7\xce\xac\xcf\x81\xcf\x84\xce\xb7\xcf\x82",                                      // Greek
+      "\xd0\xa4\xd0\xbe\xd1\x82\xd0\xbe \xd0\xa1\xd1\x82\xd1\x83\xd0\xb4\xd0\xb8\xd1\x8f",     // Cyrillic
+      "\xe6\x9c\xa8\xe6\xbc\x8f\xe3\x82\x8c\xe6\x97\xa5\xe3\x83\x8e\xe3\x83\xbc\xe3\x83\x88",  // Japanese
+  };
+  ListOnly(names);
+  Print(1);
+  const std::vector<std::string> pdfs = printed::WaitForNew(before, 1);
+  ASSERT_EQ(1u, pdfs.size());
+  const std::vector<std::string> pages = printed::PageTexts(pdfs[0]);
+  ASSERT_EQ(1u, pages.size());
+  // A name wraps in its column; Japanese wraps between any two characters.
+  const auto withoutBlanks = [](std::string text) {
+    text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
+    return text;
+  };
+  for (const std::string& name : names)
+    EXPECT_TRUE(Contains(withoutBlanks(pages[0]), withoutBlanks(name))) << pages[0];
+}
+
 TEST_F(PrintTest, LongNamesWrapInTheirColumnAndAreNeverSplit) {
   // Short names with long ones among them, each long one many words that wrap over several lines.
   std::vector<std::string> names = Numbered(1000, "Item %04d");
@@ -220,6 +252,57 @@ TEST_F(PrintTest, LongNamesWrapInTheirColumnAndAreNeverSplit) {
   }
 }
 
+// A word wider than its column is cut at the column's edge: every piece of it is printed inside its
+// own column, on lines of its own, and nothing follows over them in that column.
+TEST_F(PrintTest, AWordWiderThanItsColumnBreaksAtTheColumnsEdge) {
+  const std::string wide = "Microsoft.WindowsAppRuntime.Singleton.Framework.x64";
+  std::vector<std::string> names = Numbered(400, "Item %04d");
+  names.push_back("Item 0200 " + wide);
+  ListOnly(names);
+  Print(1);
+  const std::vector<std::string> pdfs = printed::WaitForNew(before, 1);
+  ASSERT_EQ(1u, pdfs.size());
+  const std::vector<printed::Word> words = printed::Words(pdfs[0]);
+  std::map<int, std::set<double>> columnsOfPage;
+  for (const printed::Word& w : words)
+    if (w.text == "Item") columnsOfPage[w.page].insert(w.x);
+
+  // The pieces: the words after "Item 0200" up to the next "Item", read back in order.
+  std::vector<printed::Word> pieces;
+  for (std::size_t i = 0; i + 1 < words.size() && pieces.empty(); ++i) {
+    if (words[i].text != "Item" || words[i + 1].text != "0200" || i + 2 >= words.size() ||
+        words[i + 2].text == "Item")
+      continue;
+    for (std::size_t j = i + 2; j < words.size() && words[j].text != "Item"; ++j) pieces.push_back(words[j]);
+  }
+  ASSERT_FALSE(pieces.empty());
+  std::string joined;
+  for (const printed::Word& w : pieces) joined += w.text;
+  EXPECT_EQ(wide, joined) << "all of it is printed";
+  EXPECT_GE(pieces.size(), 2u) << "broken over lines";
+
+  const std::set<double>& edges = columnsOfPage[pieces[0].page];
+  ASSERT_GE(edges.size(), 3u) << "short names: several columns";
+  auto next = edges.upper_bound(pieces[0].x + 0.5);
+  ASSERT_NE(edges.begin(), next);
+  const double left = *std::prev(next);
+  ASSERT_NE(edges.end(), next) << "the name's column is not the last one";
+  const double right = *next;
+  for (std::size_t k = 0; k < pieces.size(); ++k) {
+    EXPECT_EQ(pieces[0].page, pieces[k].page);
+    EXPECT_GE(pieces[k].x, left - 0.5) << pieces[k].text;
+    EXPECT_LT(pieces[k].right, right) << pieces[k].text << " is printed over the next column";
+    if (k) EXPECT_GT(pieces[k].y, pieces[k - 1].y) << pieces[k].text << " on a line of its own";
+  }
+  // Its measured height counted every line: the next name in the column starts below the last piece.
+  for (const printed::Word& w : words) {
+    if (w.page == pieces[0].page && w.text == "Item" && w.x >= left - 0.5 && w.x < right &&
+        w.y > pieces[0].y) {
+      EXPECT_GT(w.y, pieces.back().y) << "a name is printed over the broken word's lines";
+    }
+  }
+}
+
 TEST_F(PrintTest, EachCopyIsADocumentOfItsOwnNumberedFromOne) {
   {
     DialogDriver driver;  // from the keyboard this time
@@ -234,7 +317,8 @@ TEST_F(PrintTest, EachCopyIsADocumentOfItsOwnNumberedFromOne) {
     const std::vector<std::string> pages = printed::PageTexts(pdf);
     ASSERT_EQ(1u, pages.size()) << pdf;
     EXPECT_TRUE(Contains(pages[0], "- 1 -")) << pdf;
-    for (const std::string& name : gui::kSmallCatalogueNames) EXPECT_TRUE(Contains(pages[0], name)) << name;
+    for (const std::string& name : gui::kSmallCatalogueNames)
+      EXPECT_TRUE(Contains(WithoutBlanks(pages[0]), WithoutBlanks(name))) << name;
   }
 }
 

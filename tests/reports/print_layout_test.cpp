@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -103,4 +104,39 @@ TEST(PrintFlow, NamesMoveWholeToTheNextColumnThenTheNextPage) {
     EXPECT_EQ(n.top, flow.top()) << n.h;
     if (n.step != Step::kSkip) flow.Advance(n.h);
   }
+}
+
+namespace {
+
+// 10 units a character; the bytes that continue a UTF-8 character add nothing.
+int TenPerCharacter(std::string_view text) {
+  int width = 0;
+  for (char c : text)
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) width += 10;
+  return width;
+}
+
+}  // namespace
+
+// Words wrap as the platform wraps them; a word wider than the column is cut at its edge, so every
+// line of the drawn name stays inside its column.
+TEST(PrintLayout, NamesBreakInsideTheirColumn) {
+  const struct {
+    const char* name;
+    int width;
+    const char* drawn;
+  } cases[] = {
+      {"Short name", 100, "Short name"},
+      {"Alpha Beta Gamma", 100, "Alpha Beta\r\nGamma"},
+      {"Microsoft.WindowsAppRuntime.Singleton", 100, "Microsoft.\r\nWindowsApp\r\nRuntime.Si\r\nngleton"},
+      {"A Microsoft.WindowsAppRuntime", 100, "A\r\nMicrosoft.\r\nWindowsApp\r\nRuntime"},
+      {"ABCDEFGHIJKLM NO PQRSTUVW", 100, "ABCDEFGHIJ\r\nKLM NO\r\nPQRSTUVW"},
+      {"A  B", 100, "A  B"},
+      {"Two\r\nLines", 100, "Two\r\nLines"},
+      {"", 100, ""},
+      {"ab", 5, "a\r\nb"},  // a character wider than the column stands alone
+      {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", 30,
+       "\xC3\xA9\xC3\xA9\xC3\xA9\r\n\xC3\xA9"},  // never inside a UTF-8 character
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.drawn, Print_BreakName(c.name, c.width, TenPerCharacter)) << c.name;
 }

@@ -4,12 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "catalogue/uninstall_list_win.h"
+#include "reports/database_report.h"
 #include "reports/database_report_win.h"
 #include "reports/report_fields_win.h"
 #include "reports/report_file_win.h"
+#include "reports/simple_report_win.h"
+#include "reports/web_report.h"
 #include "reports/web_report_win.h"
 #include "resources/resource.h"
 #include "tests/reports/report_catalogues.h"
@@ -157,6 +163,61 @@ TEST_F(ReportWritersTest, DatabaseFilesMatchTheGoldenFiles) {
   EXPECT_EQ(ReadGolden("tests/reports/golden/db_quoted.txt"), Database(',', true));
 }
 
+// Reports of programs named in other scripts are UTF-8, and say so where their format can: the web
+// page in its head, the delimited file with a byte order mark, the simple report not at all. Reports
+// of plain ASCII stay as they were (the golden files above).
+TEST_F(ReportWritersTest, ReportsOfOtherTextAreUtf8AndReadBack) {
+  const std::vector<ReportProgram> programs = {
+      {"k1", "Pocket Metronome \xf0\x9f\x8e\xb5", "C:\\Metronome\\uninst.exe", {{2, "Tinywave"}}},
+      {"k2",
+       "\xd0\xa4\xd0\xbe\xd1\x82\xd0\xbe \xd0\xa1\xd1\x82\xd1\x83\xd0\xb4\xd0\xb8\xd1\x8f",
+       "C:\\\xd0\xa4\xd0\xbe\xd1\x82\xd0\xbe\\u.exe",
+       {{2, "\xd0\x97\xd0\xb0\xd1\x80\xd0\xbd\xd0\xb8\xd1\x86\xd0\xb0"}}},
+      {"k3",
+       "\xe6\x9c\xa8\xe6\xbc\x8f\xe3\x82\x8c\xe6\x97\xa5 & \xce\xa7\xce\xac\xcf\x81\xcf\x84\xce\xb7\xcf\x82",
+       "C:\\\xe6\x9c\xa8\\u.exe",
+       {{2, "\xe6\x9c\xa8\xe6\xbc\x8f\xe3\x82\x8c\xe6\x97\xa5\xe3\x82\xbd\xe3\x83\x95\xe3\x83\x88"}}},
+  };
+  Load(programs);
+  Choose({0, 2});
+
+  const std::string page = WebPage("");
+  EXPECT_EQ(0u,
+            page.find("<html>\n<head>\n<meta charset=\"utf-8\">\n<title>Software Audit Report</title>\n"));
+  for (const ReportProgram& p : programs) {
+    EXPECT_NE(std::string::npos, page.find("<td>\n" + HtmlEscape(p.displayName) + "</td>")) << p.displayName;
+    EXPECT_NE(std::string::npos, page.find("<td>\n" + p.fields.at(2) + "</td>")) << p.displayName;
+  }
+
+  const std::string table = Database(',', false);
+  ASSERT_EQ(std::string(kUtf8ByteOrderMark), table.substr(0, 3));
+  std::vector<std::vector<std::string>> expected;
+  for (const ReportProgram& p : programs)
+    expected.push_back({p.displayName, p.uninstallString, p.fields.at(2)});
+  EXPECT_EQ(expected, ReadDelimited(table.substr(3), ','));
+
+  const std::string simple = dir.File("simple.txt");
+  ASSERT_EQ(1, WriteSimpleReport(simple.c_str()));
+  const std::string text = ReadBinaryFile(simple);
+  EXPECT_NE(std::string(kUtf8ByteOrderMark), text.substr(0, 3));
+  for (const ReportProgram& p : programs)
+    EXPECT_NE(std::string::npos, text.find(p.displayName + "\r\n")) << p.displayName;
+}
+
+static std::vector<std::string> FilesIn(const TempDir& dir) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA found;
+  HANDLE find = FindFirstFileA(dir.File("*").c_str(), &found);
+  if (find == INVALID_HANDLE_VALUE) return names;
+  do {
+    const std::string name = found.cFileName;
+    if (name != "." && name != "..") names.push_back(name);
+  } while (FindNextFileA(find, &found));
+  FindClose(find);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 TEST_F(ReportWritersTest, FilesThatCannotBeCreatedOrWrittenAreNotReportedAsWritten) {
   const std::string nowhere = dir.File("no such dir\\report.htm");
   EXPECT_EQ(0, WebRep_WriteFile(nowhere.c_str()));
@@ -176,6 +237,14 @@ TEST_F(ReportWritersTest, FilesThatCannotBeCreatedOrWrittenAreNotReportedAsWritt
   ReportFile_WriteFn = WriteFile;
   EXPECT_EQ(1, WebRep_WriteFile(web.c_str()));
   EXPECT_EQ(1, DbRep_WriteToFile(db.c_str()));
+  // A failed write leaves the last good report whole, and nothing beside it.
+  const std::string good = ReadBinaryFile(web);
+  ASSERT_FALSE(good.empty());
+  ReportFile_WriteFn = DiskFull;
+  roomOnDisk = 100;
+  EXPECT_EQ(0, WebRep_WriteFile(web.c_str()));
+  EXPECT_EQ(good, ReadBinaryFile(web));
+  EXPECT_EQ((std::vector<std::string>{"full.htm", "full.txt"}), FilesIn(dir));
 }
 
 TEST_F(ReportWritersTest, WriteLineWritesLongTextInFullAndTakesPercentsFromArgumentsOnly) {

@@ -75,3 +75,22 @@ TEST(ShortcutInfo, LeavesTheCallersApartmentInPlace) {
   CoUninitialize();
   EXPECT_TRUE(ComLeftUninitialised());
 }
+
+// A caller in the multithreaded apartment: the link's own initialisation is refused (another mode),
+// so resolving must not uninitialise the caller's COM on its way out.
+TEST(ShortcutInfo, LeavesACallersMultithreadedComInitialised) {
+  ASSERT_EQ(S_OK, CoInitializeEx(nullptr, COINIT_MULTITHREADED));
+  TempDir dir;
+  const std::string tool = dir.Touch("b.exe");
+  const std::string link = dir.File("b.lnk");
+  ASSERT_TRUE(WriteShortcut(link, tool));
+  bool resolved = false;
+  const std::string target = Resolve(link, &resolved);
+  EXPECT_TRUE(resolved);
+  EXPECT_EQ(0, STR_CompareNoCaseA(tool.c_str(), target.c_str())) << target;
+  const HRESULT again = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+  EXPECT_EQ(S_FALSE, again) << "the caller's COM was uninitialised";
+  if (SUCCEEDED(again)) CoUninitialize();
+  CoUninitialize();
+  EXPECT_TRUE(ComLeftUninitialised());
+}

@@ -60,7 +60,7 @@ class RegistrySandbox {
   std::string EntryPathForChildren(const std::string& keyName) const;
   // The scratch key below the real HKEY_CURRENT_USER ("Software\ReverezavivTests\..."), whose "HKLM"
   // and "HKCU" subkeys stand in for the two roots: what a child process is told through the test hook
-  // REVEREZAVIV_TEST_REGISTRY (shell/test_registry_hook_win.h).
+  // REVEREZAVIV_TEST_REGISTRY (app/test_registry_hook_win.h).
   const std::string& ScratchPath() const { return scratchPath_; }
 
  private:

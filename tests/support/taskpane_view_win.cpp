@@ -3,7 +3,9 @@
 #include <commctrl.h>
 #include <richedit.h>
 
+#include <algorithm>
 #include <ostream>
+#include <vector>
 
 #include "app/main_window_win.h"
 #include "taskpane/details_page_win.h"
@@ -19,9 +21,74 @@ void Click(int x, int y) {
   gui::PumpMessages();
 }
 
+namespace {
+
+constexpr int kBandHeight = 24;
+constexpr int kCaptionInset = 44;  // the caption text stands between the Forward and Drop-down buttons
+
+// The pixels of the band in the caption's colour, from a drawing `draw` makes into a white band.
+template <typename Draw>
+std::vector<bool> CaptionPixels(int width, Draw draw) {
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -kBandHeight;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  std::vector<bool> mask;
+  if (bitmap && bits) {
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    RECT band = {0, 0, width, kBandHeight};
+    FillRect(dc, &band, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    draw(dc);
+    GdiFlush();
+    const DWORD* pixel = static_cast<const DWORD*>(bits);
+    const DWORD blue =
+        (GetRValue(kTaskPaneBlue) << 16) | (GetGValue(kTaskPaneBlue) << 8) | GetBValue(kTaskPaneBlue);
+    // The caption's stretch of the band only: the buttons' arrows beside it are drawn in the same blue.
+    for (int y = 0; y < kBandHeight; ++y)
+      for (int x = kCaptionInset; x < width - kCaptionInset; ++x)
+        mask.push_back((pixel[y * width + x] & 0xFFFFFF) == blue);
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+  }
+  DeleteDC(dc);
+  return mask;
+}
+
+}  // namespace
+
 std::string ActiveCaption() {
-  if (nActiveTaskPanePage < 0 || nActiveTaskPanePage >= kTaskPanePageCount) return std::string();
-  return TaskPanePages[nActiveTaskPanePage].lpszCaption;
+  if (!hWndTaskPane || !IsWindowVisible(hWndTaskPane)) return std::string();
+  RECT client = {};
+  GetClientRect(hWndTaskPane, &client);
+  const int width = client.right;
+  const std::vector<bool> shown = CaptionPixels(width, [](HDC dc) {
+    SendMessageA(hWndTaskPane, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+  });
+  if (std::find(shown.begin(), shown.end(), true) == shown.end()) return std::string();
+  // Which caption it shows: each one as the pane's bold font writes it, centred in the band.
+  LOGFONTA look = {};
+  GetObjectA(fntTaskPaneDefault, sizeof look, &look);
+  look.lfWeight = FW_BOLD;
+  HFONT bold = CreateFontIndirectA(&look);
+  std::string found = "(a caption that is neither page's)";
+  for (const char* caption : {"Search", "Details"}) {
+    const std::vector<bool> expected = CaptionPixels(width, [&](HDC dc) {
+      HGDIOBJ old = SelectObject(dc, bold);
+      SetBkMode(dc, TRANSPARENT);
+      SetTextColor(dc, kTaskPaneBlue);
+      RECT text = {kCaptionInset, 0, width - kCaptionInset, kBandHeight};
+      DrawTextA(dc, caption, -1, &text, DT_SINGLELINE | DT_CENTER | DT_VCENTER);
+      SelectObject(dc, old);
+    });
+    if (expected == shown) found = caption;
+  }
+  DeleteObject(bold);
+  return found;
 }
 
 bool PageVisible(int commandId) {

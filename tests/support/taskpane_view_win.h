@@ -12,7 +12,9 @@ namespace pane {
 
 // A left click (button down and up) at (x, y) in the pane's client coordinates, handled at once.
 void Click(int x, int y);
-// The caption of the shown page ("" when none), and whether each page window is visible.
+// The caption the pane's caption band shows, read from its pixels: "Search" or "Details" when they
+// match that caption as the pane's bold font writes it, "" when the band shows none (or the pane is
+// hidden). And whether each page window is visible.
 std::string ActiveCaption();
 bool PageVisible(int commandId);
 // Radio checks of 812/813 in the switch menu.

@@ -15,13 +15,20 @@
 #include "tests/support/gui_fixture_win.h"
 #include "tests/support/taskpane_view_win.h"
 
+// Rectangles compare and print as what they are.
+static bool operator==(const RECT& a, const RECT& b) { return EqualRect(&a, &b) != FALSE; }
+static std::ostream& operator<<(std::ostream& out, const RECT& r) {
+  return out << "{" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << "}";
+}
+
 namespace {
 
 using Names = std::vector<std::string>;
 
 constexpr char kMissingUninstaller[] = "C:\\Missing Folder\\unins000.exe";
 
-// Every name holds an "e"; three are suspicious (their uninstaller is gone).
+// Every Latin name holds an "e"; three are suspicious (their uninstaller is gone). The names in
+// Cyrillic and Greek hold neither "e" nor "suite".
 class SearchPageTest : public GuiFixture {
  protected:
   FocusSpy focus;
@@ -34,6 +41,11 @@ class SearchPageTest : public GuiFixture {
     sandbox.AddEntry(gui::Entry("Delta", "Delta Suitcase", kMissingUninstaller));
     sandbox.AddEntry(gui::Entry("Gamma", "gamma suite"));
     sandbox.AddEntry(gui::Entry("Beta", "beta Suite Player", kMissingUninstaller));
+    sandbox.AddEntry(gui::Entry("Foto", "\xd0\xa4\xd0\xbe\xd1\x82\xd0\xbe Studio"));
+    sandbox.AddEntry(gui::Entry(
+        "FotoArchiv", "\xd0\xa4\xd0\x9e\xd0\xa2\xd0\x9e\xd0\x90\xd0\xa0\xd0\xa5\xd0\x98\xd0\x92 Pro"));
+    sandbox.AddEntry(gui::Entry(
+        "Fos", "\xcf\x86\xcf\x89\xcf\x84\xce\xbf\xce\xb3\xcf\x81\xce\xb1\xcf\x86\xce\xaf\xce\xb1 3"));
   }
 
   // Types the text and presses the "Search" button.
@@ -55,24 +67,53 @@ TEST_F(SearchPageTest, PageHasItsControlsInPlace) {
   GetWindowTextA(hWndSearchButton, text, sizeof text);
   EXPECT_STREQ("Search", text);
   EXPECT_EQ(256, SendMessageA(hWndSearchText, EM_GETLIMITTEXT, 0, 0));
-
-  RECT page = {};
-  GetClientRect(GetParent(hWndSearchText), &page);
   RECT editClient = {};
   GetClientRect(hWndSearchText, &editClient);
-  const int w = page.right, h = page.bottom, e = editClient.bottom;
-  auto placed = [](HWND control) {
+  EXPECT_LT(editClient.bottom, 20) << "the edit box's border is taken off";
+}
+
+// Where the controls stand as the user sees them: a column 8 pixels in from the page's edges, top to
+// bottom label, edit box with the button at its right, check box, results down to 8 pixels above
+// the bottom, none over another. Rectangles as the page shows them, not as the layout computes them.
+TEST_F(SearchPageTest, ControlsStandInAColumnWithoutCoveringEachOther) {
+  HWND pageWindow = GetParent(hWndSearchText);
+  RECT page = {};
+  GetClientRect(pageWindow, &page);
+  ASSERT_GT(page.right, 120);
+  ASSERT_GT(page.bottom, 150);
+  auto placed = [&](HWND control) {
+    EXPECT_TRUE(IsWindowVisible(control));
     RECT r = {};
     GetWindowRect(control, &r);
-    MapWindowPoints(HWND_DESKTOP, GetParent(control), reinterpret_cast<POINT*>(&r), 2);
-    return std::vector<LONG>{r.left, r.top, r.right - r.left, r.bottom - r.top};
+    MapWindowPoints(HWND_DESKTOP, pageWindow, reinterpret_cast<POINT*>(&r), 2);
+    return r;
   };
-  EXPECT_EQ((std::vector<LONG>{8, 8, w - 16, 14}), placed(hWndSearchCaption));
-  EXPECT_EQ((std::vector<LONG>{8, 30, w - 74, 20}), placed(hWndSearchText));
-  EXPECT_EQ((std::vector<LONG>{w - 58, 30, 50, 20}), placed(hWndSearchButton));
-  EXPECT_EQ((std::vector<LONG>{8, e + 38, w - 16, 14}), placed(hWndSearchSuspiciousCheck));
-  EXPECT_EQ((std::vector<LONG>{8, e + 60, w - 16, h - (e + 60) - 8}), placed(hWndSearchResults));
-  EXPECT_LT(e, 20) << "the edit box's border is taken off";
+  const RECT label = placed(hWndSearchCaption), edit = placed(hWndSearchText),
+             button = placed(hWndSearchButton), check = placed(hWndSearchSuspiciousCheck),
+             results = placed(hWndSearchResults);
+  // The first rows stand where the page's design puts them.
+  EXPECT_EQ((RECT{8, 8, page.right - 8, 22}), label);
+  EXPECT_EQ((RECT{8, 30, page.right - 66, 50}), edit);
+  EXPECT_EQ((RECT{page.right - 58, 30, page.right - 8, 50}), button);
+  // Below them, each row starts under the one above and spans the column; the list ends 8 above the bottom.
+  for (const RECT& r : {check, results}) {
+    EXPECT_EQ(8, r.left);
+    EXPECT_EQ(page.right - 8, r.right);
+  }
+  EXPECT_GE(check.top, edit.bottom);
+  EXPECT_LE(check.top, edit.bottom + 8);
+  EXPECT_EQ(14, check.bottom - check.top);
+  EXPECT_GE(results.top, check.bottom);
+  EXPECT_LE(results.top, check.bottom + 8);
+  EXPECT_EQ(page.bottom - 8, results.bottom);
+  const RECT all[] = {label, edit, button, check, results};
+  for (std::size_t i = 0; i < 5; ++i) {
+    for (std::size_t j = i + 1; j < 5; ++j) {
+      RECT overlap = {};
+      EXPECT_FALSE(IntersectRect(&overlap, &all[i], &all[j]))
+          << "controls " << i << " and " << j << " overlap";
+    }
+  }
 }
 
 TEST_F(SearchPageTest, CapitalsFindNamesInAnyCase) {
@@ -82,6 +123,29 @@ TEST_F(SearchPageTest, CapitalsFindNamesInAnyCase) {
   EXPECT_EQ(0, pane::ResultSelection());
   EXPECT_EQ("beta Suite Player", pane::SelectedRowText());
   EXPECT_EQ(hWndUninstallList, focus.Last());
+}
+
+// Case is folded in every script, and the results keep the list's order.
+TEST_F(SearchPageTest, NamesInOtherScriptsAreFoundWhateverTheCaseOfTheirLetters) {
+  const std::string foto = "\xd0\xa4\xd0\xbe\xd1\x82\xd0\xbe Studio";  // Фото Studio
+  const std::string archive =
+      "\xd0\xa4\xd0\x9e\xd0\xa2\xd0\x9e\xd0\x90\xd0\xa0\xd0\xa5\xd0\x98\xd0\x92 Pro";  // ФОТОАРХИВ Pro
+  const std::string greek =
+      "\xcf\x86\xcf\x89\xcf\x84\xce\xbf\xce\xb3\xcf\x81\xce\xb1\xcf\x86\xce\xaf\xce\xb1 3";  // φωτογραφία 3
+  struct Case {
+    const char* text;
+    Names found;
+  } cases[] = {
+      {"\xd1\x84\xd0\xbe\xd1\x82\xd0\xbe", {archive, foto}},    // фото
+      {"\xd0\xa4\xd0\x9e\xd0\xa2\xd0\x9e", {archive, foto}},    // ФОТО
+      {"\xd0\xb0\xd1\x80\xd1\x85\xd0\xb8\xd0\xb2", {archive}},  // архив
+      {"\xce\xa6\xce\xa9\xce\xa4\xce\x9f", {greek}},            // ΦΩΤΟ
+      {"\xd1\x84\xd0\xbe\xd1\x82\xd0\xbe studio", {foto}},
+  };
+  for (const Case& c : cases) {
+    Search(c.text);
+    EXPECT_EQ(c.found, pane::ResultTexts()) << c.text;
+  }
 }
 
 TEST_F(SearchPageTest, TrailingBlankIsPartOfTheText) {

@@ -181,6 +181,24 @@ TEST_F(TaskPaneTest, BackAndForwardStopAtTheEnds) {
   }
 }
 
+// Activating a page marks the caption band for repainting, so the new caption shows without waiting
+// for something else to repaint the pane.
+TEST_F(TaskPaneTest, ActivatingAPageRepaintsTheCaptionBand) {
+  gui::PumpMessages();
+  for (int page : {CMD_DETAILS_PANEL, CMD_SEARCH_PANEL}) {
+    RECT pending = {};
+    ASSERT_FALSE(GetUpdateRect(hWndTaskPane, &pending, FALSE)) << "nothing waits to be painted";
+    TaskPane_ActivatePage(page);
+    ASSERT_TRUE(GetUpdateRect(hWndTaskPane, &pending, FALSE)) << page;
+    EXPECT_EQ(0, pending.top);
+    EXPECT_GE(pending.bottom, 24);
+    EXPECT_LE(pending.left, 44);
+    EXPECT_GE(pending.right, kTaskPaneWidth - 44);
+    gui::PumpMessages();
+    EXPECT_EQ(page == CMD_SEARCH_PANEL ? "Search" : "Details", pane::ActiveCaption());
+  }
+}
+
 TEST_F(TaskPaneTest, ClicksInTheCaptionBandOutsideTheButtonsDoNothing) {
   const POINT misses[] = {
       {2, 12},   {20, 12}, {40, 12}, {100, 12}, {169, 12}, {186, 12},

@@ -51,7 +51,30 @@ TEST(AppMatcher, ScoresWordsAndThreeKindsOfPathEvidence) {
       {"target without backslash is its own folder", Entry(1, "Foo", "run foo.exe /x"), "foo.exe", "Foo", 4},
       {"install location outside the target", Entry(1, "Foo", "x", "C:\\Program Files\\Bar"), kTarget, "Foo",
        1},
-      {"bytes of 128 and up separate words", Entry(1, "Caf\xE9 Bar"), kTarget, "caf\xE9zzz", 1},
+      // Bytes of 128 and above are letters, in a single-byte code page and in UTF-8 alike.
+      {"a single-byte letter stays in its word", Entry(1, "Caf\xE9 Bar"), kTarget, "caf\xE9zzz", 0},
+      {"words in a single-byte code page",
+       Entry(1,
+             "Gr\xf6\xdf"
+             "e Bar"),
+       kTarget,
+       "gr\xf6\xdf"
+       "e bar",
+       2},
+      {"UTF-8 words stay whole",
+       Entry(1,
+             "Gr\xc3\xb6\xc3\x9f"
+             "e Editor"),
+       kTarget,
+       "gr\xc3\xb6\xc3\x9f"
+       "e x",
+       1},
+      {"a UTF-8 word is not its ASCII pieces", Entry(1, "Gr Editor"), kTarget,
+       "gr\xc3\xb6\xc3\x9f"
+       "e",
+       0},
+      {"Cyrillic words", Entry(1, "\xd0\xa4\xd0\xbe\xd1\x82\xd0\xbe Studio"), kTarget,
+       "\xd0\xa4\xd0\xbe\xd1\x82\xd0\xbe \xd0\xbf", 1},
   };
   for (const Case& c : cases) EXPECT_EQ(c.score, ScoreOf(c.entry, c.target, c.name)) << c.what;
 }

@@ -4,7 +4,12 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include <sddl.h>
+#include <shlwapi.h>
+
+#include "catalogue/registry_hold_win.h"
 #include "catalogue/registry_win.h"
 #include "tests/support/registry_sandbox_win.h"
 #include "tests/support/registry_snapshot_win.h"
@@ -26,19 +31,44 @@ void AddTree(const std::string& path, int depth) {
   }
 }
 
-// Refusals Wine never gives, keyed by the name asked for, or by the count of key deletions.
+// Refusals Wine never gives, keyed by the name asked for, or by the count of key deletions; and
+// someone else removing the entry at the moment the deletion opens it.
 const char* refusedOpen = nullptr;
-const char* refusedDelete = nullptr;
+const wchar_t* refusedDelete = nullptr;
+const wchar_t* refusedCreate = nullptr;
+const wchar_t* refusedSet = nullptr;
+const wchar_t* vanishing = nullptr;
+const wchar_t* guarded = nullptr;
 int deletesBeforeRefusal = -1;  // the delete after this many is refused; -1: none
 LONG WINAPI RefusingOpen(HKEY parent, LPCSTR name, DWORD options, REGSAM access, PHKEY result) {
   if (refusedOpen && name && std::strcmp(name, refusedOpen) == 0) return ERROR_ACCESS_DENIED;
   return RegOpenKeyExA(parent, name, options, access, result);
 }
-LONG WINAPI RefusingDelete(HKEY parent, LPCSTR name) {
-  if (refusedDelete && std::strcmp(name, refusedDelete) == 0) return ERROR_ACCESS_DENIED;
+LONG WINAPI OpenWhileItVanishes(HKEY parent, LPCWSTR name, DWORD options, REGSAM access, PHKEY result) {
+  // The deletion's own open (it asks for no DELETE right; the check before it does).
+  char narrow[256] = "";
+  WideCharToMultiByte(CP_ACP, 0, name, -1, narrow, sizeof narrow, nullptr, nullptr);
+  if (refusedOpen && std::strcmp(narrow, refusedOpen) == 0) return ERROR_ACCESS_DENIED;
+  // A key whose access rules deny value writes and subkey creation: refused when opened for them.
+  if (guarded && lstrcmpW(name, guarded) == 0 && (access & (KEY_SET_VALUE | KEY_CREATE_SUB_KEY)))
+    return ERROR_ACCESS_DENIED;
+  if (vanishing && lstrcmpW(name, vanishing) == 0 && !(access & DELETE)) SHDeleteKeyW(parent, name);
+  return RegOpenKeyExW(parent, name, options, access, result);
+}
+LONG WINAPI RefusingDelete(HKEY parent, LPCWSTR name) {
+  if (refusedDelete && lstrcmpW(name, refusedDelete) == 0) return ERROR_ACCESS_DENIED;
   if (deletesBeforeRefusal == 0) return ERROR_ACCESS_DENIED;
   if (deletesBeforeRefusal > 0) --deletesBeforeRefusal;
-  return RegDeleteKeyA(parent, name);
+  return RegDeleteKeyW(parent, name);
+}
+LONG WINAPI RefusingCreate(HKEY parent, LPCWSTR name, DWORD reserved, LPWSTR keyClass, DWORD options,
+                           REGSAM access, LPSECURITY_ATTRIBUTES security, PHKEY result, LPDWORD disposition) {
+  if (refusedCreate && lstrcmpW(name, refusedCreate) == 0) return ERROR_ACCESS_DENIED;
+  return RegCreateKeyExW(parent, name, reserved, keyClass, options, access, security, result, disposition);
+}
+LONG WINAPI RefusingSet(HKEY key, LPCWSTR name, DWORD reserved, DWORD type, const BYTE* data, DWORD size) {
+  if (refusedSet && lstrcmpW(name, refusedSet) == 0) return ERROR_ACCESS_DENIED;
+  return RegSetValueExW(key, name, reserved, type, data, size);
 }
 
 class DflRegistryTest : public ::testing::Test {
@@ -46,14 +76,30 @@ class DflRegistryTest : public ::testing::Test {
   RegistrySandbox sandbox;
   void SetUp() override {
     dflRegistry.openKey = RefusingOpen;
-    dflRegistry.deleteKey = RefusingDelete;
+    regHoldApi = {OpenWhileItVanishes, RefusingDelete, RegDeleteValueW, RefusingCreate, RefusingSet};
   }
   void TearDown() override {
-    dflRegistry = {RegOpenKeyExA, RegDeleteKeyA, RegDeleteValueA};
-    refusedOpen = refusedDelete = nullptr;
+    dflRegistry = {RegOpenKeyExA};
+    regHoldApi = kRegHoldPlatform;
+    refusedOpen = nullptr;
+    refusedDelete = refusedCreate = refusedSet = vanishing = guarded = nullptr;
     deletesBeforeRefusal = -1;
   }
 };
+
+// Creates a key below the uninstall key with the given options and security descriptor (SDDL).
+void CreateKey(const std::wstring& relative, DWORD options, const wchar_t* sddl = nullptr) {
+  SECURITY_ATTRIBUTES security = {sizeof security, nullptr, FALSE};
+  if (sddl)
+    ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(
+        sddl, SDDL_REVISION_1, &security.lpSecurityDescriptor, nullptr));
+  HKEY key = nullptr;
+  const std::wstring path = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + relative;
+  ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, options,
+                                           KEY_ALL_ACCESS, sddl ? &security : nullptr, &key, nullptr));
+  RegCloseKey(key);
+  if (security.lpSecurityDescriptor) LocalFree(security.lpSecurityDescriptor);
+}
 
 }  // namespace
 
@@ -102,9 +148,101 @@ TEST_F(DflRegistryTest, DeletionRefusedPartWayLeavesTheEntryAsItWas) {
     deletesBeforeRefusal = -1;
     EXPECT_TRUE(before == TakeRegistrySnapshot(HKEY_LOCAL_MACHINE, EntryPath("Partial"))) << refusedAt;
   }
-  refusedDelete = "Child B";  // a whole level of names refuses
+  refusedDelete = L"Child B";  // a whole level of names refuses
   EXPECT_FALSE(DFL_DeleteRegKey("Partial"));
   EXPECT_TRUE(before == TakeRegistrySnapshot(HKEY_LOCAL_MACHINE, EntryPath("Partial")));
   refusedDelete = nullptr;
   EXPECT_TRUE(DFL_DeleteRegKey("Partial"));
+}
+
+// A key whose access rules deny value writes and subkey creation (an installer's or a service's): its
+// deletion could not be undone, so nothing of the entry is deleted, and the key is named.
+TEST_F(DflRegistryTest, AKeyThatMayNotBeChangedLeavesTheWholeEntryUntouched) {
+  AddTree("Guarded", 1);
+  // Access rules that deny value writes and subkey creation; this Wine does not enforce a key's
+  // access rules for its owner, so the refusal they give on open is injected.
+  RegistrySandbox::SetValueAt(HKEY_LOCAL_MACHINE, EntryPath("Guarded\\Child A\\Locked"), {"V", "v"});
+  guarded = L"Locked";
+  const RegistrySnapshot before = TakeRegistrySnapshot(HKEY_LOCAL_MACHINE, EntryPath("Guarded"));
+  const DflResult result = DFL_DeleteEntry("Guarded");
+  EXPECT_EQ(DflOutcome::kNotDeleted, result.outcome);
+  EXPECT_EQ("Guarded\\Child A\\Locked", result.refusedKey);
+  EXPECT_TRUE(before == TakeRegistrySnapshot(HKEY_LOCAL_MACHINE, EntryPath("Guarded"))) << "nothing deleted";
+}
+
+// Refusals in the undo as well: what cannot be put back is named, and everything else, before and
+// after it, is put back all the same.
+TEST_F(DflRegistryTest, UndoCarriesOnPastWhatItCannotPutBackAndNamesIt) {
+  sandbox.AddEntry({"Hold", {{"DisplayName", "Held App"}, {"UninstallString", "u.exe"}}});
+  for (const char* sub : {"First", "Second", "Third"})
+    RegistrySandbox::SetValueAt(HKEY_LOCAL_MACHINE, EntryPath(std::string("Hold\\") + sub), {"V", sub});
+  refusedDelete = L"Hold";  // the entry's own key, after everything below it is gone
+  refusedCreate = L"Second";
+  refusedSet = L"DisplayName";
+  const DflResult result = DFL_DeleteEntry("Hold");
+  EXPECT_EQ(DflOutcome::kPartlyLost, result.outcome);
+  EXPECT_EQ((std::vector<std::string>{"Hold : DisplayName", "Hold\\Second"}), result.notPutBack);
+  const RegistrySnapshot after = TakeRegistrySnapshot(HKEY_LOCAL_MACHINE, EntryPath("Hold"));
+  EXPECT_EQ(0u, after.values.count("DisplayName"));
+  EXPECT_EQ(1u, after.values.count("UninstallString"));
+  EXPECT_EQ(0u, after.keys.count("Second"));
+  EXPECT_EQ(1u, after.keys.count("First"));
+  ASSERT_EQ(1u, after.keys.count("Third"));
+  EXPECT_EQ(1u, after.keys.at("Third").values.count("V"));
+}
+
+// A volatile subkey with a volatile child: a child is put back below its volatile parent as volatile
+// (the platform refuses a lasting key there), and the undo goes on to everything after it.
+TEST_F(DflRegistryTest, VolatileKeysComeBackVolatile) {
+  AddTree("Fleeting", 0);
+  CreateKey(L"Fleeting\\Session", REG_OPTION_VOLATILE);
+  CreateKey(L"Fleeting\\Session\\Token", REG_OPTION_VOLATILE);
+  RegistrySandbox::SetValueAt(HKEY_LOCAL_MACHINE, EntryPath("Fleeting\\Session\\Token"), {"T", "1"});
+  RegistrySandbox::SetValueAt(HKEY_LOCAL_MACHINE, EntryPath("Fleeting\\Zed"), {"Z", "z"});
+  const RegistrySnapshot before = TakeRegistrySnapshot(HKEY_LOCAL_MACHINE, EntryPath("Fleeting"));
+  for (const wchar_t* refused : {L"Session", L"Fleeting"}) {
+    refusedDelete = refused;
+    const DflResult result = DFL_DeleteEntry("Fleeting");
+    EXPECT_EQ(DflOutcome::kPutBack, result.outcome);
+    EXPECT_TRUE(before == TakeRegistrySnapshot(HKEY_LOCAL_MACHINE, EntryPath("Fleeting")));
+  }
+  refusedDelete = nullptr;
+  EXPECT_EQ(DflOutcome::kDeleted, DFL_DeleteEntry("Fleeting").outcome);
+  EXPECT_FALSE(RegistrySandbox::KeyExists(HKEY_LOCAL_MACHINE, EntryPath("Fleeting")));
+}
+
+// Removed by someone else (its own uninstaller) between the hold and the delete: that is success, and
+// nothing is recreated.
+TEST_F(DflRegistryTest, AnEntryRemovedMeanwhileIsGoneAndNotRecreated) {
+  AddTree("Vanishing", 1);
+  vanishing = L"Vanishing";
+  EXPECT_EQ(DflOutcome::kAlreadyGone, DFL_DeleteEntry("Vanishing").outcome);
+  EXPECT_FALSE(RegistrySandbox::KeyExists(HKEY_LOCAL_MACHINE, EntryPath("Vanishing")));
+  EXPECT_EQ(DflOutcome::kAlreadyGone, DFL_DeleteEntry("Vanishing").outcome);
+}
+
+// Names and text the code page cannot carry (a lone surrogate) come back exactly.
+TEST_F(DflRegistryTest, UndoPutsBackWideNamesAndBytesExactly) {
+  sandbox.AddEntry({"Wide", {{"DisplayName", "Wide App"}}});
+  HKEY entry = nullptr;
+  ASSERT_EQ(ERROR_SUCCESS,
+            RegOpenKeyExA(HKEY_LOCAL_MACHINE, EntryPath("Wide").c_str(), 0, KEY_ALL_ACCESS, &entry));
+  const wchar_t lone[] = {L'x', 0xD800, L'y', 0};
+  ASSERT_EQ(ERROR_SUCCESS,
+            RegSetValueExW(entry, lone, 0, REG_SZ, reinterpret_cast<const BYTE*>(lone), sizeof lone));
+  RegCloseKey(entry);
+  CreateKey(std::wstring(L"Wide\\") + lone, REG_OPTION_NON_VOLATILE);
+  refusedDelete = L"Wide";
+  EXPECT_EQ(DflOutcome::kPutBack, DFL_DeleteEntry("Wide").outcome);
+  ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_LOCAL_MACHINE, EntryPath("Wide").c_str(), 0, KEY_READ, &entry));
+  wchar_t data[8] = {};
+  DWORD size = sizeof data, type = 0;
+  EXPECT_EQ(ERROR_SUCCESS,
+            RegQueryValueExW(entry, lone, nullptr, &type, reinterpret_cast<BYTE*>(data), &size));
+  EXPECT_EQ(sizeof lone, size);
+  EXPECT_EQ(0, std::memcmp(lone, data, sizeof lone));
+  HKEY sub = nullptr;
+  EXPECT_EQ(ERROR_SUCCESS, RegOpenKeyExW(entry, lone, 0, KEY_READ, &sub));
+  if (sub) RegCloseKey(sub);
+  RegCloseKey(entry);
 }

@@ -138,6 +138,28 @@ TEST_F(DragAndUninstallTest, MatchingShortcutSelectsItsEntryAndOpensTheWizardOnI
   EXPECT_TRUE(seen.visible) << "scrolled into view";
 }
 
+// C:\Users\Zoë\Desktop\Café.lnk on the command line without quotes: accented letters are letters,
+// not blanks that cut the path, and the program they name is found.
+TEST_F(DragAndUninstallTest, UnquotedShortcutPathWithAccentedLettersIsFound) {
+  const std::string cafeDir = files.path() + "\\Caf\xc3\xa9";
+  const std::string cafe = files.Touch("Caf\xc3\xa9\\caf\xc3\xa9.exe");
+  sandbox.AddEntry({"CafeKey",
+                    {{"DisplayName", "Caf\xc3\xa9 Editor"},
+                     {"UninstallString", "\"" + cafeDir + "\\uninst.exe\""},
+                     {"InstallLocation", cafeDir}}});
+  files.Touch("Zo\xc3\xab\\Desktop\\desktop.ini");
+  const std::string link = files.File("Zo\xc3\xab\\Desktop\\Caf\xc3\xa9.lnk");
+  ASSERT_EQ(std::string::npos, link.find(' ')) << "the scratch folder's path must hold no blank";
+  ASSERT_TRUE(WriteShortcut(link, cafe));
+  DialogDriver driver;
+  const Expectation& wizard =
+      driver.Expect("Uninstall Program")
+          .Check([](DialogView& d) { EXPECT_EQ("Caf\xc3\xa9 Editor", d.Text(IDC_PROGRAM_NAME)); })
+          .Press(IDCANCEL);
+  Run(link, {&wizard});
+  EXPECT_TRUE(driver.AllAnswered());
+}
+
 TEST_F(DragAndUninstallTest, ShortcutMatchingNothingSaysSoOnceWithTheNameCutAtItsFirstDot) {
   const std::string link = files.File("Foo 1.5 Setup.lnk");
   ASSERT_TRUE(WriteShortcut(link, files.Touch("Elsewhere\\setup.exe")));

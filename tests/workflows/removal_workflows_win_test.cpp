@@ -1,6 +1,7 @@
 // The uninstall wizard and delete-from-list, end to end through the real shell: commands, the list,
 // the registry, backups and every dialog, answered through the dialog driver.
 #include <windows.h>
+#include <shlwapi.h>
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include "tests/support/dialog_driver_win.h"
 #include "tests/support/gui_fixture_win.h"
 #include "workflows/delete_from_list_win.h"
+#include "catalogue/registry_hold_win.h"
 #include "workflows/dfl_registry_win.h"
 #include "workflows/uninstall_wizard_win.h"
 
@@ -24,10 +26,10 @@ constexpr const char* kUninstallCaption = "Uninstall Program";
 constexpr const char* kRunningCaption = "Uninstall Process in Progress";
 constexpr const char* kFinishedCaption = "Uninstall Process Finished";
 
-LONG WINAPI RefuseDelete(HKEY, LPCSTR) { return ERROR_ACCESS_DENIED; }
+LONG WINAPI RefuseDelete(HKEY, LPCWSTR) { return ERROR_ACCESS_DENIED; }
 // Refuses only the entry's own key, after everything below it was deleted.
-LONG WINAPI RefuseDeletingNested(HKEY parent, LPCSTR name) {
-  return lstrcmpA(name, "Nested") == 0 ? ERROR_ACCESS_DENIED : RegDeleteKeyA(parent, name);
+LONG WINAPI RefuseDeletingNested(HKEY parent, LPCWSTR name) {
+  return lstrcmpW(name, L"Nested") == 0 ? ERROR_ACCESS_DENIED : RegDeleteKeyW(parent, name);
 }
 
 class RemovalTest : public GuiFixture {
@@ -48,7 +50,7 @@ class RemovalTest : public GuiFixture {
   void TearDown() override {
     GuiFixture::TearDown();
     Backup_SetDirectoryForTests(nullptr);
-    dflRegistry = {RegOpenKeyExA, RegDeleteKeyA, RegDeleteValueA};
+    regHoldApi = kRegHoldPlatform;
     bCreateBackup = 0;
     cmd_bCreateBackup = 0;
   }
@@ -175,7 +177,7 @@ TEST_F(RemovalTest, FailedBackupAsksAndNoKeepsEverything) {
 }
 
 TEST_F(RemovalTest, DeletionThatFailsIsReportedAndItemStays) {
-  dflRegistry.deleteKey = RefuseDelete;
+  regHoldApi.deleteKey = RefuseDelete;
   Select("Keeper");
   DialogDriver driver;
   driver.Expect("Uninstall Application").Press(IDCANCEL);
@@ -188,7 +190,7 @@ TEST_F(RemovalTest, DeletionThatFailsIsReportedAndItemStays) {
 }
 
 TEST_F(RemovalTest, DeletionRefusedAtTheEntrysOwnKeyPutsEverythingBack) {
-  dflRegistry.deleteKey = RefuseDeletingNested;
+  regHoldApi.deleteKey = RefuseDeletingNested;
   Select("Nested App");
   DialogDriver driver;
   driver.Expect("Uninstall Application").Press(IDCANCEL);
@@ -281,7 +283,7 @@ TEST_F(RemovalTest, WizardOffersRemovalOfLeftoverWithRememberedBackupBox) {
 }
 
 TEST_F(RemovalTest, WizardRemovalThatFailsIsReportedAndItemStays) {
-  dflRegistry.deleteKey = RefuseDelete;
+  regHoldApi.deleteKey = RefuseDelete;
   Select("Leftover App");
   DialogDriver driver;
   driver.Expect(kUninstallCaption).Press(IDOK);
@@ -292,6 +294,27 @@ TEST_F(RemovalTest, WizardRemovalThatFailsIsReportedAndItemStays) {
   EXPECT_TRUE(driver.AllAnswered());
   EXPECT_TRUE(Listed("Leftover App"));
   EXPECT_TRUE(Registered("Leftover"));
+}
+
+// The program's own uninstaller removed the entry while the wizard's last page waited: "Remove" then
+// succeeds without a backup question or an error, and nothing is recreated.
+TEST_F(RemovalTest, WizardRemovalOfAnEntryGoneMeanwhileSucceedsQuietly) {
+  Select("Leftover App");
+  DialogDriver driver;  // any other dialog is a failure
+  driver.Expect(kUninstallCaption).Press(IDOK);
+  driver.Expect(kRunningCaption).Press(IDOK);
+  driver.Expect(kFinishedCaption)
+      .SetCheck(IDC_CREATE_BACKUP, true)
+      .Check([](DialogView&) {
+        SHDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(kUninstallKeyPath) + "\\Leftover").c_str());
+      })
+      .Press(IDOK);
+  gui::SendCommand(CMD_UNINSTALL_APPLICATION);
+  EXPECT_TRUE(driver.AllAnswered());
+  EXPECT_EQ(0, driver.UnexpectedCount()) << "no backup question, no error";
+  EXPECT_FALSE(Listed("Leftover App"));
+  EXPECT_FALSE(Registered("Leftover"));
+  EXPECT_EQ(0, BackupCount());
 }
 
 TEST_F(RemovalTest, WizardBackupFailureAnsweredNoClosesPageAndKeepsEntry) {

@@ -25,6 +25,10 @@ TEST(ShortcutName, FindsTheFirstTokenWithTheShortcutExtension) {
       {"\"C:\\My Links\\Foo Editor.lnk\"", "C:\\My Links\\Foo Editor.lnk"},
       {"C:\\Links\\Foo.lnk", "C:\\Links\\Foo.lnk"},
       {"C:\\My Tools\\Tool.lnk", "Tools\\Tool.lnk"},  // unquoted blanks cut it into words
+      // Letters outside ASCII are no blanks, in UTF-8 or in a single-byte code page.
+      {"C:\\Users\\Zo\xc3\xab\\Desktop\\Caf\xc3\xa9.lnk", "C:\\Users\\Zo\xc3\xab\\Desktop\\Caf\xc3\xa9.lnk"},
+      {"C:\\Users\\Zo\xeb\\Desktop\\Caf\xe9.lnk", "C:\\Users\\Zo\xeb\\Desktop\\Caf\xe9.lnk"},
+      {"\xe6\x97\xa5\xe6\x9c\xac.lnk", "\xe6\x97\xa5\xe6\x9c\xac.lnk"},
       {"a.txt b.lnk c.lnk", "b.lnk"},
       {"/x \"C:\\A\\first.LNK\" second.lnk", "C:\\A\\first.LNK"},
       {"C:\\Links\\Foo.LnK", "C:\\Links\\Foo.LnK"},

@@ -1,0 +1,33 @@
+// The program's 8-bit text against the rest of Windows. The application manifest makes UTF-8 the
+// process code page where Windows honours it (version 1903 on, Wine 8), so every 8-bit text carries
+// any script; on an older Windows it is the machine's ANSI code page, and the same code runs there.
+// What needs another code page goes through here: files made in the machine's own ANSI code page
+// (old backups), text drawn through GDI, which follows the machine's code page rather than the
+// process's, and case folding in every script, which is the platform's job.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+
+// True when the process's 8-bit text is UTF-8.
+bool Text_ProcessIsUtf8();
+// The ANSI code page of the machine's locale (1252 on a Western machine, 1251 on a Cyrillic one), which
+// the process's own code page hides under the manifest.
+UINT Text_SystemAnsiCodePage();
+
+// Text in code page `codePage` (CP_ACP: the process's) as UTF-16. False when it holds bytes that are
+// no text in that code page (checked for UTF-8); out is then untouched.
+bool Text_ToWide(std::string_view text, UINT codePage, std::wstring* out);
+// UTF-16 text in code page `codePage`. False when a character has no place there.
+bool Text_FromWide(std::wstring_view wide, UINT codePage, std::string* out);
+// The same text in another code page; false when it cannot be carried over whole.
+bool Text_Convert(std::string_view text, UINT from, UINT to, std::string* out);
+
+// The process's text as UTF-16 for a wide call, bytes that are no text in its code page replaced.
+std::wstring Text_Wide(const char* text);
+
+// Whether `text` occurs in `haystack` whatever the case of its letters, in any script ("фото" finds
+// "Фото Studio"). Absent texts contain nothing.
+bool Text_ContainsNoCase(const char* haystack, const char* text);
