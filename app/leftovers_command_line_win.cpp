@@ -11,7 +11,6 @@
 #include "backup/leftover_set_win.h"
 #include "catalogue/uninstall_list_win.h"
 #include "app/report_command_line_win.h"
-#include "app/test_registry_hook_win.h"
 #include "workflows/leftover_scan_win.h"
 
 namespace {
@@ -28,10 +27,11 @@ std::string Variable(const char* name) {
   return length > 0 && length < sizeof value ? std::string(value) : std::string();
 }
 
-// A scratch backups folder for test copies (see kTestBackupsVariable).
-void ApplyTestBackups() {
+}  // namespace
+
+void LeftoversCommandLine_ApplyTestBackups() {
   const std::string folder = Variable(kTestBackupsVariable);
-  if (folder.empty() || Variable(kTestRegistryVariable).empty()) return;
+  if (folder.empty()) return;
   char temp[MAX_PATH * 2] = "";
   const DWORD length = GetTempPathA(sizeof temp, temp);
   if (length == 0 || length >= sizeof temp) return;
@@ -42,6 +42,8 @@ void ApplyTestBackups() {
       folder.find("..") == std::string::npos)
     Backup_SetDirectoryForTests(folder.c_str());
 }
+
+namespace {
 
 int Run(const LeftoversCommand& command) {
   if (!UninstallList_RefreshItems()) {
@@ -89,7 +91,6 @@ int LeftoversCommandLine_Run(const char* commandLine) {
     Error(command.error, true);
     return kLeftoversExitBadCommandLine;
   }
-  ApplyTestBackups();
   const int code = Run(command);
   UninstallList_Clear();
   return code;

@@ -7,6 +7,8 @@
 bool LeftoversCommandLine_Is(const char* commandLine);
 int LeftoversCommandLine_Run(const char* commandLine);
 
-// Test copies of the program keep their leftover sets in a scratch folder: this variable names it,
-// honoured only while the test registry is in use and only for a folder below the temporary folder.
+// The test copy of the program (ReverezavivTest.exe) keeps its leftover sets in a scratch folder:
+// this variable names it, taken only for a folder below the temporary folder, and only by the test
+// copy, which calls LeftoversCommandLine_ApplyTestBackups once its test registry is in place.
 constexpr char kTestBackupsVariable[] = "REVEREZAVIV_TEST_BACKUPS";
+void LeftoversCommandLine_ApplyTestBackups();

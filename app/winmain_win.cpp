@@ -1,5 +1,5 @@
-// The program's entry point: keeps the module instance, then either writes the report a command line
-// asks for (report_command_line_win.h) or runs the main window.
+// The program's entry point: keeps the module instance, then either runs what a command line asks for
+// (a report, report_command_line_win.h; leftovers, leftovers_command_line_win.h) or the main window.
 #include <windows.h>
 
 #include "app/leftovers_command_line_win.h"
@@ -15,7 +15,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
 #ifdef REVEREZAVIV_TEST_REGISTRY_HOOK
   // Only in the test copy (ReverezavivTest.exe). A test hook that names no scratch tree must not fall
   // back to the machine's registry.
-  if (TestRegistryHook_Apply() == TestRegistryHook::Refused) return kReportExitFailed;
+  const TestRegistryHook hook = TestRegistryHook_Apply();
+  if (hook == TestRegistryHook::Refused) return kReportExitFailed;
+  if (hook == TestRegistryHook::Remapped) LeftoversCommandLine_ApplyTestBackups();
 #endif
   if (ReportCommandLine_Is(commandLine)) return ReportCommandLine_Run(commandLine);
   if (LeftoversCommandLine_Is(commandLine)) return LeftoversCommandLine_Run(commandLine);
