@@ -19,8 +19,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
   if (hook == TestRegistryHook::Refused) return kReportExitFailed;
   if (hook == TestRegistryHook::Remapped) LeftoversCommandLine_ApplyTestBackups();
 #endif
-  if (ReportCommandLine_Is(commandLine)) return ReportCommandLine_Run(commandLine);
+  // Before the reports, which take every other command line that starts with a switch.
   if (LeftoversCommandLine_Is(commandLine)) return LeftoversCommandLine_Run(commandLine);
+  if (ReportCommandLine_Is(commandLine)) return ReportCommandLine_Run(commandLine);
   GUI_Run(showCommand, commandLine);
   return 0;
 }
