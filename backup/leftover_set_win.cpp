@@ -19,6 +19,9 @@
 namespace {
 
 std::set<std::string> linksForTests;  // folded paths
+
+constexpr int kMoveAttempts = 8;
+constexpr DWORD kMoveRetryMs = 60;
 bool crossVolumeForTests = false;
 
 std::string Folded(std::string text) {
@@ -165,8 +168,17 @@ bool CopyTree(const std::string& from, const std::string& to, std::string* why) 
 // delete. A source that cannot be deleted whole after a copy keeps what it still had and gets back
 // what went.
 bool MoveItem(const std::string& from, const std::string& to, std::string* why) {
-  if (!crossVolumeForTests && MoveFileExA(from.c_str(), to.c_str(), 0)) return true;
-  const DWORD error = crossVolumeForTests ? ERROR_NOT_SAME_DEVICE : GetLastError();
+  DWORD error = ERROR_NOT_SAME_DEVICE;
+  // Another program holding a file open for a moment (the shell noting a change, a search indexer, a
+  // virus scanner) makes a rename fail now and succeed a little later.
+  for (int attempt = 0; !crossVolumeForTests; ++attempt) {
+    if (MoveFileExA(from.c_str(), to.c_str(), 0)) return true;
+    error = GetLastError();
+    if ((error != ERROR_SHARING_VIOLATION && error != ERROR_LOCK_VIOLATION && error != ERROR_ACCESS_DENIED) ||
+        attempt == kMoveAttempts - 1)
+      break;
+    Sleep(kMoveRetryMs);
+  }
   if (error != ERROR_NOT_SAME_DEVICE) {
     *why = SystemMessage(error);
     return false;
