@@ -333,9 +333,10 @@ const std::vector<Program> kCatalogue = {
     {"Publisher", "Αστερίας Λογισμικό"},
     {"InstallLocation", "{dir}"}}},
 
-  // An emoji: four bytes in UTF-8, two units in UTF-16.
+  // An emoji (three bytes in UTF-8). One beyond the Basic Multilingual Plane, a surrogate pair in UTF-16,
+  // Wine's GDI draws as two boxes whatever the fonts, so the demo shows the stopwatch.
   {"PocketMetronome", "Tinywave\\Pocket Metronome", "nimbus.exe", "uninst.exe", nullptr, 320 * KB, nullptr,
-   {{"DisplayName", "Pocket Metronome 🎵 1.1"},
+   {{"DisplayName", "Pocket Metronome ⏱ 1.1"},
     {"UninstallString", "\"{dir}\\uninst.exe\""},
     {"DisplayIcon", "{dir}\\nimbus.exe,0"},
     {"DisplayVersion", "1.1"},

@@ -53,7 +53,7 @@ screenshot=$root/build/screenshot.png
 pristine_stamp=$pristine/.demo-pristine
 # What the pristine prefix was made with; another recipe or newly installed Wine fonts (which a prefix
 # takes in only when it is made) make it again.
-pristine_recipe="recipe 2, wine fonts $([ -f /usr/share/wine/fonts/marlett.ttf ] && echo yes || echo no)"
+pristine_recipe="recipe 3, wine fonts $([ -f /usr/share/wine/fonts/marlett.ttf ] && echo yes || echo no)"
 REG='C:\windows\system32\reg.exe'
 
 export WINEARCH=$demo_arch
@@ -94,6 +94,21 @@ build() {
   ./scripts/build.sh
 }
 
+# Wine's Tahoma (which MS Shell Dlg, the list's and the dialogs' face, stands for) has Latin, Cyrillic
+# and Arabic letters only. For other characters Wine looks in the faces it links Tahoma to, named MS UI
+# Gothic, SimSun, Gulim and PMingLiU in that order; none is on a Linux machine, so the demo's Greek and
+# Japanese names came out as boxes. Replacements give those names faces fontconfig has, one script
+# each in that order: DejaVu Sans (Greek), WenQuanYi Micro Hei (Japanese, Chinese, Korean), Symbola
+# (emoji, drawn in one colour). Links in the registry's FontLink\SystemLink do not last: Wine writes
+# its own list for Tahoma there whenever a process's code page differs from the last one's.
+link_fonts() {
+  local key='HKCU\Software\Wine\Fonts\Replacements'
+  wine "$REG" add "$key" /v 'MS UI Gothic' /d 'DejaVu Sans' /f
+  wine "$REG" add "$key" /v 'SimSun' /d 'WenQuanYi Micro Hei' /f
+  wine "$REG" add "$key" /v 'Gulim' /d 'Symbola' /f
+  wine "$REG" add "$key" /v 'PMingLiU' /d 'WenQuanYi Micro Hei' /f
+}
+
 # A fresh prefix (32-bit, or 64-bit with DEMO_ARCH=win64) with the demo's settings: virtual desktop,
 # no debugger on a crash, fonts.
 make_pristine() {
@@ -118,6 +133,7 @@ make_pristine() {
     wine "$REG" add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f
     wine "$REG" add 'HKCU\Software\Wine\Fonts\Replacements' /v 'Courier New' /d 'Liberation Mono' /f
     wine "$REG" add 'HKCU\Software\Wine\Fonts\Replacements' /v 'Arial' /d 'Liberation Sans' /f
+    link_fonts
     wine "$REG" add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f
     wine "$REG" add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f
     wineserver -k
@@ -238,8 +254,12 @@ if main_window_up; then
     for _ in $(seq 100); do shortcut_answer_up && break; sleep 0.1; done
     shortcut_answer_up || say "SHORTCUT=$SHORTCUT: neither the wizard nor the not-found message appeared"
   fi
-  # The screenshot shows the selected program's details in the task pane.
-  (cd "$state" && wine "$root/build/win/demo/bin/demo_show_page.exe" 813) </dev/null >>"$log" 2>&1
+  # The screenshot shows a program's details in the task pane: the selected one, or without a
+  # shortcut the one named in Cyrillic, next to last. Wine's rich edit draws with the pane's own face
+  # alone (Tahoma, no font links), which has no Greek or Japanese letters.
+  page_args=(813)
+  [ -z "$shortcut" ] && page_args+=(1)
+  (cd "$state" && wine "$root/build/win/demo/bin/demo_show_page.exe" "${page_args[@]}") </dev/null >>"$log" 2>&1
   sleep 2  # let the list, its icons and the task pane finish painting
 else
   say "the main window did not appear; the screenshot shows what there was"
