@@ -112,8 +112,11 @@ echo "== a silent uninstall keeps the user's backups"
 install_silently
 mkdir -p "$install_dir/backups"
 printf 'backup bytes' >"$install_dir/backups/backup0000.bak"
+mkdir -p "$install_dir/backups/leftovers0000/files/0"
+printf 'a moved settings file' >"$install_dir/backups/leftovers0000/files/0/settings.ini"
 uninstall_silently
 check "the backup is kept" test -f "$install_dir/backups/backup0000.bak"
+check "the leftover set is kept" test -f "$install_dir/backups/leftovers0000/files/0/settings.ini"
 check "the program is gone" not test -e "$install_dir/Reverezaviv.exe"
 check "the uninstaller is gone" not test -e "$install_dir/uninstall.exe"
 check "no uninstall entry left" not entry_exists
