@@ -38,6 +38,8 @@ InstallDirRegKey HKLM "${UNINSTALL_KEY}" "InstallLocation"
 ; Writing the machine's uninstall key and Program Files needs administrator rights.
 RequestExecutionLevel admin
 SetCompressor /SOLID lzma
+; After the compressor: its function is code.
+!include "${__FILEDIR__}\remove_tree.nsh"
 BrandingText "${PRODUCT_NAME}"
 
 VIProductVersion "${PRODUCT_VERSION}"
@@ -120,7 +122,9 @@ Section "Uninstall"
     FindFirst $0 $1 "$INSTDIR\backups\leftovers*"
     leftover_sets:
       StrCmp $1 "" leftover_sets_done
-      RMDir /r "$INSTDIR\backups\$1"
+      ; Never RMDir /r: a set may hold a link, and only the link goes, not what it points to.
+      Push "$INSTDIR\backups\$1"
+      Call un.RemoveTreeNoLinks
       FindNext $0 $1
       Goto leftover_sets
     leftover_sets_done:
