@@ -25,6 +25,7 @@ constexpr CommandDescription kDescriptions[] = {
     {818, "Small Icon List", DescriptionCondition::kAlways},
     {819, "Add Program to List", DescriptionCondition::kAlways},
     {820, "Edit Program from List", DescriptionCondition::kAlways},
+    {821, "Find Leftovers of Application", DescriptionCondition::kSelection},
 };
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "taskpane/support_links_win.h"
 #include "taskpane/taskpane_win.h"
 #include "workflows/delete_from_list_win.h"
+#include "workflows/leftovers_dialog_win.h"
 #include "workflows/uninstall_wizard_win.h"
 
 namespace {
@@ -49,6 +50,7 @@ constexpr Command kCommands[] = {
     {CMD_SMALL_ICONS, [] { UninstallList_SetStyle(LVS_LIST); }},
     {CMD_NEW_UNINSTALL_ENTRY, [] { GUI_NewUninstallEntry(hWndMain); }},
     {CMD_EDIT_UNINSTALL_ENTRY, [] { GUI_EditUninstallEntry(hWndMain); }},
+    {CMD_FIND_LEFTOVERS, [] { GUI_FindLeftovers(hWndMain); }},
 };
 
 // Whether the selected program has a help link, support page or readme (as the support links kept
@@ -89,7 +91,8 @@ void Context_SelectionChanged() {
   DetailsPanel_SelectionChanged();
   SupportLinks_SelectionChanged();
   const bool selected = nCurrentSelection != -1;
-  for (unsigned id : {CMD_UNINSTALL_APPLICATION, CMD_DELETE_FROM_LIST}) {
+  // 821 has no toolbar button; the toolbar ignores an id it does not hold.
+  for (unsigned id : {CMD_UNINSTALL_APPLICATION, CMD_DELETE_FROM_LIST, CMD_FIND_LEFTOVERS}) {
     Selection_EnableCommand(id, selected);
   }
 }

@@ -1,6 +1,7 @@
 #include "app/removal_command_line.h"
 
 #include "catalogue/text_rules.h"
+#include "app/leftovers_command_line.h"
 #include "app/report_command_line.h"
 
 namespace {
@@ -175,7 +176,8 @@ RemovalCommand ParseRemovalCommandLine(std::string_view commandLine) {
 }
 
 const std::string& CommandLineUsage() {
-  static const std::string usage = std::string(ReportCommandUsage()) + "\r\n" + RemovalCommandUsage();
+  static const std::string usage =
+      std::string(ReportCommandUsage()) + "\r\n" + LeftoversUsage() + "\r\n" + RemovalCommandUsage();
   return usage;
 }
 
@@ -191,6 +193,7 @@ const char* RemovalCommandUsage() {
          "  /quiet      runs the entry's QuietUninstallString, or MsiExec.exe /X{code} /qn for a\r\n"
          "              Windows Installer entry; an entry with neither is reported, not run\r\n"
          "  /leftovers  removes the checked leftovers of each removed program into a leftover set\r\n"
+         "              (when that fails, all of it is put back and the exit code is 4)\r\n"
          "  /timeout    how long to wait for each uninstaller and what it starts (30 minutes);\r\n"
          "              nothing is ever killed: at the limit the entry counts as failed\r\n"
          "  /log        a copy of the journal (uninstall-journal.txt in the backups folder)\r\n"

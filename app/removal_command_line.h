@@ -59,5 +59,5 @@ RemovalCommand ParseRemovalCommandLine(std::string_view commandLine);
 // The usage text of these verbs, lines ended by CR LF.
 const char* RemovalCommandUsage();
 
-// The help of every command line, reports and removal: what /? shows.
+// The help of every command line, reports, leftovers and removal: what /? shows.
 const std::string& CommandLineUsage();

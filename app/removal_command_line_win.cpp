@@ -14,10 +14,12 @@
 #include "app/restore_command_win.h"
 #include "app/uninstall_plan.h"
 #include "backup/backup_file_win.h"
+#include "backup/leftover_set_win.h"
 #include "catalogue/registry_win.h"
 #include "catalogue/uninstall_list_win.h"
 #include "catalogue/uninstall_source_win.h"
 #include "shell/launch_wait_win.h"
+#include "workflows/leftover_scan_win.h"
 
 namespace {
 
@@ -118,6 +120,32 @@ bool StillListed(const Target& target, bool* listRead) {
   return EntryArgument_Find(byKey, target.label).match == EntryMatch::Found;
 }
 
+// Removes the checked leftovers of a removed program into a leftover set, as the leftovers dialog's
+// Remove does; *note says what became of them. False when they could not be removed (what was moved
+// is back then).
+bool RemoveLeftovers(const LeftoverProgram& program, std::string* note) {
+  std::vector<LeftoverItem> items;
+  if (!LeftoverScan_Find(program, &items)) {
+    *note = "the leftovers search did not finish";
+    return false;
+  }
+  std::vector<LeftoverItem> checked;
+  for (const LeftoverItem& item : items)
+    if (item.checked) checked.push_back(item);
+  if (checked.empty()) {
+    *note = "no leftovers";
+    return true;
+  }
+  std::string folder, report;
+  if (!LeftoverSet_Create(program.displayName, checked, &folder, &report)) {
+    *note = "leftovers not removed (what was moved is back): " + report;
+    return false;
+  }
+  *note = std::to_string(checked.size()) + (checked.size() == 1 ? " leftover" : " leftovers") +
+          " moved into \"" + folder + "\"";
+  return true;
+}
+
 unsigned long TimeoutMilliseconds(double minutes) {
   const double ms = minutes * 60000.0;
   return ms >= 4294967294.0 ? 4294967294UL : static_cast<unsigned long>(ms + 0.5);
@@ -180,6 +208,9 @@ class UninstallRun {
       return Report(command_.quiet ? UninstallResult::NoQuietWay : UninstallResult::Failed, text, "uninstall",
                     target.label + ": " + chosen.reason, exitCode);
 
+    // What the leftovers search needs comes from the entry as it was before its uninstaller ran.
+    LeftoverProgram program;
+    if (command_.leftovers) program = LeftoverScan_Capture(*lookup.item);
     if (!journal_.Write(text, "uninstall", "start " + target.label + ": " + chosen.command)) return false;
     const LaunchWaitResult launched =
         LaunchAndWait(chosen.command, TimeoutMilliseconds(command_.timeoutMinutes));
@@ -198,13 +229,27 @@ class UninstallRun {
       outcome.result = UninstallResult::Failed;
       outcome.detail = "the list could not be read afterwards to check the entry";
     }
-    return Report(outcome.result, text, "uninstall", outcome.detail, exitCode);
+    if (!command_.leftovers || outcome.result != UninstallResult::Removed)
+      return Report(outcome.result, text, "uninstall", outcome.detail, exitCode);
+    if (!journal_.Write(text, "uninstall", "removed: " + outcome.detail) ||
+        !journal_.Write(text, "leftovers", "start"))
+      return false;
+    std::string note;
+    const bool leftoversRemoved = RemoveLeftovers(program, &note);
+    if (!Report(outcome.result, text, "leftovers", (leftoversRemoved ? "removed: " : "failed: ") + note,
+                exitCode, outcome.detail + "; " + note))
+      return false;
+    // The program is gone, but what it left could not be taken: the batch did not do all it was asked.
+    if (!leftoversRemoved) *exitCode = kUninstallExitNotRemoved;
+    return true;
   }
 
+  // The output line (with outputDetail when given) and the journal's line after the step.
   bool Report(UninstallResult result, const std::string& text, const std::string& step,
-              const std::string& detail, int* exitCode) {
+              const std::string& detail, int* exitCode, const std::string& outputDetail = std::string()) {
     *exitCode = UninstallResultExitCode(result);
-    ConsoleMessages_Out(UninstallOutputLine(result, text, detail));
+    ConsoleMessages_Out(UninstallOutputLine(result, text, outputDetail.empty() ? detail : outputDetail));
+    if (step == "leftovers") return journal_.Write(text, step, detail);
     return journal_.Write(text, step, std::string(UninstallResultName(result)) + ": " + detail);
   }
 

@@ -71,6 +71,10 @@ int WriteReport(const ReportCommand& command) {
 
 }  // namespace
 
+bool ReportCommandLine_Write(unsigned long standardHandle, const std::string& text) {
+  return WriteMessage(standardHandle, text);
+}
+
 bool ReportCommandLine_WriteText(HANDLE output, const std::string& text) {
   DWORD mode = 0;
   if (!text.empty() && GetConsoleMode(output, &mode)) {

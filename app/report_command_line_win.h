@@ -23,3 +23,7 @@ int ReportCommandLine_Run(const char* commandLine);
 
 // Writes text (in the process's code page) to output: wide to a console, bytes to anything else.
 bool ReportCommandLine_WriteText(HANDLE output, const std::string& text);
+
+// Writes text where the messages go (STD_OUTPUT_HANDLE or STD_ERROR_HANDLE, as above); false when
+// there is nowhere. Shared by the other command-line verbs.
+bool ReportCommandLine_Write(unsigned long standardHandle, const std::string& text);

@@ -9,6 +9,7 @@
 #include "app/removal_command_line.h"
 #include "backup/backup_file_win.h"
 #include "backup/backup_format.h"
+#include "backup/leftover_set_win.h"
 #include "catalogue/registry_hold_win.h"
 #include "catalogue/uninstall_source_win.h"
 
@@ -103,6 +104,27 @@ std::vector<std::wstring> Undo(int source, const std::wstring& keyName, bool exi
   return failed;
 }
 
+// A leftover set goes back whole, as the backup manager restores it: what has reappeared since is
+// skipped and named, and stays in the set with whatever could not be put back.
+int RestoreLeftoverSet(const std::string& folder, std::string* message) {
+  std::string name;
+  if (!LeftoverSet_ReadName(folder.c_str(), &name)) {
+    *message = "\"" + folder + "\" is no leftover set.";
+    return kRestoreExitNoSuchBackup;
+  }
+  std::string report;
+  const bool restored = LeftoverSet_Restore(folder.c_str(), &report) != 0;
+  while (!report.empty() && (report.back() == '\n' || report.back() == '\r')) report.pop_back();
+  if (restored) {
+    *message = "Restored the leftovers of \"" + name + "\" from \"" + folder + "\"" +
+               (report.empty() ? "." : ":\r\n" + report);
+    return kRestoreExitRestored;
+  }
+  *message = "The leftovers of \"" + name + "\" could not all be restored; what was not stays in \"" +
+             folder + "\":\r\n" + report;
+  return kRestoreExitFailed;
+}
+
 }  // namespace
 
 int RestoreCommand_Run(const std::string& path, std::string* message) {
@@ -111,9 +133,10 @@ int RestoreCommand_Run(const std::string& path, std::string* message) {
     *message = "There is no backup \"" + path + "\".";
     return kRestoreExitNoSuchBackup;
   }
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return RestoreLeftoverSet(path, message);
   std::string bytes;
   BackupContents contents;
-  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) || !ReadFileBytes(path, &bytes) ||
+  if (!ReadFileBytes(path, &bytes) ||
       BackupFormat_Decode(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), &contents) !=
           BackupError::None) {
     *message = "\"" + path + "\" is no entry backup this program can read.";

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "backup/backup_format.h"
+#include "backup/leftover_set_win.h"
 #include "catalogue/registry_key_tree_win.h"
 #include "catalogue/registry_win.h"
 #include "catalogue/text_rules.h"
@@ -157,6 +158,9 @@ bool WriteSourceInfotag(HANDLE file, int source) {
 
 // The uninstall key a decoded backup belongs to; -1 for a key this program does not know.
 int SourceOf(const BackupContents& contents) {
+  // A key saved from a leftover set goes back where its set says, never into an uninstall key.
+  for (const BackupInfotag& tag : contents.infotags)
+    if (tag.name == kLeftoverKeyInfotag) return -1;
   for (const BackupInfotag& tag : contents.infotags) {
     if (tag.name != kSourceInfotagName) continue;
     const std::string text = tag.data.substr(0, tag.data.find('\0'));

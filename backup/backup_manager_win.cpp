@@ -13,6 +13,7 @@
 
 #include "backup/backup_file_win.h"
 #include "backup/backup_format.h"
+#include "backup/leftover_set_win.h"
 #include "catalogue/uninstall_list_win.h"
 #include "resources/resource.h"
 #include "shell/app_globals_win.h"
@@ -135,16 +136,42 @@ void Close(HWND dialog) {
   EndDialog(dialog, IDCANCEL);
 }
 
+// Leftover sets are folders among the backup files; each is one row.
+bool IsLeftoverSet(const char* path) {
+  const DWORD attributes = path ? GetFileAttributesA(path) : INVALID_FILE_ATTRIBUTES;
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 // Deletes the file and the row; a file that stays is reported and keeps its row, so the list never
 // shows a backup as gone while it is still on disk.
 void DeleteFileAndRow(HWND dialog, HWND list, int row) {
-  if (!DeleteFileA(RowPath(list, row))) {
+  const char* path = RowPath(list, row);
+  if (IsLeftoverSet(path) ? !LeftoverSet_Delete(path) : !DeleteFileA(path)) {
     MessageBoxA(dialog, "Failed to delete the backup file", "Error", MB_OK | MB_ICONERROR);
     return;
   }
   DeleteRow(list, row);
 }
 
+// A set is restored whole; what reappeared since stays in the set, and the row with it.
+void RestoreLeftoverSet(HWND dialog, HWND list, int row) {
+  const char* path = RowPath(list, row);
+  std::string report;
+  const int restored = LeftoverSet_Restore(path, &report);
+  if (!restored) {
+    MessageBoxA(dialog, ("Failed to restore the leftovers.\r\n\r\n" + report).c_str(), "Error",
+                MB_OK | MB_ICONERROR);
+    return;
+  }
+  if (GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES) {
+    DeleteRow(list, row);
+    MessageBoxA(dialog, "Restored successfuly.", "Restore Finished", MB_OK | MB_ICONINFORMATION);
+    return;
+  }
+  MessageBoxA(dialog,
+              ("Restored, except what exists again; it stays in the backup.\r\n\r\n" + report).c_str(),
+              "Restore Finished", MB_OK | MB_ICONINFORMATION);
+}
 void FillList(HWND list);
 
 }  // namespace
@@ -175,6 +202,10 @@ void FillList(HWND list) {
       if (path[0] && ReadListing(path, &name)) AddRow(list, path, name);
     } while (FindNextFileA(find, &found));
     FindClose(find);
+  }
+  for (const std::string& set : LeftoverSet_List()) {
+    std::string name;
+    if (LeftoverSet_ReadName(set.c_str(), &name)) AddRow(list, set.c_str(), name + " (leftovers)");
   }
   ListView_SortItems(list, BackupDlg_SortList, 0);
 }
@@ -223,9 +254,13 @@ void BackupDlg_DeleteBackup(HWND dialog) {
   HWND list = BackupList(dialog);
   const int row = SelectedRow(list);
   if (row < 0) return;
-  if (MessageBoxA(dialog, "Are you sure you want to delete selected backup file?", "Confirm Delete",
-                  kQuestion) != IDYES)
-    return;
+  // A leftover set holds the user's own files, moved off the disk: say so before they go for good.
+  const char* question =
+      IsLeftoverSet(RowPath(list, row))
+          ? "Are you sure you want to delete the selected leftovers? They hold files and settings "
+            "moved from your disk, which cannot be restored afterwards."
+          : "Are you sure you want to delete selected backup file?";
+  if (MessageBoxA(dialog, question, "Confirm Delete", kQuestion) != IDYES) return;
   DeleteFileAndRow(dialog, list, row);
 }
 
@@ -233,6 +268,10 @@ void BackupDlg_RestoreBackup(HWND dialog) {
   HWND list = BackupList(dialog);
   const int row = SelectedRow(list);
   if (row < 0) return;
+  if (IsLeftoverSet(RowPath(list, row))) {
+    RestoreLeftoverSet(dialog, list, row);
+    return;
+  }
   int restoredRow = row;
   if (!RestoreRow(dialog, list, &restoredRow)) return;
   if (MessageBoxA(dialog, "Restored successfuly. Delete backup file?", "Restore Finished", kQuestion) ==

@@ -212,6 +212,8 @@ DemoUninstallOptions DemoUninstall_ParseCommandLine(const char* commandLine) {
       options.place = DemoPlace::Machine64;
     } else if (StartsWithNoCase(w, "/quiet")) {
       options.quiet = true;
+    } else if (lstrcmpiA(w.c_str(), "/leavefiles") == 0) {
+      options.leaveFiles = true;
     } else if (!w.empty() && w[0] != '/') {
       options.logFile = w;
     }

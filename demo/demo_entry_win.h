@@ -52,13 +52,15 @@ bool DemoEntry_SameFolder(const std::string& a, const std::string& b);
 bool DemoEntry_Remove(const DemoEntry& entry, const std::string& uninstallerPath);
 
 // The demo uninstaller's command line:
-//   demo_uninstall.exe [/key=<KeyName>] [/user | /view64] [/quiet] [<installation log>]
+//   demo_uninstall.exe [/key=<KeyName>] [/user | /view64] [/quiet] [/leavefiles] [<installation log>]
 // /user and /view64 say where the /key= entry lives (the current user's key, the machine's 64-bit
-// view); without either it is the machine's key.
+// view); without either it is the machine's key. /leavefiles removes the entry alone, as careless
+// uninstallers do, leaving the program's folder, shortcuts and settings behind.
 struct DemoUninstallOptions {
   std::string keyName;
   DemoPlace place = DemoPlace::Machine;
   std::string logFile;
   bool quiet = false;
+  bool leaveFiles = false;
 };
 DemoUninstallOptions DemoUninstall_ParseCommandLine(const char* commandLine);

@@ -353,6 +353,18 @@ const std::vector<Program> kCatalogue = {
     {"Publisher", "Łódka Software"},
     {"InstallLocation", "{dir}"}},
    DemoPlace::User},
+
+  // Its uninstaller takes the entry and leaves the rest behind (see WriteLeftovers): a program to try
+  // the leftovers on. It shares the vendor folder with Aurora Sketchpad.
+  {"MarlinJournal", "Lumenfield Software\\Marlin Journal", "marlin.exe", "unins000.exe", nullptr, 3 * MB + 96 * KB,
+   "{dir}\\marlin.exe",
+   {{"DisplayName", "Marlin Journal"},
+    {"UninstallString", "\"{dir}\\unins000.exe\" /key=MarlinJournal /leavefiles"},
+    {"DisplayIcon", "{dir}\\marlin.exe,0"},
+    {"DisplayVersion", "1.4"},
+    {"Publisher", "Lumenfield Software"},
+    {"Comments", "A diary with tags and pictures. Its uninstaller leaves its folder, shortcut and settings."},
+    {"InstallLocation", "{dir}"}}},
 };
 // clang-format on
 
@@ -663,6 +675,29 @@ bool AssociateTextFiles() {
   return ok;
 }
 
+// What Marlin Journal's careless uninstaller leaves behind: its settings file, its Start menu folder and
+// its settings key.
+bool WriteLeftovers(const std::string& programFiles) {
+  const std::string folder = programFiles + "\\Lumenfield Software\\Marlin Journal";
+  bool ok = WriteTextFile(folder + "\\settings.ini", "[Journal]\r\nLastEntry=2006-05-14\r\nFont=Tahoma\r\n");
+  char programs[MAX_PATH] = {};
+  if (FAILED(SHGetFolderPathA(nullptr, CSIDL_COMMON_PROGRAMS | CSIDL_FLAG_CREATE, nullptr, 0, programs)))
+    return Fail("cannot find the common Start menu");
+  const std::string menu = std::string(programs) + "\\Marlin Journal";
+  const bool com = SUCCEEDED(CoInitialize(nullptr));
+  ok = MakeFolders(menu) && ok;
+  if (!WriteShortcut(menu + "\\Marlin Journal.lnk", folder + "\\marlin.exe", folder))
+    ok = Fail("cannot write the Marlin Journal shortcut");
+  if (com) CoUninitialize();
+  HKEY key;
+  if (RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Lumenfield Software\\Marlin Journal", 0, nullptr, 0,
+                      KEY_WRITE, nullptr, &key, nullptr) != ERROR_SUCCESS)
+    return Fail("cannot create the Marlin Journal settings key");
+  ok = SetValue(key, "LastJournal", REG_SZ, "My Journal") && ok;
+  RegCloseKey(key);
+  return ok;
+}
+
 }  // namespace
 
 int main() {
@@ -702,6 +737,7 @@ int main() {
   ok = WriteSettings() && ok;
   ok = WriteBackups(folders.machine + "\\Vemo Reverezaviv\\backups") && ok;
   ok = WriteShortcuts(folders.machine, windowsDir) && ok;
+  ok = WriteLeftovers(folders.machine) && ok;
   ok = AssociateTextFiles() && ok;
   std::printf(
       "demo_seed: %d programs in the machine's uninstall key, %d in its 64-bit view, %d in the user's%s\n",

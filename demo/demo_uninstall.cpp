@@ -1,7 +1,7 @@
 // The uninstaller of the demo catalogue's programs, copied into each program's folder (under various
 // names) so that a person trying the uninstall wizard meets a real uninstaller:
 //
-//   demo_uninstall.exe [/key=<KeyName>] [/user | /view64] [/quiet] [<installation log>]
+//   demo_uninstall.exe [/key=<KeyName>] [/user | /view64] [/quiet] [/leavefiles] [<installation log>]
 //
 // Without /key= it serves the entry whose install location is its own folder, wherever it is
 // registered; /key= names an entry of the machine's uninstall key, or with /user of the current
@@ -61,11 +61,12 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     return kDeclined;
   }
 
-  if (!DemoEntry_Remove(entry, self)) {
+  // With /leavefiles no file counts as the uninstaller's own folder's, so only the registry goes.
+  if (!DemoEntry_Remove(entry, options.leaveFiles ? std::string() : self)) {
     Say(options, caption, entry.displayName + " could not be removed completely.", MB_OK | MB_ICONWARNING);
     return kNotRemoved;
   }
-  if (DemoEntry_SameFolder(entry.installLocation, folder)) {
+  if (!options.leaveFiles && DemoEntry_SameFolder(entry.installLocation, folder)) {
     // The running uninstaller cannot delete itself; it and the emptied folder go at the next start.
     MoveFileExA(self.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
     MoveFileExA(folder.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);

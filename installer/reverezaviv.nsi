@@ -4,8 +4,9 @@
 ; help file in Program Files, adds Start menu shortcuts for the program and its help (for all users, as the
 ; program manages the whole machine), and registers the program's own uninstall entry, so
 ; the program lists itself. The uninstaller removes exactly what the installer put there; the backups
-; folder beside the program holds the user's backups of removed entries, so it is removed only when the
-; user says so (a silent uninstall keeps it).
+; folder beside the program holds the user's backups of removed entries and the leftover sets (files
+; and settings moved off the disk), so each is removed only when the user says so (a silent uninstall
+; keeps them).
 ;
 ; makensis -DBIN_DIR=<folder with Reverezaviv.exe, Reverezaviv.com and uninstaller.chm> -DOUT_FILE=<setup.exe> reverezaviv.nsi
 
@@ -40,6 +41,8 @@ InstallDirRegKey HKLM "${UNINSTALL_KEY}" "InstallLocation"
 ; Writing the machine's uninstall key and Program Files needs administrator rights.
 RequestExecutionLevel admin
 SetCompressor /SOLID lzma
+; After the compressor: its function is code.
+!include "${__FILEDIR__}\remove_tree.nsh"
 BrandingText "${PRODUCT_NAME}"
 
 VIProductVersion "${PRODUCT_VERSION}"
@@ -108,13 +111,32 @@ Section "Uninstall"
   Delete "$INSTDIR\${PRODUCT_CONSOLE}"
   Delete "$INSTDIR\${PRODUCT_HELP}"
   Delete "$INSTDIR\${UNINSTALLER}"
-  ${If} ${FileExists} "$INSTDIR\backups\*.*"
+  ; Backups of removed entries and leftover sets are the user's: each kind is asked about on its own,
+  ; and a silent uninstall keeps both.
+  ${If} ${FileExists} "$INSTDIR\backups\*.bak"
     MessageBox MB_YESNO|MB_ICONQUESTION|MB_DEFBUTTON2 \
         "Do you also want to remove the backups of removed uninstall entries in$\r$\n$INSTDIR\backups?" \
         /SD IDNO IDNO keep_backups
-    RMDir /r "$INSTDIR\backups"
+    Delete "$INSTDIR\backups\*.bak"
   keep_backups:
   ${EndIf}
+  ${If} ${FileExists} "$INSTDIR\backups\leftovers*.*"
+    MessageBox MB_YESNO|MB_ICONEXCLAMATION|MB_DEFBUTTON2 \
+        "Do you also want to remove the leftover sets in$\r$\n$INSTDIR\backups?$\r$\n$\r$\nThey hold your files and settings that were moved there when leftovers of uninstalled programs were removed; without them those cannot be restored." \
+        /SD IDNO IDNO keep_leftovers
+    FindFirst $0 $1 "$INSTDIR\backups\leftovers*"
+    leftover_sets:
+      StrCmp $1 "" leftover_sets_done
+      ; Never RMDir /r: a set may hold a link, and only the link goes, not what it points to.
+      Push "$INSTDIR\backups\$1"
+      Call un.RemoveTreeNoLinks
+      FindNext $0 $1
+      Goto leftover_sets
+    leftover_sets_done:
+    FindClose $0
+  keep_leftovers:
+  ${EndIf}
+  RMDir "$INSTDIR\backups"
   ; Only when empty: kept backups keep their folder.
   RMDir "$INSTDIR"
 

@@ -23,6 +23,7 @@
 #define CMD_SMALL_ICONS 818
 #define CMD_NEW_UNINSTALL_ENTRY 819
 #define CMD_EDIT_UNINSTALL_ENTRY 820
+#define CMD_FIND_LEFTOVERS 821
 
 // Menus and accelerators
 #define IDM_MAIN 4
@@ -122,3 +123,9 @@
 #define IDC_DB_CUSTOMIZE 1046
 #define IDD_PRINTING 123
 #define IDC_PRINT_PROGRESS 1005
+
+// Leftovers: the list of what an uninstall left behind, and the search's progress window
+#define IDD_LEFTOVERS 200
+#define IDD_LEFTOVER_SEARCH 201
+#define IDC_LEFTOVER_LIST 1101
+#define IDC_LEFTOVER_PLACE 1102

@@ -9,6 +9,8 @@
 #include "shell/uninstall_listview_win.h"
 #include "workflows/delete_from_list_win.h"
 #include "workflows/dfl_registry_win.h"
+#include "workflows/leftover_scan_win.h"
+#include "workflows/leftovers_dialog_win.h"
 
 int cmd_bCreateBackup = 0;
 
@@ -93,6 +95,8 @@ void GUI_UninstallApplication(HWND owner) {
   if (ShowPage(IDD_UNINSTALL_BEGIN, hWndMain, auBeginUninstallProc) != IDOK) return;
   const UninstallItem* item = UninstallList_GetItem(itemId);
   if (!item) return;
+  // What points to the program's leftovers is in the entry, which its uninstaller is about to remove.
+  const LeftoverProgram program = LeftoverScan_Capture(*item);
   if (!GUI_StringExecute(item->tcsUninstallString)) return;  // the error dialog has been shown
   if (ShowPage(IDD_UNINSTALL_RUNNING, owner, auUninstallExecuteProc) != IDOK) return;
   // The item may have gone while the page was up (a refresh); look it up again.
@@ -103,5 +107,8 @@ void GUI_UninstallApplication(HWND owner) {
     ShowPage(IDD_UNINSTALL_SUCCESSFUL, owner, UninstallSuccessful_DlgProc);
   } else {
     ShowPage(IDD_UNINSTALL_FAILED, owner, UninstallFailed_DlgProc);
+    if (!DFL_IsRegkeyDeleted(program.keyName.c_str(), program.source))
+      return;  // the entry stays: nothing is left over
   }
+  GUI_ShowLeftovers(owner, program, true);
 }

@@ -19,6 +19,7 @@ TEST(CommandDescriptions, TableRowsAndGaps) {
       {810, "Database/Spreadsheet Report", DescriptionCondition::kAlways},
       {815, "Program Information", DescriptionCondition::kAlways},
       {820, "Edit Program from List", DescriptionCondition::kAlways},
+      {821, "Find Leftovers of Application", DescriptionCondition::kSelection},
   };
   for (const auto& c : cases) {
     const CommandDescription* d = FindCommandDescription(c.id);
@@ -26,9 +27,9 @@ TEST(CommandDescriptions, TableRowsAndGaps) {
     EXPECT_STREQ(c.text, d->text);
     EXPECT_EQ(c.condition, d->condition) << c.id;
   }
-  for (unsigned long id = 800; id <= 820; ++id)
+  for (unsigned long id = 800; id <= 821; ++id)
     EXPECT_EQ(id != 803, FindCommandDescription(id) != nullptr) << id;
-  for (unsigned long id : {0ul, 799ul, 803ul, 821ul, 0x10320ul})
+  for (unsigned long id : {0ul, 799ul, 803ul, 822ul, 0x10320ul})
     EXPECT_EQ(nullptr, FindCommandDescription(id)) << id;
 }
 

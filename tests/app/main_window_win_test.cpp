@@ -129,7 +129,7 @@ TEST_F(MainWindowTest, StatusBarDescribesTheHighlightedMenuItem) {
 TEST_F(MainWindowTest, UnknownCommandOnlyMovesTheFocusToTheList) {
   EXPECT_EQ(0, GUI_OnCommand(803, 0));
   EXPECT_EQ(0, GUI_OnCommand(799, 0));
-  EXPECT_EQ(0, GUI_OnCommand(821, 0));
+  EXPECT_EQ(0, GUI_OnCommand(822, 0));
   FocusSpy focus;
   SetFocus(hWndToolbar);
   ASSERT_EQ(hWndToolbar, focus.Last());

@@ -73,6 +73,7 @@ TEST(MainMenuResource, PopupsItemsAndShortcutTextsInOrder) {
                            {"&Actions",
                             {{800, "&Uninstall Application ...\tCtrl+U"},
                              {801, "&Delete From List ...\tCtrl+L"},
+                             {821, "Find &Leftovers ...\tCtrl+Shift+L"},
                              {0, nullptr},
                              {804, "&Help on Application ...\tCtrl+H"},
                              {805, "Application &Support ...\tCtrl+S"},
@@ -109,7 +110,7 @@ TEST(AcceleratorResource, EntriesInTableOrder) {
       {ctrl, 'U', 800}, {ctrl, 'L', 801}, {ctrl, 'H', 804},    {plain, VK_F1, 807},   {ctrl, '1', 817},
       {ctrl, 'S', 805}, {ctrl, 'P', 802}, {plain, VK_F5, 814}, {ctrl, 'D', 810},      {ctrl, 'W', 809},
       {ctrl, 'B', 816}, {ctrl, 'R', 806}, {ctrl, '2', 818},    {ctrlShift, '1', 812}, {ctrlShift, '2', 813},
-      {ctrl, 'N', 819}, {ctrl, 'E', 820},
+      {ctrl, 'N', 819}, {ctrl, 'E', 820}, {ctrlShift, 'L', 821},
   };
   const int count = sizeof expected / sizeof expected[0];
   HACCEL table = LoadAcceleratorsA(Module(), MAKEINTRESOURCEA(IDA_MAIN));

@@ -199,9 +199,11 @@ TEST(DemoUninstallCommandLine, NamesTheEntryItsPlaceAndTheLog) {
     DemoPlace place;
     const char* logFile;
     bool quiet;
+    bool leaveFiles = false;
   } cases[] = {
       {"\"C:\\Program Files\\Q\\uninstall.exe\" /key=QuillmarkNotes /user", "QuillmarkNotes", DemoPlace::User,
        "", false},
+      {"unins000.exe /key=MarlinJournal /LeaveFiles", "MarlinJournal", DemoPlace::Machine, "", false, true},
       {"demo_uninstall.exe /KEY=LanternfishMail /VIEW64 /quiet", "LanternfishMail", DemoPlace::Machine64, "",
        true},
       {"demo_uninstall.exe /key=GranaryRecipeBox", "GranaryRecipeBox", DemoPlace::Machine, "", false},
@@ -216,6 +218,7 @@ TEST(DemoUninstallCommandLine, NamesTheEntryItsPlaceAndTheLog) {
     EXPECT_EQ(c.place, options.place) << c.line;
     EXPECT_EQ(c.logFile, options.logFile) << c.line;
     EXPECT_EQ(c.quiet, options.quiet) << c.line;
+    EXPECT_EQ(c.leaveFiles, options.leaveFiles) << c.line;
   }
 }
 

@@ -112,12 +112,46 @@ echo "== a silent uninstall keeps the user's backups"
 install_silently
 mkdir -p "$install_dir/backups"
 printf 'backup bytes' >"$install_dir/backups/backup0000.bak"
+mkdir -p "$install_dir/backups/leftovers0000/files/0"
+printf 'a moved settings file' >"$install_dir/backups/leftovers0000/files/0/settings.ini"
 uninstall_silently
 check "the backup is kept" test -f "$install_dir/backups/backup0000.bak"
+check "the leftover set is kept" test -f "$install_dir/backups/leftovers0000/files/0/settings.ini"
 check "the program is gone" not test -e "$install_dir/Reverezaviv.exe"
 check "the console companion is gone" not test -e "$install_dir/Reverezaviv.com"
 check "the uninstaller is gone" not test -e "$install_dir/uninstall.exe"
 check "no uninstall entry left" not entry_exists
+
+echo "== the uninstaller's removal of a leftover set takes the set's files and folders, nothing beside it"
+# The helper the uninstaller removes leftover sets with, driven by a small uninstaller of its own (Wine
+# makes no junctions, so its link branch is checked by reading, not here).
+cat >"$work/remove_tree_check.nsi" <<NSI
+!include "LogicLib.nsh"
+!include "$root/installer/remove_tree.nsh"
+Name "remove_tree_check"
+OutFile "$work/remove_tree_check.exe"
+RequestExecutionLevel user
+SilentInstall silent
+Section
+  WriteUninstaller "\$EXEDIR\\remove_tree_uninstall.exe"
+SectionEnd
+Section "Uninstall"
+  Push "C:\\remove_tree\\leftovers0000"
+  Call un.RemoveTreeNoLinks
+SectionEnd
+NSI
+makensis -V1 "$work/remove_tree_check.nsi" || fail_now "makensis (remove_tree_check)"
+tree=$drive_c/remove_tree
+mkdir -p "$tree/leftovers0000/files/0/deep/er" "$tree/beside"
+printf 'x' >"$tree/leftovers0000/manifest.txt"
+printf 'y' >"$tree/leftovers0000/files/0/deep/er/settings.ini"
+printf 'z' >"$tree/beside/keep.txt"
+cp "$work/remove_tree_check.exe" "$tree/"
+(cd "$tree" && wine remove_tree_check.exe) </dev/null >>"$work/wine.log" 2>&1
+wineserver -w </dev/null >/dev/null 2>&1
+run_win 'C:\remove_tree\remove_tree_uninstall.exe' /S '_?=C:\remove_tree'
+check "the set is gone, folders and all" not test -e "$tree/leftovers0000"
+check "the folder beside it is untouched" test -f "$tree/beside/keep.txt"
 
 [ $failures -eq 0 ] && echo "installer: all checks passed" || echo "installer: $failures check(s) failed"
 exit $((failures != 0))

@@ -185,6 +185,8 @@ DialogDriver::DialogDriver() : leftOpenMs_(kLeftOpenMs), fileDialogReadyMs_(kFil
   activeDriver = this;
   hook_ = SetWindowsHookExA(WH_CBT, CbtProc, nullptr, GetCurrentThreadId());
   timer_ = SetTimer(nullptr, 0, kTickMs, TimerProc);
+  // The leftover search's progress window comes and goes with the search, which any uninstall ends with.
+  Ignore("Looking for Leftovers");
   EXPECT_NE(nullptr, hook_);
   EXPECT_NE(0u, timer_);
 }

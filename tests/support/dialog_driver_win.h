@@ -117,7 +117,8 @@ class DialogDriver {
   // Queues the next dialog to answer; the reference stays valid for the driver's life.
   Expectation& Expect(std::string caption);
   // Dialogs with this caption are left alone: neither matched nor closed (a modeless progress
-  // window that may come and go between two ticks, say). Seen() still lists them.
+  // window that may come and go between two ticks, say). Seen() still lists them. The leftover
+  // search's progress window, "Looking for Leftovers", is ignored from the start.
   void Ignore(std::string caption);
   // True when every expectation met its dialog and ran all its steps; reports the others once.
   bool AllAnswered();

@@ -1,0 +1,72 @@
+#include "app/leftovers_command_line.h"
+
+#include "catalogue/text_rules.h"
+#include "app/report_command_line.h"
+
+namespace {
+
+// "/name" or "-name", A-Z folded.
+bool IsSwitch(std::string_view argument, std::string_view name) {
+  if (argument.size() != name.size() + 1 || (argument[0] != '/' && argument[0] != '-')) return false;
+  for (std::size_t i = 0; i < name.size(); ++i)
+    if (FoldLowerA(argument[i + 1]) != name[i]) return false;
+  return true;
+}
+
+bool LooksLikeSwitch(std::string_view argument) {
+  return argument.size() > 1 && (argument[0] == '/' || argument[0] == '-');
+}
+
+}  // namespace
+
+bool IsLeftoversCommandLine(std::string_view commandLine) {
+  const std::vector<std::string> arguments = SplitCommandLineArguments(commandLine);
+  return !arguments.empty() && IsSwitch(arguments.front(), "leftovers");
+}
+
+LeftoversCommand ParseLeftoversCommandLine(std::string_view commandLine) {
+  LeftoversCommand command;
+  const std::vector<std::string> arguments = SplitCommandLineArguments(commandLine);
+  if (arguments.empty() || !IsSwitch(arguments.front(), "leftovers")) {
+    command.error = "The command line does not start with /leftovers.";
+    return command;
+  }
+  bool named = false;
+  for (std::size_t i = 1; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    if (IsSwitch(argument, "remove")) {
+      command.remove = true;
+    } else if (LooksLikeSwitch(argument)) {
+      command.error = "Unknown switch " + argument + ".";
+      return command;
+    } else if (named) {
+      command.error = "Only one program can be named; put a name with blanks in double quotes.";
+      return command;
+    } else {
+      named = true;
+      command.argument = argument;
+      if (!ParseEntryArgument(argument, &command.entry, &command.error)) return command;
+    }
+  }
+  if (!named) {
+    command.error = "/leftovers needs the program: its display name or its uninstall key name.";
+    return command;
+  }
+  command.valid = true;
+  return command;
+}
+
+std::string LeftoversListing(const std::vector<LeftoverItem>& items) {
+  std::string text;
+  for (const LeftoverItem& item : items) text += Leftover_Line(item) + "\r\n";
+  return text;
+}
+
+const char* LeftoversUsage() {
+  return "Usage: Reverezaviv.exe /leftovers <entry> [/remove]\r\n"
+         "  <entry>   a display name, or an uninstall key name as HKLM:<key>, HKLM64:<key> or HKCU:<key>\r\n"
+         "  /remove   move the checked items (marked x) into a leftover set, restorable from the backups\r\n"
+         "Each item found is printed as <mark><TAB><kind><TAB><item><TAB><why>.\r\n"
+         "Exit codes: 0 done, 1 the list could not be read or a removal failed, 2 wrong command line,\r\n"
+         "3 no such entry.\r\n";
+}

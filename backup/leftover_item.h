@@ -1,0 +1,40 @@
+// One leftover as it is offered, removed and put back: a file-system path, or a registry key or value
+// below one of the registry roots. The finder (workflows/leftover_rules.h) makes them, the leftover
+// set (leftover_set_win.h) moves them away and back, and both the dialog and the command line show
+// them the same way.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+enum class LeftoverKind { kFolder, kFile, kShortcut, kKey, kValue };
+// "folder", "file", "shortcut", "key", "value".
+const char* Leftover_KindName(LeftoverKind kind);
+
+// The registry roots items live in: the machine's key in the process's own view, its 64-bit view
+// (only under WOW64), the current user's key. Numbered as the uninstall sources are.
+enum LeftoverRoot : int { kLeftoverHKLM = 0, kLeftoverHKLM64 = 1, kLeftoverHKCU = 2 };
+constexpr int kLeftoverRootCount = 3;
+// "HKLM", "HKLM64", "HKCU"; null for anything else.
+const char* Leftover_RootName(int root);
+// -1 for a name that is none of them (exact, case-insensitive).
+int Leftover_RootFromName(std::string_view name);
+
+struct LeftoverItem {
+  LeftoverKind kind = LeftoverKind::kFile;
+  std::string path;       // the whole file-system path, or the key path below root
+  int root = 0;           // keys and values
+  std::string valueName;  // values
+  std::string why;
+  bool checked = false;
+  bool operator==(const LeftoverItem& o) const {
+    return kind == o.kind && path == o.path && root == o.root && valueName == o.valueName && why == o.why &&
+           checked == o.checked;
+  }
+};
+bool Leftover_IsRegistry(const LeftoverItem& item);
+// The item as the user reads it: a path; a key as "HKLM\<path>"; a value as its key, a blank and
+// "[<name>]".
+std::string Leftover_ItemText(const LeftoverItem& item);
+// "<x or ->\t<kind>\t<item>\t<why>", the line the command line prints.
+std::string Leftover_Line(const LeftoverItem& item);

@@ -1,0 +1,170 @@
+#include "backup/leftover_manifest.h"
+
+#include <set>
+
+namespace {
+
+constexpr const char* kFirstLine = "Leftover set 1";
+
+std::string Escape(std::string_view text) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (char c : text) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    if (byte < 32 || c == '%') {
+      out += '%';
+      out += kHex[byte >> 4];
+      out += kHex[byte & 15];
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+bool Unescape(std::string_view text, std::string* out) {
+  out->clear();
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (static_cast<unsigned char>(text[i]) < 32) return false;
+    if (text[i] != '%') {
+      out->push_back(text[i]);
+      continue;
+    }
+    if (i + 2 >= text.size()) return false;
+    const int high = HexDigit(text[i + 1]), low = HexDigit(text[i + 2]);
+    // Only what the encoder escapes: one text, one spelling.
+    const int byte = high * 16 + low;
+    if (high < 0 || low < 0 || (byte >= 32 && byte != '%')) return false;
+    out->push_back(static_cast<char>(byte));
+    i += 2;
+  }
+  return true;
+}
+
+std::string Hex(std::uint64_t value, int digits) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out(static_cast<std::size_t>(digits), '0');
+  for (int i = digits; i-- > 0; value >>= 4) out[static_cast<std::size_t>(i)] = kHex[value & 15];
+  return out;
+}
+
+bool ParseHex(std::string_view text, std::size_t digits, std::uint64_t* value) {
+  if (text.size() != digits) return false;
+  std::uint64_t result = 0;
+  for (char c : text) {
+    const int digit = HexDigit(c);
+    if (digit < 0) return false;
+    result = result * 16 + static_cast<unsigned>(digit);
+  }
+  *value = result;
+  return true;
+}
+
+bool ParseNumber(std::string_view text, unsigned* value) {
+  if (text.empty() || text.size() > 9 || (text.size() > 1 && text[0] == '0')) return false;
+  unsigned result = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    result = result * 10 + static_cast<unsigned>(c - '0');
+  }
+  *value = result;
+  return true;
+}
+
+std::vector<std::string_view> Split(std::string_view line) {
+  std::vector<std::string_view> fields;
+  for (;;) {
+    const std::size_t tab = line.find('\t');
+    fields.push_back(line.substr(0, tab));
+    if (tab == std::string_view::npos) return fields;
+    line.remove_prefix(tab + 1);
+  }
+}
+
+bool ParseEntry(const std::vector<std::string_view>& fields, LeftoverManifestEntry* entry) {
+  if (fields.size() != 7 || !ParseNumber(fields[1], &entry->number) ||
+      !Leftover_KindFromName(fields[2], &entry->kind))
+    return false;
+  const bool registry = entry->kind == LeftoverKind::kKey || entry->kind == LeftoverKind::kValue;
+  if (fields[0] == "item") {
+    std::uint64_t attributes = 0;
+    if (registry || !ParseHex(fields[3], 8, &attributes) || !ParseHex(fields[4], 16, &entry->creationTime) ||
+        !ParseHex(fields[5], 16, &entry->lastWriteTime) || !Unescape(fields[6], &entry->path) ||
+        entry->path.empty())
+      return false;
+    entry->attributes = static_cast<std::uint32_t>(attributes);
+    return true;
+  }
+  if (fields[0] == "reg") {
+    entry->root = Leftover_RootFromName(fields[3]);
+    return registry && entry->root >= 0 && fields[3] == Leftover_RootName(entry->root) &&
+           Unescape(fields[4], &entry->path) && !entry->path.empty() &&
+           Unescape(fields[5], &entry->valueName) && fields[6].empty();
+  }
+  return false;
+}
+
+}  // namespace
+
+bool Leftover_KindFromName(std::string_view name, LeftoverKind* kind) {
+  for (LeftoverKind k : {LeftoverKind::kFolder, LeftoverKind::kFile, LeftoverKind::kShortcut,
+                         LeftoverKind::kKey, LeftoverKind::kValue}) {
+    if (name == Leftover_KindName(k)) {
+      *kind = k;
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string LeftoverManifest_Encode(const LeftoverManifest& manifest) {
+  std::string out = std::string(kFirstLine) + "\n";
+  out += "name\t" + Escape(manifest.name) + "\n";
+  for (const LeftoverManifestEntry& entry : manifest.entries) {
+    const std::string number = std::to_string(entry.number);
+    if (entry.kind == LeftoverKind::kKey || entry.kind == LeftoverKind::kValue) {
+      const char* root = Leftover_RootName(entry.root);
+      out += "reg\t" + number + "\t" + Leftover_KindName(entry.kind) + "\t" + (root ? root : "") + "\t" +
+             Escape(entry.path) + "\t" + Escape(entry.valueName) + "\t\n";
+    } else {
+      out += "item\t" + number + "\t" + Leftover_KindName(entry.kind) + "\t" + Hex(entry.attributes, 8) +
+             "\t" + Hex(entry.creationTime, 16) + "\t" + Hex(entry.lastWriteTime, 16) + "\t" +
+             Escape(entry.path) + "\n";
+    }
+  }
+  return out;
+}
+
+bool LeftoverManifest_Decode(std::string_view text, LeftoverManifest* manifest) {
+  LeftoverManifest result;
+  std::set<unsigned> numbers;
+  bool named = false;
+  for (std::size_t lineNumber = 0; !text.empty(); ++lineNumber) {
+    const std::size_t end = text.find('\n');
+    if (end == std::string_view::npos) return false;  // a manifest cut short
+    const std::string_view line = text.substr(0, end);
+    text.remove_prefix(end + 1);
+    if (lineNumber == 0) {
+      if (line != kFirstLine) return false;
+      continue;
+    }
+    const std::vector<std::string_view> fields = Split(line);
+    if (lineNumber == 1) {
+      if (fields[0] != "name" || fields.size() != 2 || !Unescape(fields[1], &result.name)) return false;
+      named = true;
+      continue;
+    }
+    LeftoverManifestEntry entry;
+    if (!ParseEntry(fields, &entry) || !numbers.insert(entry.number).second) return false;
+    result.entries.push_back(std::move(entry));
+  }
+  if (!named) return false;
+  *manifest = std::move(result);
+  return true;
+}

@@ -1,0 +1,343 @@
+// Leftovers on a small scratch machine: the scan over real folders, shortcuts and registry keys, and
+// the leftover set's round trip (remove, restore, compare bytes, attributes, times and registry), its
+// rollback when a removal fails part-way, and links that must never be followed.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "backup/backup_file_win.h"
+#include "backup/leftover_set_win.h"
+#include "catalogue/registry_win.h"
+#include "catalogue/uninstall_list_win.h"
+#include "tests/support/registry_sandbox_win.h"
+#include "tests/support/registry_snapshot_win.h"
+#include "tests/support/shell_link_win.h"
+#include "workflows/leftover_scan_win.h"
+
+namespace {
+
+constexpr const char* kSettingsKey = "Software\\Aurora\\Aurora Sketchpad";
+
+struct FileState {
+  bool exists = false;
+  std::string bytes;
+  DWORD attributes = 0;
+  ULONGLONG lastWrite = 0;
+  bool operator==(const FileState& o) const {
+    return exists == o.exists && bytes == o.bytes && attributes == o.attributes && lastWrite == o.lastWrite;
+  }
+};
+
+// Every file and folder below root with bytes, attributes and last-write time.
+void Snapshot(const std::string& root, const std::string& relative, std::map<std::string, FileState>* out) {
+  WIN32_FIND_DATAA found;
+  HANDLE find = FindFirstFileA((root + relative + "\\*").c_str(), &found);
+  if (find == INVALID_HANDLE_VALUE) return;
+  do {
+    const std::string name = found.cFileName;
+    if (name == "." || name == "..") continue;
+    const std::string path = relative + "\\" + name;
+    FileState& state = (*out)[path];
+    state.exists = true;
+    state.attributes = found.dwFileAttributes;
+    // A folder's time changes whenever its contents do; what is compared is the files' own.
+    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+      state.lastWrite = (static_cast<ULONGLONG>(found.ftLastWriteTime.dwHighDateTime) << 32) |
+                        found.ftLastWriteTime.dwLowDateTime;
+      HANDLE file = CreateFileA((root + path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                0, nullptr);
+      char buffer[4096];
+      DWORD read = 0;
+      while (file != INVALID_HANDLE_VALUE && ReadFile(file, buffer, sizeof buffer, &read, nullptr) &&
+             read > 0)
+        state.bytes.append(buffer, read);
+      if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+    } else {
+      Snapshot(root, path, out);
+    }
+  } while (FindNextFileA(find, &found));
+  FindClose(find);
+}
+
+void SetLastWrite(const std::string& path, ULONGLONG time) {
+  HANDLE file = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, file) << path;
+  FILETIME ft = {static_cast<DWORD>(time), static_cast<DWORD>(time >> 32)};
+  SetFileTime(file, nullptr, nullptr, &ft);
+  CloseHandle(file);
+}
+
+// Aurora Sketchpad, uninstalled, left its folder (with a read-only settings file), a Start menu
+// folder, a desktop shortcut, a settings key and a Run value; Aurora Paint, still installed, shares
+// the vendor folder and has its own shortcut and Run value. Places are all inside the scratch folder.
+class LeftoversTest : public ::testing::Test {
+ protected:
+  RegistrySandbox sandbox;
+  TempDir root;
+  TempDir backups;
+  std::string sketchpad, paint, menu, desktop;
+
+  void SetUp() override {
+    const std::string r = root.path();
+    sketchpad = r + "\\Program Files\\Aurora\\Sketchpad";
+    paint = r + "\\Program Files\\Aurora\\Paint";
+    menu = r + "\\Start Menu\\Programs";
+    desktop = r + "\\Desktop";
+    root.Touch("Program Files\\Aurora\\Sketchpad\\sketch.exe", "MZ sketch");
+    root.Touch("Program Files\\Aurora\\Sketchpad\\data\\brushes.dat", std::string("\0\1\2 brushes", 11));
+    const std::string settings =
+        root.Touch("Program Files\\Aurora\\Sketchpad\\settings.ini", "[view]\r\nzoom=3\r\n");
+    SetLastWrite(settings, 0x01D0000012345678ull);
+    SetFileAttributesA(settings.c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN);
+    root.Touch("Program Files\\Aurora\\Paint\\paint.exe", "MZ paint");
+    CreateDirectoryA(desktop.c_str(), nullptr);
+    root.Touch("Start Menu\\Programs\\Aurora Paint\\readme.txt");
+    CreateDirectoryA((menu + "\\Aurora Sketchpad").c_str(), nullptr);
+    ASSERT_TRUE(WriteShortcut(menu + "\\Aurora Sketchpad\\Sketchpad.lnk", sketchpad + "\\sketch.exe"));
+    ASSERT_TRUE(WriteShortcut(menu + "\\Aurora Paint\\Paint.lnk", paint + "\\paint.exe"));
+    ASSERT_TRUE(WriteShortcut(desktop + "\\Sketchpad.lnk", sketchpad + "\\sketch.exe"));
+    ASSERT_TRUE(WriteShortcut(desktop + "\\Paint.lnk", paint + "\\paint.exe"));
+    root.Touch("AppData\\Aurora Sketchpad\\saves\\picture.sav", "mine");
+
+    sandbox.AddEntry({"AuroraPaint",
+                      {{"DisplayName", "Aurora Paint"},
+                       {"Publisher", "Aurora"},
+                       {"InstallLocation", paint},
+                       {"UninstallString", "\"" + paint + "\\unins.exe\""}}});
+    RegistrySandbox::SetValueAt(HKEY_CURRENT_USER, kSettingsKey,
+                                {"Zoom", std::string("\3\0\0\0", 4), REG_DWORD});
+    RegistrySandbox::SetValueAt(HKEY_CURRENT_USER, std::string(kSettingsKey) + "\\Recent",
+                                {"1", "C:\\a.png"});
+    RegistrySandbox::SetValueAt(HKEY_CURRENT_USER, kLeftoverRunKey,
+                                {"Sketch", "\"" + sketchpad + "\\sketch.exe\" /tray"});
+    RegistrySandbox::SetValueAt(HKEY_CURRENT_USER, kLeftoverRunKey, {"Paint", paint + "\\paint.exe"});
+    UninstallList_RefreshItems();
+
+    LeftoverPlaces places;
+    places.windows = {r + "\\Windows"};
+    places.guarded = {r + "\\Program Files", r + "\\AppData", desktop, r + "\\Start Menu"};
+    places.userFiles = {desktop};
+    places.own = {r + "\\Tools", backups.path()};
+    places.dataRoots = {r + "\\AppData"};
+    places.startMenus = {r + "\\Start Menu", menu};
+    places.desktops = {desktop};
+    LeftoverScan_SetPlacesForTests(&places);
+    Backup_SetDirectoryForTests(backups.path().c_str());
+  }
+  void TearDown() override {
+    LeftoverScan_SetPlacesForTests(nullptr);
+    LeftoverFs_SetLinksForTests({});
+    LeftoverFs_SetCrossVolumeForTests(false);
+    Backup_SetDirectoryForTests(nullptr);
+    UninstallList_Clear();
+    // Read-only files would stay behind in the scratch folder.
+    for (const std::string& place : {root.path(), backups.path()}) {
+      std::map<std::string, FileState> files;
+      Snapshot(place, "", &files);
+      for (const auto& file : files) SetFileAttributesA((place + file.first).c_str(), FILE_ATTRIBUTE_NORMAL);
+    }
+  }
+
+  LeftoverProgram Sketchpad() const {
+    LeftoverProgram program;
+    program.keyName = "AuroraSketchpad";
+    program.displayName = "Aurora Sketchpad";
+    program.publisher = "Aurora";
+    program.installLocation = sketchpad;
+    program.uninstallString = "\"" + sketchpad + "\\unins.exe\"";
+    return program;
+  }
+
+  std::vector<LeftoverItem> Find() const {
+    std::vector<LeftoverItem> items;
+    EXPECT_TRUE(LeftoverScan_Find(Sketchpad(), &items));
+    return items;
+  }
+
+  std::vector<std::string> Lines(const std::vector<LeftoverItem>& items) const {
+    std::vector<std::string> lines;
+    for (const LeftoverItem& item : items) {
+      std::string line = Leftover_Line(item);
+      for (std::size_t at; (at = line.find(root.path())) != std::string::npos;)
+        line.replace(at, root.path().size(), "~");
+      lines.push_back(line);
+    }
+    std::sort(lines.begin(), lines.end());
+    return lines;
+  }
+
+  std::map<std::string, FileState> Files() const {
+    std::map<std::string, FileState> files;
+    Snapshot(root.path(), "", &files);
+    return files;
+  }
+  static RegistrySnapshot Registry() { return TakeRegistrySnapshot(HKEY_CURRENT_USER, "Software"); }
+};
+
+TEST_F(LeftoversTest, ScanFindsWhatTheEvidenceTiesToTheProgramAndNothingOfItsNeighbour) {
+  const std::vector<std::string> expected = {
+      "-\tfolder\t~\\AppData\\Aurora Sketchpad\tmay hold your own files (settings, saves)",
+      "x\tfolder\t~\\Program Files\\Aurora\\Sketchpad\tinstall location of Aurora Sketchpad",
+      "x\tfolder\t~\\Start Menu\\Programs\\Aurora Sketchpad\tStart menu folder holding only shortcuts of "
+      "Aurora "
+      "Sketchpad",
+      "x\tkey\tHKCU\\Software\\Aurora\\Aurora Sketchpad\tsettings key of Aurora Sketchpad",
+      "x\tshortcut\t~\\Desktop\\Sketchpad.lnk\tshortcut to ~\\Program Files\\Aurora\\Sketchpad\\sketch.exe",
+      "x\tvalue\tHKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Run [Sketch]\tstarted with Windows: "
+      "~\\Program Files\\Aurora\\Sketchpad\\sketch.exe",
+  };
+  EXPECT_EQ(expected, Lines(Find()));
+}
+
+TEST_F(LeftoversTest, CancellingTheSearchFindsNothing) {
+  std::vector<std::string> places;
+  std::vector<LeftoverItem> items = {LeftoverItem()};
+  EXPECT_FALSE(LeftoverScan_Find(Sketchpad(), &items, [&](const std::string& place) {
+    places.push_back(place);
+    return places.size() < 2;
+  }));
+  EXPECT_EQ(1u, items.size()) << "a cancelled search leaves the list as it was";
+  ASSERT_EQ(2u, places.size());
+  EXPECT_EQ(root.path() + "\\Start Menu", places[1]) << "the Start menu is searched, never the whole disk";
+}
+
+TEST_F(LeftoversTest, LinksAreNeverEntered) {
+  // A "junction" in the Start menu holding a shortcut of the program, and one inside the folder.
+  CreateDirectoryA((menu + "\\Linked").c_str(), nullptr);
+  ASSERT_TRUE(WriteShortcut(menu + "\\Linked\\Sketchpad.lnk", sketchpad + "\\sketch.exe"));
+  LeftoverFs_SetLinksForTests({menu + "\\Linked"});
+  const std::vector<std::string> lines = Lines(Find());
+  for (const std::string& line : lines) EXPECT_EQ(std::string::npos, line.find("Linked")) << line;
+}
+
+TEST_F(LeftoversTest, RemoveThenRestoreGivesBackBytesAttributesTimesAndRegistry) {
+  for (const bool crossVolume : {false, true}) {
+    SCOPED_TRACE(crossVolume ? "copied across volumes" : "renamed on one volume");
+    LeftoverFs_SetCrossVolumeForTests(crossVolume);
+    const auto filesBefore = Files();
+    const RegistrySnapshot registryBefore = Registry();
+    std::vector<LeftoverItem> items = Find();
+    items.erase(std::remove_if(items.begin(), items.end(), [](const LeftoverItem& i) { return !i.checked; }),
+                items.end());
+    ASSERT_EQ(5u, items.size());
+
+    std::string folder, report;
+    ASSERT_TRUE(LeftoverSet_Create("Aurora Sketchpad", items, &folder, &report)) << report;
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(sketchpad.c_str()));
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((desktop + "\\Sketchpad.lnk").c_str()));
+    EXPECT_FALSE(RegistrySandbox::KeyExists(HKEY_CURRENT_USER, kSettingsKey));
+    EXPECT_NE(registryBefore, Registry());
+    std::string name;
+    ASSERT_TRUE(LeftoverSet_ReadName(folder.c_str(), &name));
+    EXPECT_EQ("Aurora Sketchpad", name);
+    ASSERT_EQ(std::vector<std::string>{folder}, LeftoverSet_List());
+
+    EXPECT_EQ(1, LeftoverSet_Restore(folder.c_str(), &report)) << report;
+    EXPECT_EQ("", report);
+    EXPECT_TRUE(filesBefore == Files());
+    EXPECT_EQ(registryBefore, Registry());
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(folder.c_str())) << "a set restored whole is gone";
+  }
+}
+
+TEST_F(LeftoversTest, RestoreSkipsWhatReappearedAndKeepsItInTheSet) {
+  std::vector<LeftoverItem> items = Find();
+  items.erase(std::remove_if(items.begin(), items.end(), [](const LeftoverItem& i) { return !i.checked; }),
+              items.end());
+  std::string folder, report;
+  ASSERT_TRUE(LeftoverSet_Create("Aurora Sketchpad", items, &folder, &report)) << report;
+  // The program was installed again: a new folder and a new settings key.
+  root.Touch("Program Files\\Aurora\\Sketchpad\\sketch.exe", "MZ sketch 2");
+  RegistrySandbox::SetValueAt(HKEY_CURRENT_USER, kSettingsKey, {"Zoom", "new"});
+
+  EXPECT_EQ(1, LeftoverSet_Restore(folder.c_str(), &report));
+  EXPECT_NE(std::string::npos, report.find("Skipped " + sketchpad + ": it exists again.")) << report;
+  EXPECT_NE(std::string::npos, report.find("Skipped HKCU\\Software\\Aurora\\Aurora Sketchpad")) << report;
+  EXPECT_EQ(std::string::npos, report.find("Desktop")) << "the shortcut came back";
+  EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((desktop + "\\Sketchpad.lnk").c_str()));
+  auto files = Files();
+  EXPECT_EQ("MZ sketch 2", files["\\Program Files\\Aurora\\Sketchpad\\sketch.exe"].bytes)
+      << "nothing that reappeared is overwritten";
+  EXPECT_EQ(0u, files.count("\\Program Files\\Aurora\\Sketchpad\\settings.ini"));
+  // What was skipped stays in the set, and restores once the way is clear.
+  std::string name;
+  ASSERT_TRUE(LeftoverSet_ReadName(folder.c_str(), &name));
+  ASSERT_TRUE(LeftoverSet_Delete(folder.c_str()));
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(folder.c_str()));
+}
+
+TEST_F(LeftoversTest, FailurePartWayPutsBackEverythingMoved) {
+  const auto filesBefore = Files();
+  const RegistrySnapshot registryBefore = Registry();
+  std::vector<LeftoverItem> items = Find();
+  items.erase(std::remove_if(items.begin(), items.end(), [](const LeftoverItem& i) { return !i.checked; }),
+              items.end());
+  // The desktop shortcut is held open without sharing, so it cannot move; the folder moved before it.
+  ASSERT_EQ(LeftoverKind::kFolder, items[0].kind);
+  ASSERT_EQ(LeftoverKind::kShortcut, items[1].kind);
+  HANDLE held =
+      CreateFileA((desktop + "\\Sketchpad.lnk").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, held);
+  std::string folder, report;
+  const bool removed = LeftoverSet_Create("Aurora Sketchpad", items, &folder, &report);
+  CloseHandle(held);
+  EXPECT_FALSE(removed);
+  EXPECT_NE(std::string::npos, report.find("Could not remove " + desktop + "\\Sketchpad.lnk")) << report;
+  EXPECT_TRUE(filesBefore == Files());
+  EXPECT_EQ(registryBefore, Registry());
+  EXPECT_TRUE(LeftoverSet_List().empty());
+}
+
+TEST_F(LeftoversTest, ALinkIsNeverCopiedAcrossVolumes) {
+  root.Touch("Elsewhere\\precious.doc", "behind the link");
+  // The folder holds a "junction" to Elsewhere: across volumes it could only be copied through.
+  const std::string link = sketchpad + "\\linked";
+  CreateDirectoryA(link.c_str(), nullptr);
+  root.Touch("Program Files\\Aurora\\Sketchpad\\linked\\precious.doc", "behind the link");
+  LeftoverFs_SetLinksForTests({link});
+  LeftoverFs_SetCrossVolumeForTests(true);
+  const auto filesBefore = Files();
+  LeftoverItem folderItem;
+  folderItem.kind = LeftoverKind::kFolder;
+  folderItem.path = sketchpad;
+  std::string folder, report;
+  EXPECT_FALSE(LeftoverSet_Create("Aurora Sketchpad", {folderItem}, &folder, &report));
+  EXPECT_NE(std::string::npos, report.find("is a link")) << report;
+  EXPECT_TRUE(filesBefore == Files());
+}
+
+TEST_F(LeftoversTest, DeletingASetRemovesLinksAsLinks) {
+  LeftoverItem folderItem;
+  folderItem.kind = LeftoverKind::kFolder;
+  folderItem.path = sketchpad;
+  std::string folder, report;
+  ASSERT_TRUE(LeftoverSet_Create("Aurora Sketchpad", {folderItem}, &folder, &report)) << report;
+  // Inside the set the "link" holds a file: deleting the set must not empty what a link points to.
+  const std::string link = folder + "\\files\\0\\data";
+  LeftoverFs_SetLinksForTests({link});
+  EXPECT_FALSE(LeftoverSet_Delete(folder.c_str()));
+  EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((link + "\\brushes.dat").c_str()));
+  EXPECT_FALSE(LeftoverSet_Delete(root.path().c_str())) << "only a leftover set is deleted this way";
+}
+
+TEST_F(LeftoversTest, EntryBackupRestoreRefusesARegistrySaveOfASet) {
+  LeftoverItem key;
+  key.kind = LeftoverKind::kKey;
+  key.root = kLeftoverHKCU;
+  key.path = kSettingsKey;
+  std::string folder, report;
+  ASSERT_TRUE(LeftoverSet_Create("Aurora Sketchpad", {key}, &folder, &report)) << report;
+  std::string path = folder + "\\registry\\0.bak";
+  EXPECT_EQ(0, Backup_Restore(&path[0]));
+  EXPECT_FALSE(
+      RegistrySandbox::KeyExists(HKEY_LOCAL_MACHINE, std::string(kUninstallKeyPath) + "\\Aurora Sketchpad"));
+  EXPECT_EQ(1, LeftoverSet_Restore(folder.c_str(), &report)) << report;
+  EXPECT_TRUE(RegistrySandbox::KeyExists(HKEY_CURRENT_USER, std::string(kSettingsKey) + "\\Recent"));
+}
+
+}  // namespace

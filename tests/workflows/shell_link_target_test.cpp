@@ -1,0 +1,84 @@
+#include "workflows/shell_link_target.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+namespace {
+
+void Put32(std::string& out, std::size_t at, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) out[at + i] = static_cast<char>(value >> (8 * i));
+}
+
+// A link as the shell writes one for a local file: header, an id list, link info with the path.
+std::string Link(const std::string& base, const std::string& suffix, std::uint32_t flags = 0x93,
+                 std::uint32_t infoFlags = 1) {
+  std::string bytes(0x4C, '\0');
+  Put32(bytes, 0, 0x4C);
+  const unsigned char clsid[16] = {0x01, 0x14, 0x02, 0, 0, 0, 0, 0, 0xC0, 0, 0, 0, 0, 0, 0, 0x46};
+  bytes.replace(4, 16, reinterpret_cast<const char*>(clsid), 16);
+  Put32(bytes, 0x14, flags);
+  if (flags & 1) bytes += std::string("\x04\x00\xAA\xBB\x00\x00", 6);  // id list of 4 bytes
+  std::string info(28, '\0');
+  info += std::string("\x10\x00\x00\x00\x03\x00\x00\x00\x00\x00\x00\x00\x10\x00\x00\x00", 16);  // volume id
+  const std::size_t baseAt = info.size();
+  info += base + '\0';
+  const std::size_t suffixAt = info.size();
+  info += suffix + '\0';
+  Put32(info, 0, static_cast<std::uint32_t>(info.size()));
+  Put32(info, 4, 28);
+  Put32(info, 8, infoFlags);
+  Put32(info, 12, 28);
+  Put32(info, 16, static_cast<std::uint32_t>(baseAt));
+  Put32(info, 24, static_cast<std::uint32_t>(suffixAt));
+  return bytes + info + std::string("trailing string data", 20);
+}
+
+bool Read(const std::string& bytes, std::string* target) {
+  return ShellLink_LocalTarget(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), target);
+}
+
+TEST(ShellLinkTarget, ReadsTheStoredLocalPath) {
+  const struct {
+    std::string base, suffix, target;
+  } cases[] = {
+      {"C:\\Program Files\\Aurora\\s.exe", "", "C:\\Program Files\\Aurora\\s.exe"},
+      {"C:\\Program Files", "Aurora\\s.exe", "C:\\Program Files\\Aurora\\s.exe"},
+      {"C:\\", "s.exe", "C:\\s.exe"},
+  };
+  for (const auto& c : cases) {
+    std::string target;
+    ASSERT_TRUE(Read(Link(c.base, c.suffix), &target)) << c.base;
+    EXPECT_EQ(c.target, target);
+  }
+  std::string target;
+  ASSERT_TRUE(Read(Link("C:\\a.exe", "", 0x02), &target)) << "without an id list";
+  EXPECT_EQ("C:\\a.exe", target);
+}
+
+TEST(ShellLinkTarget, LeavesToTheShellWhatItDoesNotTakeAndNeverReadsPastTheEnd) {
+  const std::string good = Link("C:\\Program Files\\Aurora\\s.exe", "");
+  const struct {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"no link info", Link("C:\\a.exe", "", 0x01)},
+      {"environment-built target", Link("C:\\a.exe", "", 0x293)},
+      {"network target only", Link("C:\\a.exe", "", 0x93, 2)},
+      {"empty base path", Link("", "a.exe")},
+      {"wrong header size", std::string("\x4D") + good.substr(1)},
+      {"wrong class", good.substr(0, 4) + "x" + good.substr(5)},
+      {"cut in the header", good.substr(0, 0x40)},
+      {"cut in the id list", good.substr(0, 0x4E)},
+      {"cut in the path", good.substr(0, good.find("s.exe") + 2)},
+      {"empty", ""},
+  };
+  for (const auto& c : cases) {
+    std::string target = "untouched";
+    EXPECT_FALSE(Read(c.bytes, &target)) << c.what;
+    EXPECT_EQ("untouched", target) << c.what;
+  }
+}
+
+}  // namespace

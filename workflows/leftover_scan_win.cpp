@@ -1,0 +1,422 @@
+#include "workflows/leftover_scan_win.h"
+
+#include <windows.h>
+#include <objidl.h>
+#include <shlobj.h>
+#include <shobjidl.h>
+
+#include <cstring>
+#include <exception>
+#include <memory>
+
+#include "backup/backup_file_win.h"
+#include "backup/leftover_set_win.h"
+#include "catalogue/text_rules.h"
+#include "catalogue/uninstall_source_win.h"
+#include "workflows/shell_link_target.h"
+
+namespace {
+
+std::unique_ptr<LeftoverPlaces> placesForTests;
+
+// The search is cancelled between files, so a large Start menu stays responsive.
+constexpr int kFilesBetweenProgress = 64;
+
+std::string Text(const char* text) { return text ? text : ""; }
+
+std::string FolderPath(int csidl) {
+  char path[MAX_PATH] = "";
+  if (FAILED(SHGetFolderPathA(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path))) return std::string();
+  return path;
+}
+
+// Downloads and Saved Games exist only as known folders (Vista on); older systems have neither.
+std::string KnownFolderPath(const GUID& id) {
+  using GetKnownFolderPath = HRESULT(WINAPI*)(const GUID&, DWORD, HANDLE, PWSTR*);
+  const auto get = reinterpret_cast<GetKnownFolderPath>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("shell32.dll"), "SHGetKnownFolderPath")));
+  if (!get) return std::string();
+  PWSTR wide = nullptr;
+  std::string path;
+  if (SUCCEEDED(get(id, 0, nullptr, &wide)) && wide) {
+    char narrow[MAX_PATH * 2] = "";
+    if (WideCharToMultiByte(CP_ACP, 0, wide, -1, narrow, sizeof narrow, nullptr, nullptr)) path = narrow;
+  }
+  if (wide) CoTaskMemFree(wide);
+  return path;
+}
+
+std::string Environment(const char* name) {
+  char value[MAX_PATH * 2] = "";
+  const DWORD length = GetEnvironmentVariableA(name, value, sizeof value);
+  return length > 0 && length < sizeof value ? std::string(value) : std::string();
+}
+
+std::string ExeFolder() {
+  char path[MAX_PATH * 2] = "";
+  const DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
+  if (length == 0 || length >= sizeof path) return std::string();
+  std::string folder(path, length);
+  return folder.substr(0, folder.find_last_of("\\/"));
+}
+
+std::vector<std::string> SubfolderPaths(const std::string& folder) {
+  std::vector<std::string> paths;
+  if (folder.empty()) return paths;
+  WIN32_FIND_DATAA found;
+  HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &found);
+  if (find == INVALID_HANDLE_VALUE) return paths;
+  do {
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && std::strcmp(found.cFileName, ".") &&
+        std::strcmp(found.cFileName, ".."))
+      paths.push_back(folder + "\\" + found.cFileName);
+  } while (FindNextFileA(find, &found));
+  FindClose(find);
+  return paths;
+}
+
+LeftoverPlaces MachinePlaces() {
+  static const GUID kDownloads = {
+      0x374DE290, 0x123F, 0x4565, {0x91, 0x64, 0x39, 0xC4, 0x92, 0x5E, 0x46, 0x7B}};
+  static const GUID kSavedGames = {
+      0x4C5C32FF, 0xBB9D, 0x43B0, {0xB5, 0xB4, 0x2D, 0x72, 0xE5, 0x4E, 0xAA, 0xA4}};
+  LeftoverPlaces places;
+  places.windows = {FolderPath(CSIDL_WINDOWS), FolderPath(CSIDL_SYSTEM)};
+  const std::string profile = FolderPath(CSIDL_PROFILE);
+  const std::string desktop = FolderPath(CSIDL_DESKTOPDIRECTORY),
+                    commonDesktop = FolderPath(CSIDL_COMMON_DESKTOPDIRECTORY);
+  const std::string documents = FolderPath(CSIDL_PERSONAL),
+                    commonDocuments = FolderPath(CSIDL_COMMON_DOCUMENTS);
+  const std::string downloads = KnownFolderPath(kDownloads);
+  places.userFiles = {desktop, commonDesktop, documents, commonDocuments, downloads};
+  places.dataRoots = {FolderPath(CSIDL_APPDATA), FolderPath(CSIDL_LOCAL_APPDATA),
+                      FolderPath(CSIDL_COMMON_APPDATA)};
+  places.guarded = places.userFiles;
+  for (int csidl : {CSIDL_PROGRAM_FILES,
+                    CSIDL_PROGRAM_FILES_COMMON,
+                    CSIDL_PROGRAM_FILESX86,
+                    CSIDL_PROGRAM_FILES_COMMONX86,
+                    CSIDL_COMMON_APPDATA,
+                    CSIDL_APPDATA,
+                    CSIDL_LOCAL_APPDATA,
+                    CSIDL_PROFILE,
+                    CSIDL_MYPICTURES,
+                    CSIDL_MYMUSIC,
+                    CSIDL_MYVIDEO,
+                    CSIDL_COMMON_PICTURES,
+                    CSIDL_COMMON_MUSIC,
+                    CSIDL_COMMON_VIDEO,
+                    CSIDL_STARTMENU,
+                    CSIDL_COMMON_STARTMENU,
+                    CSIDL_PROGRAMS,
+                    CSIDL_COMMON_PROGRAMS,
+                    CSIDL_STARTUP,
+                    CSIDL_COMMON_STARTUP,
+                    CSIDL_FAVORITES,
+                    CSIDL_TEMPLATES,
+                    CSIDL_SENDTO,
+                    CSIDL_RECENT,
+                    CSIDL_FONTS,
+                    CSIDL_INTERNET_CACHE,
+                    CSIDL_COOKIES,
+                    CSIDL_HISTORY})
+    places.guarded.push_back(FolderPath(csidl));
+  places.guarded.push_back(KnownFolderPath(kSavedGames));
+  // The 64-bit Program Files, which a 32-bit program's known folders do not name.
+  places.guarded.push_back(Environment("ProgramW6432"));
+  places.guarded.push_back(Environment("CommonProgramW6432"));
+  places.guarded.push_back(Environment("PUBLIC"));
+  // Every user's profile: the folders beside the current user's.
+  const std::size_t slash = profile.find_last_of('\\');
+  if (slash != std::string::npos)
+    for (const std::string& other : SubfolderPaths(profile.substr(0, slash))) places.guarded.push_back(other);
+  const std::string own = ExeFolder();
+  char backups[1024] = "";
+  Backup_GetDirectory(backups, sizeof backups);
+  places.own = {own, backups};
+  places.startMenus = {FolderPath(CSIDL_STARTMENU), FolderPath(CSIDL_COMMON_STARTMENU),
+                       FolderPath(CSIDL_PROGRAMS), FolderPath(CSIDL_COMMON_PROGRAMS)};
+  places.desktops = {desktop, commonDesktop};
+  return places;
+}
+
+bool EndsWithNoCase(const std::string& text, const char* suffix) {
+  const std::size_t length = std::strlen(suffix);
+  if (text.size() < length) return false;
+  for (std::size_t i = 0; i < length; ++i)
+    if (FoldLowerA(text[text.size() - length + i]) != FoldLowerA(suffix[i])) return false;
+  return true;
+}
+
+// Links are small; a larger file is no link this reader takes.
+constexpr DWORD kMaxLinkBytes = 1 << 16;
+
+bool ReadStoredTarget(const std::string& path, std::string* target) {
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  std::vector<unsigned char> bytes(kMaxLinkBytes);
+  DWORD read = 0;
+  const bool ok = ReadFile(file, bytes.data(), kMaxLinkBytes, &read, nullptr) && read < kMaxLinkBytes;
+  CloseHandle(file);
+  return ok && ShellLink_LocalTarget(bytes.data(), read, target);
+}
+
+// One COM link object for the whole search: loading a link costs far less than creating one.
+class LinkReader {
+ public:
+  LinkReader() {
+    initialised_ = SUCCEEDED(CoInitialize(nullptr));
+    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+                                reinterpret_cast<void**>(&link_))))
+      link_ = nullptr;
+    if (link_ && FAILED(link_->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file_))))
+      file_ = nullptr;
+  }
+  ~LinkReader() {
+    if (file_) file_->Release();
+    if (link_) link_->Release();
+    if (initialised_) CoUninitialize();
+  }
+  LinkReader(const LinkReader&) = delete;
+  LinkReader& operator=(const LinkReader&) = delete;
+
+  // The stored target, without resolving: a search for a moved target could name another program.
+  // Read from the file's bytes where they hold it; the link object takes far longer per link.
+  std::string Target(const std::string& path) {
+    std::string stored;
+    if (ReadStoredTarget(path, &stored)) return stored;
+    if (!file_) return std::string();
+    WCHAR wide[MAX_PATH * 2];
+    if (!MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, MAX_PATH * 2)) return std::string();
+    if (FAILED(file_->Load(wide, STGM_READ))) return std::string();
+    char target[MAX_PATH * 2] = "";
+    WIN32_FIND_DATAA found;
+    if (FAILED(link_->GetPath(target, sizeof target, &found, SLGP_RAWPATH))) return std::string();
+    char expanded[MAX_PATH * 2] = "";
+    const DWORD length = ExpandEnvironmentStringsA(target, expanded, sizeof expanded);
+    return length > 0 && length <= sizeof expanded ? std::string(expanded) : std::string(target);
+  }
+
+ private:
+  bool initialised_ = false;
+  IShellLinkA* link_ = nullptr;
+  IPersistFile* file_ = nullptr;
+};
+
+class Walker {
+ public:
+  Walker(LinkReader& links, const LeftoverProgress& progress) : links_(links), progress_(progress) {}
+  bool cancelled() const { return cancelled_; }
+
+  // Every file below folder (links as files, never entered), shortcuts with their targets.
+  void Walk(const std::string& folder, bool recurse, std::vector<LeftoverShortcut>* files) {
+    if (cancelled_) return;
+    WIN32_FIND_DATAA found;
+    HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) return;
+    std::vector<std::string> subfolders;
+    do {
+      if (!std::strcmp(found.cFileName, ".") || !std::strcmp(found.cFileName, "..")) continue;
+      const std::string path = folder + "\\" + found.cFileName;
+      const bool link = LeftoverFs_IsLink(found.dwFileAttributes) || LeftoverFs_IsMarkedLink(path);
+      if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !link) {
+        if (recurse) subfolders.push_back(path);
+        continue;
+      }
+      if (++files_ % kFilesBetweenProgress == 0 && progress_ && !progress_(folder)) {
+        cancelled_ = true;
+        break;
+      }
+      files->push_back({path, !link && EndsWithNoCase(path, ".lnk") ? links_.Target(path) : std::string()});
+    } while (FindNextFileA(find, &found));
+    FindClose(find);
+    for (const std::string& subfolder : subfolders) Walk(subfolder, true, files);
+  }
+
+ private:
+  LinkReader& links_;
+  const LeftoverProgress& progress_;
+  bool cancelled_ = false;
+  unsigned files_ = 0;
+};
+
+HKEY OpenKey(int root, const std::string& path) {
+  HKEY key = nullptr;
+  if (!UninstallSource_Available(root) ||
+      RegOpenKeyExA(UninstallSource_Root(root), path.c_str(), 0, KEY_READ | UninstallSource_View(root),
+                    &key) != ERROR_SUCCESS)
+    return nullptr;
+  return key;
+}
+
+std::string QueryText(HKEY key, const char* name) {
+  DWORD type = 0, size = 0;
+  if (RegQueryValueExA(key, name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
+      (type != REG_SZ && type != REG_EXPAND_SZ) || size == 0 || size > 65536)
+    return std::string();
+  std::string data(size, '\0');
+  if (RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&data[0]), &size) != ERROR_SUCCESS)
+    return std::string();
+  data.resize(std::strlen(data.c_str()));
+  if (type == REG_EXPAND_SZ) {
+    char expanded[MAX_PATH * 4];
+    const DWORD length = ExpandEnvironmentStringsA(data.c_str(), expanded, sizeof expanded);
+    if (length > 0 && length <= sizeof expanded) data = expanded;
+  }
+  return data;
+}
+
+void ReadAppPaths(int root, std::vector<LeftoverAppPath>* appPaths) {
+  HKEY key = OpenKey(root, kLeftoverAppPathsKey);
+  if (!key) return;
+  char name[256];
+  for (DWORD index = 0;; ++index) {
+    DWORD length = sizeof name;
+    const LONG status = RegEnumKeyExA(key, index, name, &length, nullptr, nullptr, nullptr, nullptr);
+    if (status == ERROR_NO_MORE_ITEMS) break;
+    if (status != ERROR_SUCCESS) continue;
+    HKEY sub = nullptr;
+    if (RegOpenKeyExA(key, name, 0, KEY_READ | UninstallSource_View(root), &sub) != ERROR_SUCCESS) continue;
+    appPaths->push_back({root, std::string(kLeftoverAppPathsKey) + "\\" + name, QueryText(sub, nullptr)});
+    RegCloseKey(sub);
+  }
+  RegCloseKey(key);
+}
+
+void ReadRunValues(int root, std::vector<LeftoverRunValue>* runValues) {
+  HKEY key = OpenKey(root, kLeftoverRunKey);
+  if (!key) return;
+  std::vector<char> name(16384);
+  for (DWORD index = 0;; ++index) {
+    DWORD length = static_cast<DWORD>(name.size());
+    const LONG status = RegEnumValueA(key, index, name.data(), &length, nullptr, nullptr, nullptr, nullptr);
+    if (status == ERROR_NO_MORE_ITEMS) break;
+    if (status != ERROR_SUCCESS) continue;
+    const std::string valueName(name.data(), length);
+    runValues->push_back({root, kLeftoverRunKey, valueName, QueryText(key, valueName.c_str())});
+  }
+  RegCloseKey(key);
+}
+
+// The icon an entry names in its key, for entries whose row has not been drawn yet.
+std::string DisplayIcon(const UninstallItem& item) {
+  if (item.tcsIconPath) return item.tcsIconPath;
+  HKEY key = nullptr;
+  if (UninstallSource_OpenKey(item.nSource, item.tcsKeyName, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+    return std::string();
+  const std::string icon = QueryText(key, "DisplayIcon");
+  RegCloseKey(key);
+  return icon;
+}
+
+// Every other entry of the uninstall keys, listed or not: an entry the list leaves out (no uninstall
+// command, a system component) still names a program's folder.
+void ReadRegistered(const LeftoverProgram& program, std::vector<LeftoverProgram>* others) {
+  for (int source = 0; source < kUninstallSourceCount; ++source) {
+    HKEY uninstall = nullptr;
+    if (UninstallSource_OpenKey(source, nullptr, KEY_READ, &uninstall) != ERROR_SUCCESS) continue;
+    char name[256];
+    for (DWORD index = 0;; ++index) {
+      DWORD length = sizeof name;
+      const LONG status = RegEnumKeyExA(uninstall, index, name, &length, nullptr, nullptr, nullptr, nullptr);
+      if (status == ERROR_NO_MORE_ITEMS) break;
+      if (status != ERROR_SUCCESS) continue;
+      if (source == program.source && STR_CompareNoCaseA(name, program.keyName.c_str()) == 0) continue;
+      HKEY entry = nullptr;
+      if (RegOpenKeyExA(uninstall, name, 0, KEY_QUERY_VALUE | UninstallSource_View(source), &entry) !=
+          ERROR_SUCCESS)
+        continue;
+      others->push_back({name, source, QueryText(entry, "DisplayName"), QueryText(entry, "Publisher"),
+                         QueryText(entry, "InstallLocation"), QueryText(entry, "UninstallString"),
+                         QueryText(entry, "DisplayIcon")});
+      RegCloseKey(entry);
+    }
+    RegCloseKey(uninstall);
+  }
+}
+
+bool Exists(const std::string& path, bool folder) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) == folder;
+}
+
+bool FindLeftovers(const LeftoverProgram& program, std::vector<LeftoverItem>* items,
+                   const LeftoverProgress& progress) {
+  LeftoverFacts facts;
+  facts.program = program;
+  facts.places = placesForTests ? *placesForTests : MachinePlaces();
+  facts.folderExists = [](const std::string& path) { return Exists(path, true); };
+  facts.fileExists = [](const std::string& path) { return Exists(path, false); };
+  facts.keyExists = [](int root, const std::string& path) {
+    HKEY key = OpenKey(root, path);
+    if (key) RegCloseKey(key);
+    return key != nullptr;
+  };
+  if (progress && !progress("the uninstall keys")) return false;
+  ReadRegistered(program, &facts.others);
+  for (int root = 0; root < kLeftoverRootCount; ++root)
+    if (UninstallSource_Available(root)) facts.roots.push_back(root);
+  HKEY entry = nullptr;
+  facts.entryKeyExists =
+      !program.keyName.empty() &&
+      UninstallSource_OpenKey(program.source, program.keyName.c_str(), KEY_READ, &entry) == ERROR_SUCCESS;
+  if (entry) RegCloseKey(entry);
+
+  LinkReader links;
+  Walker walker(links, progress);
+  // A Start menu inside another (Programs inside Start Menu) is walked once, as part of the outer one.
+  for (const std::string& menu : facts.places.startMenus) {
+    if (menu.empty()) continue;
+    bool inner = false;
+    for (const std::string& outer : facts.places.startMenus)
+      inner = inner || (!outer.empty() && outer.size() < menu.size() &&
+                        Leftover_IsInside(Leftover_NormalPath(menu), Leftover_NormalPath(outer)));
+    if (inner) continue;
+    if (progress && !progress(menu)) return false;
+    walker.Walk(menu, true, &facts.startMenuFiles);
+  }
+  for (const std::string& desktop : facts.places.desktops)
+    if (!desktop.empty()) walker.Walk(desktop, false, &facts.desktopFiles);
+  if (walker.cancelled()) return false;
+
+  if (progress && !progress("the registry")) return false;
+  for (int root : facts.roots) {
+    ReadAppPaths(root, &facts.appPaths);
+    ReadRunValues(root, &facts.runValues);
+  }
+  *items = Leftover_Decide(facts);
+  return true;
+}
+
+}  // namespace
+
+LeftoverProgram LeftoverScan_Capture(const UninstallItem& item) {
+  LeftoverProgram program;
+  program.keyName = Text(item.tcsKeyName);
+  program.source = item.nSource;
+  program.displayName = Text(item.tcsDisplayName);
+  program.publisher = Text(item.tcsPublisher);
+  program.installLocation = Text(item.tcsInstallLocation);
+  program.uninstallString = Text(item.tcsUninstallString);
+  program.iconPath = DisplayIcon(item);
+  return program;
+}
+
+bool LeftoverScan_Find(const LeftoverProgram& program, std::vector<LeftoverItem>* items,
+                       const LeftoverProgress& progress) {
+  try {
+    std::vector<LeftoverItem> found;
+    if (!FindLeftovers(program, &found, progress)) return false;
+    *items = std::move(found);
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+LeftoverPlaces LeftoverScan_Places() { return placesForTests ? *placesForTests : MachinePlaces(); }
+
+void LeftoverScan_SetPlacesForTests(const LeftoverPlaces* places) {
+  placesForTests.reset(places ? new LeftoverPlaces(*places) : nullptr);
+}
