@@ -10,7 +10,8 @@
 #   - an entry without a quiet way under /quiet; two entries in one call with one failing; a time
 #     limit that runs out (the uninstaller is left running); a batch cut short after its first entry;
 #     an ambiguous name and a missing one;
-#   - /restore of an entry backup, new and over an existing entry;
+#   - /leftovers: the demo uninstaller's folder left behind goes into a leftover set;
+#   - /restore of an entry backup, new and over an existing entry, and of the leftover set;
 #   - the console companion's output and exit code as cmd sees them.
 # usage: removal_test.sh <bin dir> <demo bin dir>
 set -uo pipefail
@@ -56,10 +57,10 @@ wineserver -p </dev/null >/dev/null 2>&1
 drive_c=$WINEPREFIX/drive_c
 app_dir="$drive_c/Program Files/Reverezaviv"
 journal="$app_dir/backups/uninstall-journal.txt"
-mkdir -p "$app_dir" "$drive_c/Tools" "$drive_c/Demo/Aurora" "$drive_c/Demo/Granary"
+mkdir -p "$app_dir" "$drive_c/Tools" "$drive_c/Demo/Aurora" "$drive_c/Demo/Granary" "$drive_c/Demo/Heron"
 cp "$bin/Reverezaviv.exe" "$bin/Reverezaviv.com" "$app_dir/"
 cp "$bin/relay_uninstaller.exe" "$drive_c/Tools/relay.exe"
-for d in Aurora Granary; do
+for d in Aurora Granary Heron; do
   cp "$demo_bin/demo_uninstall.exe" "$drive_c/Demo/$d/uninstall.exe"
   printf 'program' >"$drive_c/Demo/$d/program.dat"
 done
@@ -81,6 +82,7 @@ relay_deleting() {  # relay_deleting <key> <more options>: a relay that removes 
   printf 'REGEDIT4\r\n\r\n'
   entry Aurora "Aurora Sketchpad" 'C:\\Demo\\Aurora\\uninstall.exe' 'C:\\Demo\\Aurora\\uninstall.exe /quiet' 'C:\\Demo\\Aurora'
   entry Granary "Granary Recipe Box" 'C:\\Demo\\Granary\\uninstall.exe' 'C:\\Demo\\Granary\\uninstall.exe /quiet' 'C:\\Demo\\Granary'
+  entry Heron "Heron Fonts" 'C:\\Demo\\Heron\\uninstall.exe' 'C:\\Demo\\Heron\\uninstall.exe /quiet' 'C:\\Demo\\Heron'
   entry Quail "Quail Viewer" "$RELAY" ""
   entry Failing "Failing Tool" "$RELAY" "$RELAY /exit:7"
   entry Slow "Slow Remover" "$RELAY" "$(relay_deleting Slow /wait:15000)"
@@ -196,6 +198,21 @@ uninstall /restore 'C:\no such.bak'
 check "no such backup: exit code 3 (got $rc)" test $rc -eq 3
 uninstall /restore
 check "wrong command line: exit code 2 (got $rc)" test $rc -eq 2
+
+echo "== /leftovers: what the uninstaller left goes into a leftover set, which /restore brings back"
+uninstall /uninstall "Heron Fonts" /quiet /leftovers
+check "exit code 0 (got $rc)" test $rc -eq 0
+check "removed, with its leftovers moved" grep -qE $'^removed\tHeron Fonts\texit code 0; [0-9]+ leftovers? moved into ' <<<"$out"
+check "the program's folder with the uninstaller left in it is gone" not test -e "$drive_c/Demo/Heron"
+check "the journal has the leftovers step" grep -qE $'Heron Fonts\tleftovers\tremoved: ' <<<"$(journal_text)"
+set_dir=$(ls -d "$app_dir"/backups/leftovers* 2>/dev/null | head -1)
+check "a leftover set in the backups folder" test -n "$set_dir"
+uninstall /restore "C:\\Program Files\\Reverezaviv\\backups\\$(basename "$set_dir")"
+check "set restored: exit code 0 (got $rc)" test $rc -eq 0
+check "the folder is back" test -f "$drive_c/Demo/Heron/uninstall.exe"
+check "and the set, restored whole, is gone" not test -e "$set_dir"
+uninstall /restore 'C:\Tools'
+check "a folder that is no set: exit code 3 (got $rc)" test $rc -eq 3
 
 echo "== the console companion in cmd"
 printf '@echo off\r\ncd /d "C:\\Program Files\\Reverezaviv"\r\nReverezaviv /uninstall HKLM:TwinB "Quail Viewer" /quiet\r\necho exit=%%errorlevel%%\r\n' \
