@@ -22,22 +22,6 @@ int nInfotagsWritten = 0;
 
 std::string directoryForTests;
 
-// Every key opened here is closed on every path by leaving the scope that holds it.
-class Key {
- public:
-  Key() = default;
-  ~Key() {
-    if (handle_) RegCloseKey(handle_);
-  }
-  Key(const Key&) = delete;
-  Key& operator=(const Key&) = delete;
-  HKEY* receive() { return &handle_; }
-  operator HKEY() const { return handle_; }
-
- private:
-  HKEY handle_ = nullptr;
-};
-
 class File {
  public:
   explicit File(HANDLE handle = INVALID_HANDLE_VALUE) : handle_(handle) {}
@@ -199,7 +183,7 @@ UINT FileCodePage(BackupText text) {
 }
 
 bool CreateBackup(char* keyName, char* appName, int source) {
-  Key uninstall;
+  RegKey uninstall;
   if (UninstallSource_OpenKey(source, nullptr, KEY_READ, uninstall.receive()) != ERROR_SUCCESS) return false;
   const BackupText processText = Backup_ProcessText();
   // The whole entry is read before the file is made: whether it holds text outside ASCII decides the
@@ -265,8 +249,8 @@ bool ReadBackupFile(const char* path, BackupContents* contents) {
     return false;
   const BackupText fileText = BackupFormat_TextOf(*contents);
   return !BackupFormat_HasOtherText(contents->root) ||
-         BackupFormat_ConvertTexts(&contents->root,
-                                   [fileText](std::string* text) { return Backup_TextToProcess(text, fileText); });
+         BackupFormat_ConvertTexts(
+             &contents->root, [fileText](std::string* text) { return Backup_TextToProcess(text, fileText); });
 }
 
 bool RestoreBackup(const char* path) {
@@ -275,7 +259,7 @@ bool RestoreBackup(const char* path) {
   if (!ReadBackupFile(path, &contents)) return false;
   const int source = SourceOf(contents);
   if (source < 0) return false;  // a key this program does not know: never guess where it belongs
-  Key uninstall;
+  RegKey uninstall;
   // The machine's key is always there; a user's uninstall key exists only once a program registered.
   const LONG opened =
       source == kSourceMachine
@@ -425,7 +409,7 @@ namespace {
 // backup's application name, else the key name); an entry that exists but may not be read counts as
 // existing too.
 LONG ExistingEntry(const BackupContents& contents, int source, std::string* name) {
-  Key entry;
+  RegKey entry;
   const LONG opened = UninstallSource_OpenKey(source, contents.root.name.c_str(), KEY_READ, entry.receive());
   if (opened == ERROR_FILE_NOT_FOUND) return opened;
   *name = contents.root.name;

@@ -2,17 +2,6 @@
 
 #include "catalogue/text_rules.h"
 
-namespace {
-
-bool SameNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (FoldLowerA(a[i]) != FoldLowerA(b[i])) return false;
-  return true;
-}
-
-}  // namespace
-
 const char* Leftover_KindName(LeftoverKind kind) {
   switch (kind) {
     case LeftoverKind::kFolder:
@@ -43,7 +32,7 @@ const char* Leftover_RootName(int root) {
 
 int Leftover_RootFromName(std::string_view name) {
   for (int root = 0; root < kLeftoverRootCount; ++root)
-    if (SameNoCase(name, Leftover_RootName(root))) return root;
+    if (STR_EqualNoCase(name, Leftover_RootName(root))) return root;
   return -1;
 }
 

@@ -1,5 +1,7 @@
 #include "catalogue/registry_key_tree_win.h"
 
+#include "catalogue/registry_win.h"
+
 #include <cstring>
 #include <exception>
 #include <string>
@@ -13,27 +15,11 @@ constexpr DWORD kNameBufferLimit = 1 << 16;
 // Retries of one enumeration index whose name or data outgrew the buffers meanwhile.
 constexpr int kMaxEnumRetries = 16;
 
-// Every key opened here is closed on every path by leaving the scope that holds it.
-class Key {
- public:
-  Key() = default;
-  ~Key() {
-    if (handle_) RegCloseKey(handle_);
-  }
-  Key(const Key&) = delete;
-  Key& operator=(const Key&) = delete;
-  HKEY* receive() { return &handle_; }
-  operator HKEY() const { return handle_; }
-
- private:
-  HKEY handle_ = nullptr;
-};
-
 // Reads the key name below parent with every value and subkey into key. Any part that cannot be
 // read fails the whole read: a backup never quietly lacks part of the entry.
 bool ReadKeyTree(HKEY parent, const std::string& name, KeyTree* key, int depth, REGSAM view) {
   if (depth > kMaxKeyTreeDepth) return false;
-  Key opened;
+  RegKey opened;
   if (RegOpenKeyExA(parent, name.c_str(), 0, KEY_READ | view, opened.receive()) != ERROR_SUCCESS)
     return false;
   DWORD longestSubkey = 0, longestValueName = 0, longestData = 0;
@@ -97,7 +83,7 @@ bool ReadKeyTree(HKEY parent, const std::string& name, KeyTree* key, int depth, 
 
 // Writes key below parent: created, or opened and merged into when it exists.
 bool WriteKeyTree(HKEY parent, const KeyTree& key, REGSAM view) {
-  Key created;
+  RegKey created;
   if (RegCreateKeyExA(parent, key.name.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE | view,
                       nullptr, created.receive(), nullptr) != ERROR_SUCCESS)
     return false;

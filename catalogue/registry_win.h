@@ -10,6 +10,22 @@ constexpr const char* kArpCacheKeyPath =
     "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Management\\ARPCache";
 constexpr const char* kSettingsKeyPath = "Software\\Vemo Reverezaviv\\1.0";
 
+// An open key that is closed on every path by leaving the scope that holds it.
+class RegKey {
+ public:
+  RegKey() = default;
+  ~RegKey() {
+    if (handle_) RegCloseKey(handle_);
+  }
+  RegKey(const RegKey&) = delete;
+  RegKey& operator=(const RegKey&) = delete;
+  HKEY* receive() { return &handle_; }
+  operator HKEY() const { return handle_; }
+
+ private:
+  HKEY handle_ = nullptr;
+};
+
 // Reads a REG_SZ or REG_EXPAND_SZ value (the latter expanded) into a new text the caller releases
 // with free(). Null for a missing value, another type, an empty or blank text, or any failure.
 // Stored text that lacks its terminating NUL still comes back terminated.

@@ -33,6 +33,13 @@ int STR_CompareNoCaseA(const char* a, const char* b) {
   }
 }
 
+bool STR_EqualNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (FoldLowerA(a[i]) != FoldLowerA(b[i])) return false;
+  return true;
+}
+
 void STR_FoldLowerA(char* text) {
   for (; *text; ++text) *text = FoldLowerA(*text);
 }

@@ -21,6 +21,9 @@ int STR_HasVisibleCharsA(const char* text);
 // _stricmp semantics: A-Z folded to a-z, bytes compared as unsigned. Negative, 0 or positive.
 int STR_CompareNoCaseA(const char* a, const char* b);
 
+// Whether the texts are the same with A-Z folded to a-z (the same rule as STR_CompareNoCaseA).
+bool STR_EqualNoCase(std::string_view a, std::string_view b);
+
 // Folds A-Z to a-z in place.
 void STR_FoldLowerA(char* text);
 

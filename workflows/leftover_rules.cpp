@@ -7,13 +7,6 @@
 
 namespace {
 
-bool SameNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (FoldLowerA(a[i]) != FoldLowerA(b[i])) return false;
-  return true;
-}
-
 // Paths and names are trimmed of ASCII white space only: the program's blank rule counts bytes 128-255
 // as blanks, and would cut "Caf\xE9" to another folder's name.
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
@@ -105,10 +98,10 @@ bool IsStartMenuRoot(const std::string& path, const LeftoverPlaces& places) {
 // A registry key may go only when it holds none of the keys that list other programs.
 bool MayOfferKey(const std::string& keyPath) {
   for (const char* shared : {kLeftoverUninstallKey, kLeftoverAppPathsKey, kLeftoverRunKey}) {
-    if (SameNoCase(keyPath, shared)) return false;
+    if (STR_EqualNoCase(keyPath, shared)) return false;
     const std::string_view sharedView(shared);
     if (sharedView.size() > keyPath.size() && sharedView[keyPath.size()] == '\\' &&
-        SameNoCase(sharedView.substr(0, keyPath.size()), keyPath))
+        STR_EqualNoCase(sharedView.substr(0, keyPath.size()), keyPath))
       return false;
   }
   return true;
@@ -183,12 +176,12 @@ std::string Leftover_NormalPath(std::string_view path) {
 
 bool Leftover_IsInside(std::string_view path, std::string_view folder) {
   if (path.empty() || folder.empty() || path.size() < folder.size()) return false;
-  if (!SameNoCase(path.substr(0, folder.size()), folder)) return false;
+  if (!STR_EqualNoCase(path.substr(0, folder.size()), folder)) return false;
   if (path.size() == folder.size()) return true;
   return folder.back() == '\\' || path[folder.size()] == '\\';
 }
 
-bool Leftover_SamePath(std::string_view a, std::string_view b) { return !a.empty() && SameNoCase(a, b); }
+bool Leftover_SamePath(std::string_view a, std::string_view b) { return !a.empty() && STR_EqualNoCase(a, b); }
 
 bool Leftover_IsDriveRoot(std::string_view path) {
   if (path.size() == 3 && path[1] == ':' && path[2] == '\\') return true;
@@ -242,7 +235,7 @@ std::string Leftover_CommandProgram(std::string_view command,
   }
   // A program that is gone still names itself up to its ".exe".
   for (std::size_t end : ends)
-    if (end >= 4 && SameNoCase(command.substr(end - 4, 4), ".exe"))
+    if (end >= 4 && STR_EqualNoCase(command.substr(end - 4, 4), ".exe"))
       return std::string(command.substr(0, end));
   return std::string(command.substr(0, ends.front()));
 }
@@ -380,7 +373,7 @@ std::vector<LeftoverItem> Leftover_Decide(const LeftoverFacts& facts) {
       const std::string top =
           key.substr(9, key.find('\\', 9) == std::string::npos ? std::string::npos : key.find('\\', 9) - 9);
       if (std::any_of(std::begin(kSharedSoftwareKeys), std::end(kSharedSoftwareKeys),
-                      [&](const char* shared) { return SameNoCase(top, shared); }) ||
+                      [&](const char* shared) { return STR_EqualNoCase(top, shared); }) ||
           !MayOfferKey(key))
         continue;
       for (int root : facts.roots)
@@ -400,7 +393,8 @@ std::vector<LeftoverItem> Leftover_Decide(const LeftoverFacts& facts) {
     std::string programPath;
     const std::string_view subkey =
         std::string_view(appPath.keyPath).substr(std::min(appPath.keyPath.size(), appPathsPrefix.size()));
-    if (!SameNoCase(std::string_view(appPath.keyPath).substr(0, appPathsPrefix.size()), appPathsPrefix) ||
+    if (!STR_EqualNoCase(std::string_view(appPath.keyPath).substr(0, appPathsPrefix.size()),
+                         appPathsPrefix) ||
         subkey.empty() || subkey.find('\\') != std::string_view::npos)
       continue;
     if (commandInFolder(appPath.command, &programPath))
@@ -409,7 +403,7 @@ std::vector<LeftoverItem> Leftover_Decide(const LeftoverFacts& facts) {
   }
   for (const LeftoverRunValue& run : facts.runValues) {
     std::string programPath;
-    if (SameNoCase(run.keyPath, kLeftoverRunKey) && commandInFolder(run.command, &programPath))
+    if (STR_EqualNoCase(run.keyPath, kLeftoverRunKey) && commandInFolder(run.command, &programPath))
       items.push_back(RegistryItem(LeftoverKind::kValue, run.root, run.keyPath, run.valueName,
                                    "started with Windows: " + programPath));
   }
