@@ -6,13 +6,6 @@
 
 namespace {
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (FoldLowerA(a[i]) != FoldLowerA(b[i])) return false;
-  return true;
-}
-
 bool IsSwitch(std::string_view argument) {
   return !argument.empty() && (argument[0] == '/' || argument[0] == '-');
 }
@@ -42,8 +35,8 @@ RemovalCommandKind VerbKind(std::string_view argument) {
   if (IsUsageSwitch(argument)) return RemovalCommandKind::Usage;
   const Switch s = SplitSwitch(argument);
   if (s.hasValue) return RemovalCommandKind::Invalid;
-  if (EqualsNoCase(s.name, "uninstall")) return RemovalCommandKind::Uninstall;
-  if (EqualsNoCase(s.name, "restore")) return RemovalCommandKind::Restore;
+  if (STR_EqualNoCase(s.name, "uninstall")) return RemovalCommandKind::Uninstall;
+  if (STR_EqualNoCase(s.name, "restore")) return RemovalCommandKind::Restore;
   return RemovalCommandKind::Invalid;
 }
 
@@ -99,13 +92,13 @@ RemovalCommand ParseUninstall(const std::vector<std::string>& arguments) {
     const std::string name = argument.substr(0, 1 + s.name.size());
     bool* given = nullptr;
     bool takesValue = false;
-    if (EqualsNoCase(s.name, "quiet")) {
+    if (STR_EqualNoCase(s.name, "quiet")) {
       given = &haveQuiet;
-    } else if (EqualsNoCase(s.name, "leftovers")) {
+    } else if (STR_EqualNoCase(s.name, "leftovers")) {
       given = &haveLeftovers;
-    } else if (EqualsNoCase(s.name, "timeout")) {
+    } else if (STR_EqualNoCase(s.name, "timeout")) {
       given = &haveTimeout, takesValue = true;
-    } else if (EqualsNoCase(s.name, "log")) {
+    } else if (STR_EqualNoCase(s.name, "log")) {
       given = &haveLog, takesValue = true;
     } else if (VerbKind(argument) != RemovalCommandKind::Invalid) {
       return Invalid("Only one command can run at a time: " + Quoted(argument) + " follows " +

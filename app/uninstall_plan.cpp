@@ -13,13 +13,6 @@ bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'
 
 bool IsSeparator(char c) { return c == ' ' || c == '\t'; }
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (FoldLowerA(a[i]) != FoldLowerA(b[i])) return false;
-  return true;
-}
-
 // The program part of a command: a quoted run, or up to the first blank.
 std::string_view ProgramOf(std::string_view command, std::string_view* rest) {
   std::size_t i = 0;
@@ -41,7 +34,7 @@ std::string_view ProgramOf(std::string_view command, std::string_view* rest) {
 bool IsMsiExec(std::string_view program) {
   const std::size_t slash = program.find_last_of("\\/");
   const std::string_view name = slash == std::string_view::npos ? program : program.substr(slash + 1);
-  return EqualsNoCase(name, "msiexec") || EqualsNoCase(name, "msiexec.exe");
+  return STR_EqualNoCase(name, "msiexec") || STR_EqualNoCase(name, "msiexec.exe");
 }
 
 std::string Clean(std::string_view field) {
