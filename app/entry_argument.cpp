@@ -19,13 +19,6 @@ constexpr PrefixName kPrefixes[] = {
     {"HKCU", kEntrySourceUser},
 };
 
-bool SameNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (FoldLowerA(a[i]) != FoldLowerA(b[i])) return false;
-  return true;
-}
-
 bool IsBlankText(std::string_view text) {
   for (char c : text)
     if (!IsBlankByte(c)) return false;
@@ -38,7 +31,7 @@ bool ParseEntryArgument(std::string_view text, EntryArgument* entry, std::string
   const std::size_t colon = text.find(':');
   if (colon != std::string_view::npos) {
     for (const PrefixName& p : kPrefixes) {
-      if (!SameNoCase(text.substr(0, colon), p.prefix)) continue;
+      if (!STR_EqualNoCase(text.substr(0, colon), p.prefix)) continue;
       const std::string_view key = text.substr(colon + 1);
       if (key.empty() || IsBlankText(key)) {
         *error = "\"" + std::string(text) + "\" names no key after " + p.prefix + ":.";
@@ -78,9 +71,10 @@ EntryResolution ResolveEntryArgument(const EntryArgument& entry,
   EntryResolution result;
   for (std::size_t i = 0; i < candidates.size(); ++i) {
     const EntryCandidate& c = candidates[i];
-    const bool fits = entry.source == kEntryAnySource
-                          ? SameNoCase(c.keyName, entry.name) || SameNoCase(c.displayName, entry.name)
-                          : c.source == entry.source && SameNoCase(c.keyName, entry.name);
+    const bool fits =
+        entry.source == kEntryAnySource
+            ? STR_EqualNoCase(c.keyName, entry.name) || STR_EqualNoCase(c.displayName, entry.name)
+            : c.source == entry.source && STR_EqualNoCase(c.keyName, entry.name);
     if (fits) result.indexes.push_back(i);
   }
   if (result.indexes.size() == 1)

@@ -1,9 +1,11 @@
 // The program's entry point: keeps the module instance, then either runs what a command line asks for
-// (a report, report_command_line_win.h; leftovers, leftovers_command_line_win.h) or the main window.
+// (a report, report_command_line_win.h; leftovers, leftovers_command_line_win.h; a removal or a
+// restore, removal_command_line_win.h) or the main window.
 #include <windows.h>
 
 #include "app/leftovers_command_line_win.h"
 #include "app/main_window_win.h"
+#include "app/removal_command_line_win.h"
 #include "app/report_command_line.h"
 #include "app/report_command_line_win.h"
 #ifdef REVEREZAVIV_TEST_REGISTRY_HOOK
@@ -19,7 +21,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
   if (hook == TestRegistryHook::Refused) return kReportExitFailed;
   if (hook == TestRegistryHook::Remapped) LeftoversCommandLine_ApplyTestBackups();
 #endif
-  // Before the reports, which take every other command line that starts with a switch.
+  // Before the reports, which take every other command line that starts with a switch. A lone /? is
+  // the help of every verb.
+  if (RemovalCommandLine_Is(commandLine)) return RemovalCommandLine_Run(commandLine);
   if (LeftoversCommandLine_Is(commandLine)) return LeftoversCommandLine_Run(commandLine);
   if (ReportCommandLine_Is(commandLine)) return ReportCommandLine_Run(commandLine);
   GUI_Run(showCommand, commandLine);

@@ -16,7 +16,7 @@ foreach(dir ${SUBSYSTEMS})
     endif()
   endforeach()
 endforeach()
-list(FILTER WIN32_SOURCES EXCLUDE REGEX "/app/winmain_win\\.cpp$")
+list(FILTER WIN32_SOURCES EXCLUDE REGEX "/app/(winmain|console_companion)_win\\.cpp$")
 # The registry redirection for tests that run the program as a child goes only into its test copy.
 list(FILTER WIN32_SOURCES EXCLUDE REGEX "/app/test_registry_hook_win\\.cpp$")
 

@@ -1,13 +1,14 @@
 ; The installer of Vemo Reverezaviv 2006, built by scripts/dist.sh with makensis.
 ;
-; It puts the program and its help file in Program Files, adds Start menu shortcuts for both (for all
-; users, as the program manages the whole machine), and registers the program's own uninstall entry, so
+; It puts the program, its console companion Reverezaviv.com (for scripts; PATH is left alone) and its
+; help file in Program Files, adds Start menu shortcuts for the program and its help (for all users, as the
+; program manages the whole machine), and registers the program's own uninstall entry, so
 ; the program lists itself. The uninstaller removes exactly what the installer put there; the backups
 ; folder beside the program holds the user's backups of removed entries and the leftover sets (files
 ; and settings moved off the disk), so each is removed only when the user says so (a silent uninstall
 ; keeps them).
 ;
-; makensis -DBIN_DIR=<folder with Reverezaviv.exe and uninstaller.chm> -DOUT_FILE=<setup.exe> reverezaviv.nsi
+; makensis -DBIN_DIR=<folder with Reverezaviv.exe, Reverezaviv.com and uninstaller.chm> -DOUT_FILE=<setup.exe> reverezaviv.nsi
 
 !ifndef BIN_DIR
   !error "BIN_DIR must name the folder with the built program"
@@ -20,6 +21,8 @@
 !define PRODUCT_PUBLISHER "Vemo Software"
 !define PRODUCT_VERSION "1.0.0.412"
 !define PRODUCT_EXE "Reverezaviv.exe"
+; The console companion for scripts; the installer leaves PATH alone.
+!define PRODUCT_CONSOLE "Reverezaviv.com"
 !define PRODUCT_HELP "uninstaller.chm"
 !define UNINSTALLER "uninstall.exe"
 ; The machine's uninstall key, in the same (32-bit) view the program reads.
@@ -74,6 +77,7 @@ Section "Program" SecProgram
   SectionIn RO
   SetOutPath "$INSTDIR"
   File "${BIN_DIR}\${PRODUCT_EXE}"
+  File "${BIN_DIR}\${PRODUCT_CONSOLE}"
   File "${BIN_DIR}\${PRODUCT_HELP}"
   WriteUninstaller "$INSTDIR\${UNINSTALLER}"
 
@@ -104,6 +108,7 @@ Section "Uninstall"
   RMDir "$SMPROGRAMS\${PRODUCT_NAME}"
 
   Delete "$INSTDIR\${PRODUCT_EXE}"
+  Delete "$INSTDIR\${PRODUCT_CONSOLE}"
   Delete "$INSTDIR\${PRODUCT_HELP}"
   Delete "$INSTDIR\${UNINSTALLER}"
   ; Backups of removed entries and leftover sets are the user's: each kind is asked about on its own,

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # `make dist`: the installer and a zip of the program, both in build/dist/.
 #   build/dist/Reverezaviv-1.0-setup.exe   NSIS installer (silent with /S)
-#   build/dist/Reverezaviv-1.0.zip         the program and its help file, to run from any folder
+#   build/dist/Reverezaviv-1.0.zip         the program, its console companion and its help file, to run
+#                                          from any folder
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
-./scripts/build.sh Reverezaviv help_file
+./scripts/build.sh Reverezaviv ReverezavivConsole help_file
 
 version=1.0
 dist=build/dist
@@ -19,11 +20,11 @@ makensis -V2 -NOCD \
   -DOUT_FILE="$root/$dist/Reverezaviv-$version-setup.exe" \
   installer/reverezaviv.nsi
 
-# The zip holds the same two files under one folder; -X leaves out owner and time extras.
+# The zip holds the same three files under one folder; -X leaves out owner and time extras.
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 mkdir "$stage/Reverezaviv"
-cp "$bin/Reverezaviv.exe" "$bin/uninstaller.chm" "$stage/Reverezaviv/"
+cp "$bin/Reverezaviv.exe" "$bin/Reverezaviv.com" "$bin/uninstaller.chm" "$stage/Reverezaviv/"
 (cd "$stage" && zip -q -X -r "$root/$dist/Reverezaviv-$version.zip" Reverezaviv)
 
 echo "make dist: $dist/Reverezaviv-$version-setup.exe and $dist/Reverezaviv-$version.zip"

@@ -26,6 +26,8 @@ dpkg -s fonts-wqy-microhei >/dev/null 2>&1 || need+=(fonts-wqy-microhei)
 dpkg -s fonts-symbola >/dev/null 2>&1 || need+=(fonts-symbola)
 have makensis || need+=(nsis)
 have zip || need+=(zip)
+# The removal tests build a Windows Installer package of their own.
+have wixl || need+=(wixl)
 # Printing tests: a CUPS server with the PDF printer, Wine's 32-bit CUPS client, PDF readers.
 have cupsd || [ -x /usr/sbin/cupsd ] || need+=(cups)
 [ -e /usr/lib/cups/backend/cups-pdf ] || need+=(printer-driver-cups-pdf)

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/removal_command_line.h"
 #include "catalogue/registry_win.h"
 #include "app/report_command_line.h"
 #include "app/report_command_line_win.h"
@@ -215,10 +216,13 @@ TEST_F(ReportCommandLineRun, DatabaseReportsAreTheWindowsFiles) {
 }
 
 TEST_F(ReportCommandLineRun, UsageGoesToStandardOutputWithExitZero) {
-  for (const char* line : {"/?", "-?", "/web x.htm /?"}) {
+  // A lone /? is the help of every verb; within a report's command line, that report's.
+  const std::pair<const char*, std::string> cases[] = {
+      {"/?", CommandLineUsage()}, {"-?", CommandLineUsage()}, {"/web x.htm /?", ReportCommandUsage()}};
+  for (const auto& [line, usage] : cases) {
     const ChildRun run = RunProgram(line, sandbox.ScratchPath());
     EXPECT_EQ(0u, run.exitCode) << line;
-    EXPECT_EQ(ReportCommandUsage(), run.out) << line;
+    EXPECT_EQ(usage, run.out) << line;
     EXPECT_EQ("", run.err) << line;
   }
   EXPECT_TRUE(DirectoryIsEmpty());
@@ -295,7 +299,7 @@ TEST_F(ReportCommandLineRun, TheProgramItselfHasNoRegistrySwitch) {
   EXPECT_EQ(1u, refused.exitCode) << "the test copy refuses a tree that is no scratch tree";
   const ChildRun run = RunProgram("/?", "Software\\Microsoft", false, nullptr, BinPath("Reverezaviv.exe"));
   EXPECT_EQ(0u, run.exitCode);
-  EXPECT_EQ(ReportCommandUsage(), run.out);
+  EXPECT_EQ(CommandLineUsage(), run.out);
 }
 
 TEST_F(ReportCommandLineRun, WithoutAnyConsoleErrorsEndTheRunWithoutWaitingForAnyone) {
@@ -375,7 +379,7 @@ std::string usageBoxText;
 void ReadTheUsageBox(DWORD child) {
   HWND box = WaitForWindow(child, "#32770", "Vemo Reverezaviv 2006");
   if (!box) return;
-  char text[4096] = "";
+  char text[8192] = "";
   GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
   usageBoxText = text;
   PostMessageA(box, WM_COMMAND, IDOK, 0);
@@ -388,7 +392,7 @@ TEST_F(ReportCommandLineRun, WithoutAnyConsoleTheUsageComesInAMessageBox) {
   FreeConsole();
   const ChildRun run = RunProgram("/?", sandbox.ScratchPath(), true, ReadTheUsageBox);
   EXPECT_EQ(0u, run.exitCode);
-  EXPECT_EQ(ReportCommandUsage(), usageBoxText);
+  EXPECT_EQ(CommandLineUsage(), usageBoxText);
 }
 
 // A console gets the characters themselves: a byte the process's code page reads as "é" shows as

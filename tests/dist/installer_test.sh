@@ -76,7 +76,7 @@ uninstall_silently() {
 
 echo "== silent install"
 install_silently
-for f in Reverezaviv.exe uninstaller.chm uninstall.exe; do
+for f in Reverezaviv.exe Reverezaviv.com uninstaller.chm uninstall.exe; do
   check "installed $f" test -f "$install_dir/$f"
 done
 check "the installed program is the built one" cmp -s "$install_dir/Reverezaviv.exe" "$bin/Reverezaviv.exe"
@@ -118,6 +118,7 @@ uninstall_silently
 check "the backup is kept" test -f "$install_dir/backups/backup0000.bak"
 check "the leftover set is kept" test -f "$install_dir/backups/leftovers0000/files/0/settings.ini"
 check "the program is gone" not test -e "$install_dir/Reverezaviv.exe"
+check "the console companion is gone" not test -e "$install_dir/Reverezaviv.com"
 check "the uninstaller is gone" not test -e "$install_dir/uninstall.exe"
 check "no uninstall entry left" not entry_exists
 

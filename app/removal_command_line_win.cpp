@@ -1,0 +1,288 @@
+#include "app/removal_command_line_win.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/console_messages_win.h"
+#include "app/entry_argument_win.h"
+#include "app/removal_command_line.h"
+#include "app/restore_command_win.h"
+#include "app/uninstall_plan.h"
+#include "backup/backup_file_win.h"
+#include "backup/leftover_set_win.h"
+#include "catalogue/registry_win.h"
+#include "catalogue/uninstall_list_win.h"
+#include "catalogue/uninstall_source_win.h"
+#include "shell/launch_wait_win.h"
+#include "workflows/leftover_scan_win.h"
+
+namespace {
+
+constexpr char kJournalName[] = "uninstall-journal.txt";
+
+void ShowError(const std::string& message, bool withUsage) {
+  std::string text = "Reverezaviv: " + message + "\r\n";
+  if (withUsage) text += std::string("\r\n") + RemovalCommandUsage();
+  ConsoleMessages_Err(text);
+}
+
+std::string Now() {
+  SYSTEMTIME t;
+  GetLocalTime(&t);
+  char text[32];
+  std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u", t.wYear, t.wMonth, t.wDay, t.wHour,
+                t.wMinute, t.wSecond);
+  return text;
+}
+
+// The journal: every line goes to each file, appended and flushed at once, so what a crash or a
+// restart cuts short is on disk up to the step it was in.
+class Journal {
+ public:
+  bool Open(const std::string& logFile) {
+    char directory[MAX_PATH];
+    Backup_GetDirectory(directory, sizeof directory);
+    if (!directory[0]) return false;
+    files_.push_back(std::string(directory) + "\\" + kJournalName);
+    if (!logFile.empty()) files_.push_back(logFile);
+    return true;
+  }
+  // Every file is opened before any is written, so a journal that cannot be written anywhere gets no
+  // line anywhere.
+  bool Write(const std::string& entry, const std::string& step, const std::string& result) {
+    const std::string line = JournalLine(Now(), entry, step, result);
+    std::vector<HANDLE> handles;
+    for (const std::string& file : files_) {
+      HANDLE handle = CreateFileA(file.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+      if (handle == INVALID_HANDLE_VALUE) break;
+      handles.push_back(handle);
+    }
+    bool ok = handles.size() == files_.size();
+    for (HANDLE handle : handles) {
+      DWORD written = 0;
+      ok = ok && WriteFile(handle, line.data(), static_cast<DWORD>(line.size()), &written, nullptr) &&
+           written == line.size() && FlushFileBuffers(handle);
+      CloseHandle(handle);
+    }
+    return ok;
+  }
+  std::string Names() const {
+    std::string names;
+    for (const std::string& file : files_) names += (names.empty() ? "\"" : " and \"") + file + "\"";
+    return names;
+  }
+
+ private:
+  std::vector<std::string> files_;
+};
+
+// What the run keeps of a listed entry: the list's items are freed and rebuilt by every refresh.
+struct Target {
+  int source = kSourceMachine;
+  std::string keyName;
+  std::string label;  // HKLM:<key name> and so on
+};
+
+EntryCommands ReadEntryCommands(const Target& target) {
+  EntryCommands commands;
+  commands.keyName = target.keyName;
+  HKEY key = nullptr;
+  if (UninstallSource_OpenKey(target.source, target.keyName.c_str(), KEY_READ, &key) != ERROR_SUCCESS)
+    return commands;
+  for (auto [name, text] : {std::pair{"UninstallString", &commands.uninstallString},
+                            std::pair{"QuietUninstallString", &commands.quietUninstallString}}) {
+    char* value = REG_DupValue(key, name);
+    if (value) *text = value;
+    std::free(value);
+  }
+  DWORD flag = 0, type = 0, size = sizeof flag;
+  if (RegQueryValueExA(key, "WindowsInstaller", nullptr, &type, reinterpret_cast<BYTE*>(&flag), &size) ==
+          ERROR_SUCCESS &&
+      type == REG_DWORD && size == sizeof flag)
+    commands.windowsInstaller = flag == 1;
+  RegCloseKey(key);
+  return commands;
+}
+
+// Whether the entry is still in the list, read afresh; false also when the list cannot be read, which
+// the caller learns from *listRead.
+bool StillListed(const Target& target, bool* listRead) {
+  *listRead = UninstallList_RefreshItems() != 0;
+  EntryArgument byKey;
+  byKey.source = target.source;
+  byKey.name = target.keyName;
+  return EntryArgument_Find(byKey, target.label).match == EntryMatch::Found;
+}
+
+// Removes the checked leftovers of a removed program into a leftover set, as the leftovers dialog's
+// Remove does; *note says what became of them. False when they could not be removed (what was moved
+// is back then).
+bool RemoveLeftovers(const LeftoverProgram& program, std::string* note) {
+  std::vector<LeftoverItem> items;
+  if (!LeftoverScan_Find(program, &items)) {
+    *note = "the leftovers search did not finish";
+    return false;
+  }
+  std::vector<LeftoverItem> checked;
+  for (const LeftoverItem& item : items)
+    if (item.checked) checked.push_back(item);
+  if (checked.empty()) {
+    *note = "no leftovers";
+    return true;
+  }
+  std::string folder, report;
+  if (!LeftoverSet_Create(program.displayName, checked, &folder, &report)) {
+    *note = "leftovers not removed (what was moved is back): " + report;
+    return false;
+  }
+  *note = std::to_string(checked.size()) + (checked.size() == 1 ? " leftover" : " leftovers") +
+          " moved into \"" + folder + "\"";
+  return true;
+}
+
+unsigned long TimeoutMilliseconds(double minutes) {
+  const double ms = minutes * 60000.0;
+  return ms >= 4294967294.0 ? 4294967294UL : static_cast<unsigned long>(ms + 0.5);
+}
+
+class UninstallRun {
+ public:
+  explicit UninstallRun(const RemovalCommand& command) : command_(command) {}
+
+  int Run(const char* commandLine) {
+    if (!UninstallList_RefreshItems()) {
+      ShowError("The list of installed programs could not be read from the registry.", false);
+      return kUninstallExitFailed;
+    }
+    // A name that fits several entries makes the whole command line wrong, before anything runs.
+    bool ambiguous = false;
+    for (std::size_t i = 0; i < command_.entries.size(); ++i) {
+      const EntryLookup lookup = EntryArgument_Find(command_.entries[i], command_.entryTexts[i]);
+      if (lookup.match != EntryMatch::Ambiguous) continue;
+      ConsoleMessages_Err("Reverezaviv: " + lookup.message);
+      ambiguous = true;
+    }
+    if (ambiguous) return kUninstallExitBadCommandLine;
+
+    if (!journal_.Open(command_.logFile) ||
+        !journal_.Write("-", "batch", std::string("start: ") + commandLine)) {
+      ShowError("The journal " + journal_.Names() + " could not be written: nothing was run.", false);
+      return kUninstallExitFailed;
+    }
+    int exitCode = kUninstallExitRemoved;
+    for (std::size_t i = 0; i < command_.entries.size(); ++i) {
+      int entryExit = 0;
+      if (!RunEntry(command_.entries[i], command_.entryTexts[i], &entryExit)) {
+        ShowError("The journal " + journal_.Names() + " could not be written: the batch stopped at \"" +
+                      command_.entryTexts[i] + "\".",
+                  false);
+        return kUninstallExitFailed > exitCode ? kUninstallExitFailed : exitCode;
+      }
+      exitCode = std::max(exitCode, entryExit);
+    }
+    journal_.Write("-", "batch", "end: exit code " + std::to_string(exitCode));
+    UninstallList_Clear();
+    return exitCode;
+  }
+
+ private:
+  // One entry; false when the journal could not be written (nothing more may run then).
+  bool RunEntry(const EntryArgument& entry, const std::string& text, int* exitCode) {
+    const EntryLookup lookup = EntryArgument_Find(entry, text);
+    if (lookup.match != EntryMatch::Found) {
+      // Gone since the batch began (named twice, or removed by an earlier uninstaller) or never there.
+      return Report(UninstallResult::NotFound, text, "find", "no such entry in the list", exitCode);
+    }
+    Target target;
+    target.source = lookup.item->nSource;
+    target.keyName = lookup.item->tcsKeyName;
+    target.label = EntryArgument_Label(lookup.item);
+    const ChosenCommand chosen = ChooseUninstallCommand(ReadEntryCommands(target), command_.quiet);
+    if (!chosen.runnable)
+      return Report(command_.quiet ? UninstallResult::NoQuietWay : UninstallResult::Failed, text, "uninstall",
+                    target.label + ": " + chosen.reason, exitCode);
+
+    // What the leftovers search needs comes from the entry as it was before its uninstaller ran.
+    LeftoverProgram program;
+    if (command_.leftovers) program = LeftoverScan_Capture(*lookup.item);
+    if (!journal_.Write(text, "uninstall", "start " + target.label + ": " + chosen.command)) return false;
+    const LaunchWaitResult launched =
+        LaunchAndWait(chosen.command, TimeoutMilliseconds(command_.timeoutMinutes));
+    FinishedRun run;
+    run.started = launched.started;
+    run.startError = launched.startErrorText;
+    run.timedOut = launched.timedOut;
+    run.timeoutMinutes = command_.timeoutMinutes;
+    run.exitCode = launched.exitCode;
+    run.windowsInstaller = chosen.windowsInstaller;
+    bool listRead = true;
+    run.entryGone = launched.started && !launched.timedOut && !StillListed(target, &listRead);
+    UninstallOutcome outcome = JudgeUninstallRun(run);
+    if (!listRead) {
+      // An unreadable list proves nothing about the entry.
+      outcome.result = UninstallResult::Failed;
+      outcome.detail = "the list could not be read afterwards to check the entry";
+    }
+    if (!command_.leftovers || outcome.result != UninstallResult::Removed)
+      return Report(outcome.result, text, "uninstall", outcome.detail, exitCode);
+    if (!journal_.Write(text, "uninstall", "removed: " + outcome.detail) ||
+        !journal_.Write(text, "leftovers", "start"))
+      return false;
+    std::string note;
+    const bool leftoversRemoved = RemoveLeftovers(program, &note);
+    if (!Report(outcome.result, text, "leftovers", (leftoversRemoved ? "removed: " : "failed: ") + note,
+                exitCode, outcome.detail + "; " + note))
+      return false;
+    // The program is gone, but what it left could not be taken: the batch did not do all it was asked.
+    if (!leftoversRemoved) *exitCode = kUninstallExitNotRemoved;
+    return true;
+  }
+
+  // The output line (with outputDetail when given) and the journal's line after the step.
+  bool Report(UninstallResult result, const std::string& text, const std::string& step,
+              const std::string& detail, int* exitCode, const std::string& outputDetail = std::string()) {
+    *exitCode = UninstallResultExitCode(result);
+    ConsoleMessages_Out(UninstallOutputLine(result, text, outputDetail.empty() ? detail : outputDetail));
+    if (step == "leftovers") return journal_.Write(text, step, detail);
+    return journal_.Write(text, step, std::string(UninstallResultName(result)) + ": " + detail);
+  }
+
+  const RemovalCommand& command_;
+  Journal journal_;
+};
+
+}  // namespace
+
+bool RemovalCommandLine_Is(const char* commandLine) {
+  return commandLine && IsRemovalCommandLine(commandLine);
+}
+
+int RemovalCommandLine_Run(const char* commandLine) {
+  const RemovalCommand command = ParseRemovalCommandLine(commandLine ? commandLine : "");
+  switch (command.kind) {
+    case RemovalCommandKind::Usage:
+      if (!ConsoleMessages_Out(CommandLineUsage()))
+        MessageBoxA(nullptr, CommandLineUsage().c_str(), "Vemo Reverezaviv 2006", MB_OK | MB_ICONINFORMATION);
+      return kUninstallExitRemoved;
+    case RemovalCommandKind::Invalid:
+      ShowError(command.error, true);
+      return kUninstallExitBadCommandLine;
+    case RemovalCommandKind::Uninstall:
+      return UninstallRun(command).Run(commandLine);
+    case RemovalCommandKind::Restore:
+      break;
+  }
+  std::string message;
+  const int exitCode = RestoreCommand_Run(command.backup, &message);
+  if (exitCode == kRestoreExitRestored)
+    ConsoleMessages_Out(message + "\r\n");
+  else
+    ShowError(message, false);
+  return exitCode;
+}

@@ -1,0 +1,69 @@
+// What /uninstall decides for one entry, apart from running anything: which command it runs (the
+// quiet one, the Windows Installer one, or the entry's own as the wizard runs it), how a finished run
+// is judged, and the texts of its output and journal lines. removal_command_line_win.cpp runs the
+// commands and asks the registry; everything here takes and returns plain data.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// The uninstall values of an entry that choosing a command needs.
+struct EntryCommands {
+  std::string keyName;
+  std::string uninstallString;       // "UninstallString"
+  std::string quietUninstallString;  // "QuietUninstallString"
+  bool windowsInstaller = false;     // "WindowsInstaller" = 1
+};
+
+struct ChosenCommand {
+  bool runnable = false;
+  std::string command;            // runnable: the command line to start
+  bool windowsInstaller = false;  // runnable: the command is MsiExec's, whose exit codes mean more
+  std::string reason;             // not runnable: why, for the output line
+};
+
+// A Windows Installer product code: "{" 8-4-4-4-12 hex digits "}".
+bool IsProductCode(std::string_view text);
+
+// The product code of an MsiExec command ("MsiExec.exe /I{code}", "C:\...\msiexec /x {code} /qb", ...):
+// false when the program is not MsiExec or no /I or /X names a code.
+bool FindMsiProductCode(std::string_view command, std::string* code);
+
+// With quiet: the QuietUninstallString, else for a Windows Installer entry (the flag, or an MsiExec
+// UninstallString) "MsiExec.exe /X{code} /qn"; nothing else is guessed. Without: the UninstallString.
+ChosenCommand ChooseUninstallCommand(const EntryCommands& entry, bool quiet);
+
+enum class UninstallResult { Removed, Remained, Failed, NotFound, NoQuietWay };
+
+// The word of the output line: "removed", "remained", "failed", "not-found", "no-quiet-way".
+const char* UninstallResultName(UninstallResult result);
+// The exit code a result asks for (removal_command_line.h); the run returns the highest.
+int UninstallResultExitCode(UninstallResult result);
+
+// How a run ended, as the runner saw it.
+struct FinishedRun {
+  bool started = false;
+  std::string startError;  // !started: the system's reason
+  bool timedOut = false;   // the limit ran out with the uninstaller or what it started still running
+  double timeoutMinutes = 0;
+  unsigned long exitCode = 0;  // of the process started, when it ended
+  bool windowsInstaller = false;
+  bool entryGone = false;  // the entry is no longer in the list afterwards
+};
+
+struct UninstallOutcome {
+  UninstallResult result = UninstallResult::Failed;
+  std::string detail;
+};
+
+// Windows Installer's 3010 and 1641 (done, a restart completes it) count as removed with the detail
+// "restart needed". Whatever the exit code, an entry still in the list is never called removed.
+UninstallOutcome JudgeUninstallRun(const FinishedRun& run);
+
+// "<result>\t<entry>\t<detail>\r\n"; tabs and line breaks inside the fields become blanks, so a
+// script can always split the line in three.
+std::string UninstallOutputLine(UninstallResult result, std::string_view entry, std::string_view detail);
+
+// "<time>\t<entry>\t<step>\t<result>\r\n", fields cleaned the same way.
+std::string JournalLine(std::string_view time, std::string_view entry, std::string_view step,
+                        std::string_view result);

@@ -1,0 +1,169 @@
+#include "shell/launch_wait_win.h"
+
+#include <windows.h>
+#include <tlhelp32.h>
+
+#include <set>
+
+#include "shell/launch_command.h"
+
+namespace {
+
+constexpr DWORD kSnapshotInterval = 50;  // ms between looks at the process list in the fallback
+
+bool useJobs = true;
+
+bool PathExists(const std::string& path) {
+  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool SearchExecutable(const std::string& name, std::string* fullPath) {
+  char found[kLaunchBufSize];
+  const DWORD length = SearchPathA(nullptr, name.c_str(), ".exe", sizeof found, found, nullptr);
+  if (length == 0 || length >= sizeof found) return false;
+  *fullPath = found;
+  return true;
+}
+
+std::string SystemErrorText(DWORD error) {
+  if (error == 740)  // ERROR_ELEVATION_REQUIRED
+    return "it needs administrator rights; run it from an elevated console";
+  char* text = nullptr;
+  const DWORD length = FormatMessageA(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+      error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+  std::string message = length && text ? std::string(text, length) : "system error " + std::to_string(error);
+  if (text) LocalFree(text);
+  while (!message.empty() &&
+         (message.back() == '\n' || message.back() == '\r' || message.back() == ' ' || message.back() == '.'))
+    message.pop_back();
+  return message;
+}
+
+class Deadline {
+ public:
+  explicit Deadline(unsigned long milliseconds) : start_(GetTickCount()), limit_(milliseconds) {}
+  DWORD Remaining() const {
+    const DWORD spent = GetTickCount() - start_;
+    return spent >= limit_ ? 0 : limit_ - spent;
+  }
+
+ private:
+  DWORD start_;
+  DWORD limit_;
+};
+
+// The job's completion port reports when its last process has ended; false when the time ran out.
+bool WaitForEmptyJob(HANDLE job, HANDLE port, const Deadline& deadline) {
+  for (;;) {
+    DWORD message = 0;
+    ULONG_PTR key = 0;
+    LPOVERLAPPED overlapped = nullptr;
+    if (!GetQueuedCompletionStatus(port, &message, &key, &overlapped, deadline.Remaining()) && !overlapped) {
+      // Timed out or no message: a lost message must not become a false time-out, so the job itself
+      // is asked how many processes it still holds.
+      const DWORD error = GetLastError();
+      JOBOBJECT_BASIC_ACCOUNTING_INFORMATION accounting = {};
+      if (QueryInformationJobObject(job, JobObjectBasicAccountingInformation, &accounting, sizeof accounting,
+                                    nullptr) &&
+          accounting.ActiveProcesses == 0)
+        return true;
+      if (deadline.Remaining() == 0) return false;
+      if (error != WAIT_TIMEOUT) Sleep(kSnapshotInterval);
+      continue;
+    }
+    if (reinterpret_cast<HANDLE>(key) == job && message == JOB_OBJECT_MSG_ACTIVE_PROCESS_ZERO) return true;
+  }
+}
+
+// The fallback without a job: follows the processes whose parent is the first or one found so far.
+// Its limit: a process that starts another and ends between two looks is never seen, and neither is
+// what it started. The usual hand-over (the first process starts one copy and ends) is always caught,
+// since the first process's id is followed from the start; a longer chain of copies that each end at
+// once may be lost. Only a job sees every process.
+bool WaitForDescendants(HANDLE first, DWORD firstId, const Deadline& deadline) {
+  std::set<DWORD> followed = {firstId};
+  for (;;) {
+    bool anyAlive = WaitForSingleObject(first, 0) == WAIT_TIMEOUT;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot != INVALID_HANDLE_VALUE) {
+      PROCESSENTRY32 entry = {};
+      entry.dwSize = sizeof entry;
+      // Two passes, so a child listed before its parent is still taken in.
+      for (int pass = 0; pass < 2; ++pass) {
+        for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry)) {
+          if (followed.count(entry.th32ParentProcessID) && entry.th32ProcessID != GetCurrentProcessId())
+            followed.insert(entry.th32ProcessID);
+        }
+      }
+      for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry))
+        if (entry.th32ProcessID != firstId && followed.count(entry.th32ProcessID)) anyAlive = true;
+      CloseHandle(snapshot);
+    }
+    if (!anyAlive) return true;
+    const DWORD remaining = deadline.Remaining();
+    if (remaining == 0) return false;
+    Sleep(remaining < kSnapshotInterval ? remaining : kSnapshotInterval);
+  }
+}
+
+}  // namespace
+
+LaunchWaitResult LaunchAndWait(const std::string& commandLine, unsigned long timeoutMilliseconds) {
+  LaunchWaitResult result;
+  const LaunchTarget target = FindLaunchTarget(commandLine, {PathExists, SearchExecutable});
+  if (target.error) {
+    result.startError = static_cast<unsigned long>(target.error);
+    result.startErrorText = GetShellExecuteErrorString(target.error);
+    return result;
+  }
+  std::string line = "\"" + target.program + "\"";
+  if (!target.arguments.empty()) line += " " + target.arguments;
+
+  HANDLE job = CreateJobObjectA(nullptr, nullptr);
+  HANDLE port = job ? CreateIoCompletionPort(INVALID_HANDLE_VALUE, nullptr, 0, 1) : nullptr;
+  bool jobReady = false;
+  if (job && port) {
+    JOBOBJECT_ASSOCIATE_COMPLETION_PORT link = {};
+    link.CompletionKey = job;
+    link.CompletionPort = port;
+    jobReady =
+        SetInformationJobObject(job, JobObjectAssociateCompletionPortInformation, &link, sizeof link) != 0;
+  }
+
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESHOWWINDOW;
+  startup.wShowWindow = SW_SHOWNORMAL;
+  PROCESS_INFORMATION process = {};
+  if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr,
+                      &startup, &process)) {
+    result.startError = GetLastError();
+    result.startErrorText = SystemErrorText(result.startError);
+    if (port) CloseHandle(port);
+    if (job) CloseHandle(job);
+    return result;
+  }
+  result.started = true;
+  const bool inJob = useJobs && jobReady && AssignProcessToJobObject(job, process.hProcess);
+  const Deadline deadline(timeoutMilliseconds);
+  ResumeThread(process.hThread);
+  CloseHandle(process.hThread);
+
+  const bool ended = inJob ? WaitForEmptyJob(job, port, deadline)
+                           : WaitForDescendants(process.hProcess, process.dwProcessId, deadline);
+  // The first process may be the one still running when the others have ended (or the fallback lost
+  // track of it): its end is part of "everything ended".
+  const bool firstEnded =
+      WaitForSingleObject(process.hProcess, ended ? deadline.Remaining() : 0) == WAIT_OBJECT_0;
+  result.timedOut = !ended || !firstEnded;
+  DWORD exitCode = 0;
+  if (!result.timedOut && GetExitCodeProcess(process.hProcess, &exitCode)) result.exitCode = exitCode;
+  CloseHandle(process.hProcess);
+  // Closing the job ends nothing: it was never told to kill on close.
+  if (port) CloseHandle(port);
+  if (job) CloseHandle(job);
+  return result;
+}
+
+void LaunchAndWait_UseJobsForTests(bool jobs) { useJobs = jobs; }
