@@ -1,40 +1,32 @@
 #include "app/leftovers_command_line.h"
 
-#include "catalogue/text_rules.h"
+#include "app/command_line_switch.h"
 #include "app/report_command_line.h"
 
 namespace {
 
-// "/name" or "-name", A-Z folded.
-bool IsSwitch(std::string_view argument, std::string_view name) {
-  if (argument.size() != name.size() + 1 || (argument[0] != '/' && argument[0] != '-')) return false;
-  for (std::size_t i = 0; i < name.size(); ++i)
-    if (FoldLowerA(argument[i + 1]) != name[i]) return false;
-  return true;
-}
-
 bool LooksLikeSwitch(std::string_view argument) {
-  return argument.size() > 1 && (argument[0] == '/' || argument[0] == '-');
+  return argument.size() > 1 && CommandLine_IsSwitch(argument);
 }
 
 }  // namespace
 
 bool IsLeftoversCommandLine(std::string_view commandLine) {
   const std::vector<std::string> arguments = SplitCommandLineArguments(commandLine);
-  return !arguments.empty() && IsSwitch(arguments.front(), "leftovers");
+  return !arguments.empty() && CommandLine_IsNamedSwitch(arguments.front(), "leftovers");
 }
 
 LeftoversCommand ParseLeftoversCommandLine(std::string_view commandLine) {
   LeftoversCommand command;
   const std::vector<std::string> arguments = SplitCommandLineArguments(commandLine);
-  if (arguments.empty() || !IsSwitch(arguments.front(), "leftovers")) {
+  if (arguments.empty() || !CommandLine_IsNamedSwitch(arguments.front(), "leftovers")) {
     command.error = "The command line does not start with /leftovers.";
     return command;
   }
   bool named = false;
   for (std::size_t i = 1; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
-    if (IsSwitch(argument, "remove")) {
+    if (CommandLine_IsNamedSwitch(argument, "remove")) {
       command.remove = true;
     } else if (LooksLikeSwitch(argument)) {
       command.error = "Unknown switch " + argument + ".";

@@ -1,39 +1,16 @@
 #include "app/removal_command_line.h"
 
+#include "app/command_line_switch.h"
 #include "catalogue/text_rules.h"
 #include "app/leftovers_command_line.h"
 #include "app/report_command_line.h"
 
 namespace {
 
-bool IsSwitch(std::string_view argument) {
-  return !argument.empty() && (argument[0] == '/' || argument[0] == '-');
-}
-
-struct Switch {
-  std::string_view name;  // as typed, without the leading '/' or '-'
-  std::string_view value;
-  bool hasValue = false;
-};
-
-Switch SplitSwitch(std::string_view argument) {
-  Switch s;
-  s.name = argument.substr(1);
-  const std::size_t colon = s.name.find(':');
-  if (colon != std::string_view::npos) {
-    s.value = s.name.substr(colon + 1);
-    s.name = s.name.substr(0, colon);
-    s.hasValue = true;
-  }
-  return s;
-}
-
-bool IsUsageSwitch(std::string_view argument) { return IsSwitch(argument) && argument.substr(1) == "?"; }
-
 RemovalCommandKind VerbKind(std::string_view argument) {
-  if (!IsSwitch(argument)) return RemovalCommandKind::Invalid;
-  if (IsUsageSwitch(argument)) return RemovalCommandKind::Usage;
-  const Switch s = SplitSwitch(argument);
+  if (!CommandLine_IsSwitch(argument)) return RemovalCommandKind::Invalid;
+  if (CommandLine_IsUsageSwitch(argument)) return RemovalCommandKind::Usage;
+  const CommandLineSwitch s = CommandLine_SplitSwitch(argument);
   if (s.hasValue) return RemovalCommandKind::Invalid;
   if (STR_EqualNoCase(s.name, "uninstall")) return RemovalCommandKind::Uninstall;
   if (STR_EqualNoCase(s.name, "restore")) return RemovalCommandKind::Restore;
@@ -80,7 +57,7 @@ RemovalCommand ParseUninstall(const std::vector<std::string>& arguments) {
   bool haveQuiet = false, haveLeftovers = false, haveTimeout = false, haveLog = false;
   for (std::size_t a = 1; a < arguments.size(); ++a) {
     const std::string& argument = arguments[a];
-    if (!IsSwitch(argument)) {
+    if (!CommandLine_IsSwitch(argument)) {
       EntryArgument entry;
       std::string error;
       if (!ParseEntryArgument(argument, &entry, &error)) return Invalid(error);
@@ -88,7 +65,7 @@ RemovalCommand ParseUninstall(const std::vector<std::string>& arguments) {
       command.entries.push_back(entry);
       continue;
     }
-    const Switch s = SplitSwitch(argument);
+    const CommandLineSwitch s = CommandLine_SplitSwitch(argument);
     const std::string name = argument.substr(0, 1 + s.name.size());
     bool* given = nullptr;
     bool takesValue = false;
@@ -129,7 +106,7 @@ RemovalCommand ParseRestore(const std::vector<std::string>& arguments) {
   command.kind = RemovalCommandKind::Restore;
   for (std::size_t a = 1; a < arguments.size(); ++a) {
     const std::string& argument = arguments[a];
-    if (IsSwitch(argument)) {
+    if (CommandLine_IsSwitch(argument)) {
       if (VerbKind(argument) != RemovalCommandKind::Invalid)
         return Invalid("Only one command can run at a time: " + Quoted(argument) + " follows " +
                        Quoted(arguments[0]) + ".");
@@ -158,7 +135,7 @@ RemovalCommand ParseRemovalCommandLine(std::string_view commandLine) {
   if (arguments.empty() || VerbKind(arguments[0]) == RemovalCommandKind::Invalid)
     return Invalid("The command line asks for no removal or restore.");
   for (const std::string& argument : arguments) {
-    if (IsUsageSwitch(argument)) {
+    if (CommandLine_IsUsageSwitch(argument)) {
       RemovalCommand usage;
       usage.kind = RemovalCommandKind::Usage;
       return usage;

@@ -1,5 +1,6 @@
 #include "app/report_command_line.h"
 
+#include "app/command_line_switch.h"
 #include "catalogue/text_rules.h"
 #include "reports/report_fields.h"
 
@@ -9,44 +10,11 @@ namespace {
 // belong to names.
 bool IsArgumentSeparator(char c) { return c == ' ' || c == '\t'; }
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (FoldLowerA(a[i]) != FoldLowerA(b[i])) return false;
-  return true;
-}
-
 std::string_view TrimBlanks(std::string_view text) {
   while (!text.empty() && IsArgumentSeparator(text.front())) text.remove_prefix(1);
   while (!text.empty() && IsArgumentSeparator(text.back())) text.remove_suffix(1);
   return text;
 }
-
-bool IsSwitch(std::string_view argument) {
-  return !argument.empty() && (argument[0] == '/' || argument[0] == '-');
-}
-
-// A switch split at its first colon: "/Fields:Version" is name "fields" (as typed) and value
-// "Version"; hasValue tells "/fields:" (an empty value) from "/fields".
-struct Switch {
-  std::string_view name;
-  std::string_view value;
-  bool hasValue = false;
-};
-
-Switch SplitSwitch(std::string_view argument) {
-  Switch s;
-  s.name = argument.substr(1);
-  const std::size_t colon = s.name.find(':');
-  if (colon != std::string_view::npos) {
-    s.value = s.name.substr(colon + 1);
-    s.name = s.name.substr(0, colon);
-    s.hasValue = true;
-  }
-  return s;
-}
-
-bool IsUsageSwitch(std::string_view argument) { return IsSwitch(argument) && argument.substr(1) == "?"; }
 
 const char* ReportName(ReportCommandKind kind) {
   switch (kind) {
@@ -60,12 +28,12 @@ const char* ReportName(ReportCommandKind kind) {
 }
 
 ReportCommandKind ReportSwitchKind(std::string_view argument) {
-  if (!IsSwitch(argument)) return ReportCommandKind::Invalid;
+  if (!CommandLine_IsSwitch(argument)) return ReportCommandKind::Invalid;
   const std::string_view name = argument.substr(1);
   if (name == "?") return ReportCommandKind::Usage;
-  if (EqualsNoCase(name, "simple")) return ReportCommandKind::Simple;
-  if (EqualsNoCase(name, "web")) return ReportCommandKind::Web;
-  if (EqualsNoCase(name, "database")) return ReportCommandKind::Database;
+  if (STR_EqualNoCase(name, "simple")) return ReportCommandKind::Simple;
+  if (STR_EqualNoCase(name, "web")) return ReportCommandKind::Web;
+  if (STR_EqualNoCase(name, "database")) return ReportCommandKind::Database;
   return ReportCommandKind::Invalid;
 }
 
@@ -90,9 +58,9 @@ bool ParseFieldTitles(std::string_view list, std::vector<int>* fields, std::stri
     }
     int field = -1;
     for (int i = 0; i < kReportFieldCount; ++i)
-      if (EqualsNoCase(title, CustomFieldNames[i])) field = i;
+      if (STR_EqualNoCase(title, CustomFieldNames[i])) field = i;
     bool twice = false;
-    if (EqualsNoCase(title, kApplicationNameTitle)) {
+    if (STR_EqualNoCase(title, kApplicationNameTitle)) {
       twice = namedApplicationName;
       namedApplicationName = true;  // always the first column anyway
     } else if (field < 0) {
@@ -117,7 +85,7 @@ bool ParseSeparator(std::string_view name, char* separator) {
     char character;
   } kSeparators[] = {{"tab", '\t'}, {"comma", ','}, {"semicolon", ';'}};
   for (const auto& s : kSeparators) {
-    if (EqualsNoCase(TrimBlanks(name), s.name)) {
+    if (STR_EqualNoCase(TrimBlanks(name), s.name)) {
       *separator = s.character;
       return true;
     }
@@ -163,23 +131,24 @@ std::vector<std::string> SplitCommandLineArguments(std::string_view line) {
 
 bool IsReportCommandLine(std::string_view commandLine) {
   const std::vector<std::string> arguments = SplitCommandLineArguments(commandLine);
-  return !arguments.empty() && IsSwitch(arguments[0]);
+  return !arguments.empty() && CommandLine_IsSwitch(arguments[0]);
 }
 
 ReportCommand ParseReportCommandLine(std::string_view commandLine) {
   const std::vector<std::string> arguments = SplitCommandLineArguments(commandLine);
-  if (arguments.empty() || !IsSwitch(arguments[0])) return Invalid("The command line asks for no report.");
+  if (arguments.empty() || !CommandLine_IsSwitch(arguments[0]))
+    return Invalid("The command line asks for no report.");
   for (const std::string& argument : arguments) {
-    if (IsUsageSwitch(argument)) {
+    if (CommandLine_IsUsageSwitch(argument)) {
       ReportCommand usage;
       usage.kind = ReportCommandKind::Usage;
       return usage;
     }
   }
   if (ReportSwitchKind(arguments[0]) == ReportCommandKind::Invalid) {
-    const std::string_view name = SplitSwitch(arguments[0]).name;
+    const std::string_view name = CommandLine_SplitSwitch(arguments[0]).name;
     for (const char* option : {"long", "fields", "separator", "titles"}) {
-      if (EqualsNoCase(name, option))
+      if (STR_EqualNoCase(name, option))
         return Invalid("The switch " + Quoted(arguments[0].substr(0, 1 + name.size())) +
                        " comes after the report switch: /simple, /web or /database first.");
     }
@@ -193,7 +162,7 @@ ReportCommand ParseReportCommandLine(std::string_view commandLine) {
   bool haveFile = false, haveLong = false, haveFields = false, haveSeparator = false, haveTitles = false;
   for (std::size_t a = 1; a < arguments.size(); ++a) {
     const std::string& argument = arguments[a];
-    if (!IsSwitch(argument)) {
+    if (!CommandLine_IsSwitch(argument)) {
       if (haveFile)
         return Invalid("More than one report file is named: " + Quoted(command.file) + " and " +
                        Quoted(argument) + ".");
@@ -201,16 +170,16 @@ ReportCommand ParseReportCommandLine(std::string_view commandLine) {
       haveFile = true;
       continue;
     }
-    const Switch s = SplitSwitch(argument);
+    const CommandLineSwitch s = CommandLine_SplitSwitch(argument);
     bool* given = nullptr;
     bool belongs = false, takesValue = false;
-    if (EqualsNoCase(s.name, "long")) {
+    if (STR_EqualNoCase(s.name, "long")) {
       given = &haveLong, belongs = command.kind == ReportCommandKind::Simple;
-    } else if (EqualsNoCase(s.name, "fields")) {
+    } else if (STR_EqualNoCase(s.name, "fields")) {
       given = &haveFields, belongs = table, takesValue = true;
-    } else if (EqualsNoCase(s.name, "separator")) {
+    } else if (STR_EqualNoCase(s.name, "separator")) {
       given = &haveSeparator, belongs = database, takesValue = true;
-    } else if (EqualsNoCase(s.name, "titles")) {
+    } else if (STR_EqualNoCase(s.name, "titles")) {
       given = &haveTitles, belongs = database;
     } else if (ReportSwitchKind(argument) != ReportCommandKind::Invalid) {
       return Invalid("Only one report can be written at a time: " + Quoted(argument) + " follows " +
@@ -226,7 +195,7 @@ ReportCommand ParseReportCommandLine(std::string_view commandLine) {
     *given = true;
     if (!takesValue && s.hasValue) return Invalid("The switch " + Quoted(name) + " takes no value.");
     if (takesValue && TrimBlanks(s.value).empty()) {
-      return Invalid(EqualsNoCase(s.name, "fields")
+      return Invalid(STR_EqualNoCase(s.name, "fields")
                          ? "The switch " + Quoted(name) +
                                " needs field titles, as in /fields:Version,Publisher."
                          : "The switch " + Quoted(name) + " needs a value: tab, comma or semicolon.");

@@ -6,24 +6,13 @@
 #include <set>
 
 #include "shell/launch_command.h"
+#include "shell/launch_win.h"
 
 namespace {
 
 constexpr DWORD kSnapshotInterval = 50;  // ms between looks at the process list in the fallback
 
 bool useJobs = true;
-
-bool PathExists(const std::string& path) {
-  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-bool SearchExecutable(const std::string& name, std::string* fullPath) {
-  char found[kLaunchBufSize];
-  const DWORD length = SearchPathA(nullptr, name.c_str(), ".exe", sizeof found, found, nullptr);
-  if (length == 0 || length >= sizeof found) return false;
-  *fullPath = found;
-  return true;
-}
 
 std::string SystemErrorText(DWORD error) {
   if (error == 740)  // ERROR_ELEVATION_REQUIRED
@@ -111,7 +100,7 @@ bool WaitForDescendants(HANDLE first, DWORD firstId, const Deadline& deadline) {
 
 LaunchWaitResult LaunchAndWait(const std::string& commandLine, unsigned long timeoutMilliseconds) {
   LaunchWaitResult result;
-  const LaunchTarget target = FindLaunchTarget(commandLine, {PathExists, SearchExecutable});
+  const LaunchTarget target = Launch_FindTarget(commandLine.c_str());
   if (target.error) {
     result.startError = static_cast<unsigned long>(target.error);
     result.startErrorText = GetShellExecuteErrorString(target.error);

@@ -30,9 +30,12 @@ long ResultCode(HINSTANCE result) { return static_cast<long>(reinterpret_cast<IN
 
 }  // namespace
 
+LaunchTarget Launch_FindTarget(const char* commandLine) {
+  return FindLaunchTarget(commandLine ? commandLine : "", {PathExists, SearchExecutable});
+}
+
 int executeCommand(const char* commandLine) {
-  const LaunchTarget target =
-      FindLaunchTarget(commandLine ? commandLine : "", {PathExists, SearchExecutable});
+  const LaunchTarget target = Launch_FindTarget(commandLine);
   if (target.error) return static_cast<int>(target.error);
   return static_cast<int>(ResultCode(
       ShellExecuteA(nullptr, nullptr, target.program.c_str(), target.arguments.c_str(), nullptr, SW_SHOW)));

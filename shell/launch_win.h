@@ -5,6 +5,10 @@
 
 #include "shell/launch_command.h"
 
+// The program and arguments of a command line, decided against the real file system and the
+// executable search by the rules of launch_command.h.
+LaunchTarget Launch_FindTarget(const char* commandLine);
+
 int GUI_ShellExecute(const char* file, const char* parameters, const char* directory);
 int GUI_StringExecute(const char* commandLine);
 // The shell's result code: above 32 is success. Starts nothing when no program is found (2) or the

@@ -8,14 +8,10 @@
 #include <string>
 
 #include "app/removal_command_line.h"
+#include "tests/support/child_process_win.h"
 #include "tests/support/registry_sandbox_win.h"
 
 namespace {
-
-std::string BinFile(const char* name) {
-  const std::string self = SelfExePath();
-  return self.substr(0, self.find_last_of('\\') + 1) + name;
-}
 
 std::string ReadFileText(const std::string& path) {
   std::string text;
@@ -28,51 +24,9 @@ std::string ReadFileText(const std::string& path) {
   return text;
 }
 
-std::string ReadAll(HANDLE pipe) {
-  std::string text;
-  char buffer[4096];
-  DWORD got = 0;
-  while (ReadFile(pipe, buffer, sizeof buffer, &got, nullptr) && got > 0) text.append(buffer, got);
-  return text;
-}
-
-struct CompanionRun {
-  DWORD exitCode = 0xFFFFFFFF;
-  std::string out, err;
-};
-
 // Runs "<companion>" <arguments> with its standard output and error on pipes, as a console would.
-CompanionRun RunCompanion(const std::string& companion, const std::string& arguments) {
-  CompanionRun run;
-  SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
-  HANDLE outRead, outWrite, errRead, errWrite;
-  EXPECT_TRUE(CreatePipe(&outRead, &outWrite, &inherit, 1 << 16));
-  EXPECT_TRUE(CreatePipe(&errRead, &errWrite, &inherit, 1 << 16));
-  SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
-  SetHandleInformation(errRead, HANDLE_FLAG_INHERIT, 0);
-  STARTUPINFOA si = {};
-  si.cb = sizeof si;
-  si.dwFlags = STARTF_USESTDHANDLES;
-  si.hStdOutput = outWrite;
-  si.hStdError = errWrite;
-  std::string line = "\"" + companion + "\" " + arguments;
-  PROCESS_INFORMATION pi = {};
-  const BOOL started =
-      CreateProcessA(nullptr, &line[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
-  CloseHandle(outWrite);
-  CloseHandle(errWrite);
-  EXPECT_TRUE(started) << line;
-  if (started) {
-    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(pi.hProcess, 30000)) << line;
-    run.out = ReadAll(outRead);
-    run.err = ReadAll(errRead);
-    GetExitCodeProcess(pi.hProcess, &run.exitCode);
-    CloseHandle(pi.hProcess);
-    CloseHandle(pi.hThread);
-  }
-  CloseHandle(outRead);
-  CloseHandle(errRead);
-  return run;
+ChildRun RunCompanion(const std::string& companion, const std::string& arguments) {
+  return RunChildProcess(companion, arguments);
 }
 
 }  // namespace
@@ -80,8 +34,8 @@ CompanionRun RunCompanion(const std::string& companion, const std::string& argum
 TEST(ConsoleCompanion, GivesTheProgramItsArgumentsUntouchedAtTheCallersRights) {
   TempDir dir;
   const std::string companion = dir.File("Reverezaviv.com");
-  ASSERT_TRUE(CopyFileA(BinFile("Reverezaviv.com").c_str(), companion.c_str(), FALSE));
-  ASSERT_TRUE(CopyFileA(BinFile("record_args.exe").c_str(), dir.File("Reverezaviv.exe").c_str(), FALSE));
+  ASSERT_TRUE(CopyFileA(BinFilePath("Reverezaviv.com").c_str(), companion.c_str(), FALSE));
+  ASSERT_TRUE(CopyFileA(BinFilePath("record_args.exe").c_str(), dir.File("Reverezaviv.exe").c_str(), FALSE));
   const std::string arguments[] = {
       "/uninstall \"Aurora Sketchpad\" HKLM:{0F1E2D3C} /quiet",
       "/restore \"C:\\Backups\\x y\\\\\" \\\"q\\\" tail\\\\",
@@ -92,7 +46,7 @@ TEST(ConsoleCompanion, GivesTheProgramItsArgumentsUntouchedAtTheCallersRights) {
     SetEnvironmentVariableA("RECORD_ARGS_LAYER", dir.File("layer.txt").c_str());
     SetEnvironmentVariableA("RECORD_ARGS_EXIT", "5");
     SetEnvironmentVariableA("__COMPAT_LAYER", "HighDpiAware");
-    const CompanionRun run = RunCompanion(companion, args);
+    const ChildRun run = RunCompanion(companion, args);
     SetEnvironmentVariableA("RECORD_ARGS_OUT", nullptr);
     SetEnvironmentVariableA("RECORD_ARGS_LAYER", nullptr);
     SetEnvironmentVariableA("RECORD_ARGS_EXIT", nullptr);
@@ -106,13 +60,13 @@ TEST(ConsoleCompanion, GivesTheProgramItsArgumentsUntouchedAtTheCallersRights) {
 }
 
 TEST(ConsoleCompanion, TheProgramsOutputAndExitCodeComeThrough) {
-  const std::string companion = BinFile("Reverezaviv.com");
-  const CompanionRun usage = RunCompanion(companion, "/?");
+  const std::string companion = BinFilePath("Reverezaviv.com");
+  const ChildRun usage = RunCompanion(companion, "/?");
   EXPECT_EQ(0u, usage.exitCode);
   EXPECT_EQ(CommandLineUsage(), usage.out);
   EXPECT_EQ("", usage.err);
 
-  const CompanionRun wrong = RunCompanion(companion, "/restore a \"b c\"");
+  const ChildRun wrong = RunCompanion(companion, "/restore a \"b c\"");
   EXPECT_EQ(2u, wrong.exitCode);
   EXPECT_EQ("", wrong.out);
   EXPECT_EQ(0u, wrong.err.find("Reverezaviv: More than one backup is named: \"a\" and \"b c\".\r\n"))
@@ -122,8 +76,8 @@ TEST(ConsoleCompanion, TheProgramsOutputAndExitCodeComeThrough) {
 TEST(ConsoleCompanion, WithoutTheProgramBesideItItSaysSoAndFails) {
   TempDir dir;
   const std::string companion = dir.File("Reverezaviv.com");
-  ASSERT_TRUE(CopyFileA(BinFile("Reverezaviv.com").c_str(), companion.c_str(), FALSE));
-  const CompanionRun run = RunCompanion(companion, "/?");
+  ASSERT_TRUE(CopyFileA(BinFilePath("Reverezaviv.com").c_str(), companion.c_str(), FALSE));
+  const ChildRun run = RunCompanion(companion, "/?");
   EXPECT_EQ(1u, run.exitCode);
   EXPECT_NE(std::string::npos, run.err.find("could not be started")) << run.err;
 }

@@ -12,71 +12,15 @@
 #include "backup/leftover_set_win.h"
 #include "catalogue/registry_win.h"
 #include "app/test_registry_hook_win.h"
+#include "tests/support/child_process_win.h"
 #include "tests/support/registry_sandbox_win.h"
 
 namespace {
 
-struct ChildRun {
-  DWORD exitCode = 0xFFFFFFFF;
-  std::string out, err;
-};
-
-// The test copy of the program when the build makes one, else the program itself.
-std::string ProgramPath() {
-  const std::string self = SelfExePath();
-  const std::string folder = self.substr(0, self.find_last_of('\\') + 1);
-  const std::string testCopy = folder + "ReverezavivTest.exe";
-  return GetFileAttributesA(testCopy.c_str()) != INVALID_FILE_ATTRIBUTES ? testCopy
-                                                                         : folder + "Reverezaviv.exe";
-}
-
-std::string ReadAll(HANDLE pipe) {
-  std::string text;
-  char buffer[4096];
-  DWORD got = 0;
-  while (ReadFile(pipe, buffer, sizeof buffer, &got, nullptr) && got > 0) text.append(buffer, got);
-  return text;
-}
-
+// The test copy of the program, which takes the test hooks' variables.
 ChildRun RunChild(const std::string& arguments, const std::string& registry, const std::string& backups) {
-  ChildRun run;
-  SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
-  HANDLE outRead = nullptr, outWrite = nullptr, errRead = nullptr, errWrite = nullptr;
-  EXPECT_TRUE(CreatePipe(&outRead, &outWrite, &inherit, 1 << 16));
-  EXPECT_TRUE(CreatePipe(&errRead, &errWrite, &inherit, 1 << 16));
-  SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
-  SetHandleInformation(errRead, HANDLE_FLAG_INHERIT, 0);
-  STARTUPINFOA si = {};
-  si.cb = sizeof si;
-  si.dwFlags = STARTF_USESTDHANDLES;
-  si.hStdOutput = outWrite;
-  si.hStdError = errWrite;
-  std::string line = "\"" + ProgramPath() + "\" " + arguments;
-  SetEnvironmentVariableA(kTestRegistryVariable, registry.c_str());
-  SetEnvironmentVariableA(kTestBackupsVariable, backups.c_str());
-  PROCESS_INFORMATION pi = {};
-  const BOOL started =
-      CreateProcessA(nullptr, &line[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
-  SetEnvironmentVariableA(kTestRegistryVariable, nullptr);
-  SetEnvironmentVariableA(kTestBackupsVariable, nullptr);
-  CloseHandle(outWrite);
-  CloseHandle(errWrite);
-  EXPECT_TRUE(started) << line;
-  if (started) {
-    if (WaitForSingleObject(pi.hProcess, 30000) != WAIT_OBJECT_0) {
-      ADD_FAILURE() << "still running: " << line;
-      TerminateProcess(pi.hProcess, 99);
-      WaitForSingleObject(pi.hProcess, 5000);
-    }
-    run.out = ReadAll(outRead);
-    run.err = ReadAll(errRead);
-    GetExitCodeProcess(pi.hProcess, &run.exitCode);
-    CloseHandle(pi.hProcess);
-    CloseHandle(pi.hThread);
-  }
-  CloseHandle(outRead);
-  CloseHandle(errRead);
-  return run;
+  return RunChildProcess(BinFilePath("ReverezavivTest.exe"), arguments,
+                         {{{kTestRegistryVariable, registry}, {kTestBackupsVariable, backups}}});
 }
 
 class LeftoversCommandLineTest : public ::testing::Test {

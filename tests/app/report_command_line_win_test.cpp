@@ -17,29 +17,13 @@
 #include "app/test_registry_hook_win.h"
 #include "tests/reports/report_catalogues.h"
 #include "tests/support/golden.h"
+#include "tests/support/child_process_win.h"
 #include "tests/support/registry_sandbox_win.h"
 #include "tests/support/shell_link_win.h"
 
 namespace {
 
-struct ChildRun {
-  DWORD exitCode = 0xFFFFFFFF;
-  std::string out, err;
-};
-
-std::string BinPath(const char* name) {
-  const std::string self = SelfExePath();
-  return self.substr(0, self.find_last_of('\\') + 1) + name;
-}
-std::string ProgramPath() { return BinPath("ReverezavivTest.exe"); }
-
-std::string ReadAll(HANDLE pipe) {
-  std::string text;
-  char buffer[4096];
-  DWORD got = 0;
-  while (ReadFile(pipe, buffer, sizeof buffer, &got, nullptr) && got > 0) text.append(buffer, got);
-  return text;
-}
+std::string ProgramPath() { return BinFilePath("ReverezavivTest.exe"); }
 
 // Starts the program with the arguments; `registry` goes into the test hook's variable. The child's
 // standard output and error are pipes read here, unless `detached`: then it has no handles and no
@@ -47,45 +31,7 @@ std::string ReadAll(HANDLE pipe) {
 ChildRun RunProgram(const std::string& arguments, const std::string& registry, bool detached = false,
                     void (*whileRunning)(DWORD processId) = nullptr,
                     const std::string& program = ProgramPath()) {
-  ChildRun run;
-  SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
-  HANDLE outRead = nullptr, outWrite = nullptr, errRead = nullptr, errWrite = nullptr;
-  EXPECT_TRUE(CreatePipe(&outRead, &outWrite, &inherit, 1 << 16));
-  EXPECT_TRUE(CreatePipe(&errRead, &errWrite, &inherit, 1 << 16));
-  SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
-  SetHandleInformation(errRead, HANDLE_FLAG_INHERIT, 0);
-  STARTUPINFOA si = {};
-  si.cb = sizeof si;
-  si.dwFlags = STARTF_USESTDHANDLES;
-  si.hStdInput = nullptr;
-  si.hStdOutput = detached ? nullptr : outWrite;
-  si.hStdError = detached ? nullptr : errWrite;
-  std::string line = "\"" + program + "\" " + arguments;
-  SetEnvironmentVariableA(kTestRegistryVariable, registry.c_str());
-  PROCESS_INFORMATION pi = {};
-  const BOOL started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE,
-                                      detached ? DETACHED_PROCESS : 0, nullptr, nullptr, &si, &pi);
-  SetEnvironmentVariableA(kTestRegistryVariable, nullptr);
-  CloseHandle(outWrite);
-  CloseHandle(errWrite);
-  EXPECT_TRUE(started) << line;
-  if (started) {
-    if (whileRunning) whileRunning(pi.dwProcessId);
-    // The pipes hold far more than the program ever writes, so it never waits for this reader.
-    if (WaitForSingleObject(pi.hProcess, 30000) != WAIT_OBJECT_0) {
-      ADD_FAILURE() << "still running: " << line;
-      TerminateProcess(pi.hProcess, 99);
-      WaitForSingleObject(pi.hProcess, 5000);
-    }
-    run.out = ReadAll(outRead);
-    run.err = ReadAll(errRead);
-    GetExitCodeProcess(pi.hProcess, &run.exitCode);
-    CloseHandle(pi.hProcess);
-    CloseHandle(pi.hThread);
-  }
-  CloseHandle(outRead);
-  CloseHandle(errRead);
-  return run;
+  return RunChildProcess(program, arguments, {{{kTestRegistryVariable, registry}}, detached, whileRunning});
 }
 
 // The default header's machine texts as a user checks them, not as the program asks for them: the
@@ -289,7 +235,7 @@ TEST_F(ReportCommandLineRun, TheTestHookTakesOnlyAScratchTree) {
 // test copy does, which shows the search would find it), and the variable changes nothing there: a
 // value the test copy refuses leaves the program's usage working.
 TEST_F(ReportCommandLineRun, TheProgramItselfHasNoRegistrySwitch) {
-  const std::string program = ReadBinaryFile(BinPath("Reverezaviv.exe"));
+  const std::string program = ReadBinaryFile(BinFilePath("Reverezaviv.exe"));
   ASSERT_FALSE(program.empty());
   EXPECT_EQ(std::string::npos, program.find(kTestRegistryVariable));
   EXPECT_EQ(std::string::npos, program.find("ReverezavivTests"));
@@ -297,7 +243,8 @@ TEST_F(ReportCommandLineRun, TheProgramItselfHasNoRegistrySwitch) {
 
   const ChildRun refused = RunProgram("/?", "Software\\Microsoft");
   EXPECT_EQ(1u, refused.exitCode) << "the test copy refuses a tree that is no scratch tree";
-  const ChildRun run = RunProgram("/?", "Software\\Microsoft", false, nullptr, BinPath("Reverezaviv.exe"));
+  const ChildRun run =
+      RunProgram("/?", "Software\\Microsoft", false, nullptr, BinFilePath("Reverezaviv.exe"));
   EXPECT_EQ(0u, run.exitCode);
   EXPECT_EQ(CommandLineUsage(), run.out);
 }
