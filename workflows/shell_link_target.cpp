@@ -53,6 +53,11 @@ bool ShellLink_LocalTarget(const unsigned char* bytes, std::size_t size, std::st
   if (!Text(info, infoSize, U32(info + 16), &base) || !Text(info, infoSize, U32(info + 24), &suffix) ||
       base.empty())
     return false;
+  // These paths are in the code page of the machine that made the link, not necessarily the
+  // process's: one outside ASCII is left to the link object, which hands it over converted.
+  for (const std::string* part : {&base, &suffix})
+    for (char c : *part)
+      if (static_cast<unsigned char>(c) >= 0x80) return false;
   // The suffix continues the base path; a base that names a drive root already ends in '\'.
   if (!suffix.empty() && base.back() != '\\') base += '\\';
   *target = base + suffix;

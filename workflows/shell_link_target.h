@@ -17,6 +17,6 @@
 #include <cstddef>
 #include <string>
 
-// True with the target in *target when the link stores a whole local path for it; false (target
-// untouched) for anything else, damaged bytes included.
+// True with the target in *target when the link stores a whole local path for it in plain ASCII;
+// false (target untouched) for anything else, damaged bytes and paths in a code page included.
 bool ShellLink_LocalTarget(const unsigned char* bytes, std::size_t size, std::string* target);

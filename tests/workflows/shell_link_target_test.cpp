@@ -67,6 +67,9 @@ TEST(ShellLinkTarget, LeavesToTheShellWhatItDoesNotTakeAndNeverReadsPastTheEnd) 
       {"environment-built target", Link("C:\\a.exe", "", 0x293)},
       {"network target only", Link("C:\\a.exe", "", 0x93, 2)},
       {"empty base path", Link("", "a.exe")},
+      // Stored in the code page of the machine that made the link (here 1252): not the process's text.
+      {"base path outside ASCII", Link("C:\\Users\\Zo\xEB\\Caf\xE9.exe", "")},
+      {"suffix outside ASCII", Link("C:\\", "Caf\xE9.exe")},
       {"wrong header size", std::string("\x4D") + good.substr(1)},
       {"wrong class", good.substr(0, 4) + "x" + good.substr(5)},
       {"cut in the header", good.substr(0, 0x40)},
