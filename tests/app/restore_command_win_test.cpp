@@ -30,12 +30,7 @@ class RestoreCommand : public ::testing::Test {
 
   std::vector<std::string> Backups() const {
     std::vector<std::string> paths;
-    WIN32_FIND_DATAA found;
-    HANDLE find = FindFirstFileA((directory + "\\*.bak").c_str(), &found);
-    if (find == INVALID_HANDLE_VALUE) return paths;
-    do paths.push_back(directory + "\\" + found.cFileName);
-    while (FindNextFileA(find, &found));
-    FindClose(find);
+    for (const std::string& name : NamesIn(directory + "\\*.bak")) paths.push_back(directory + "\\" + name);
     return paths;
   }
   // A backup of the entry as it is, then the entry changed to `now` (or deleted when now is empty).

@@ -191,16 +191,16 @@ TEST_F(BackupFileTest, EntriesNamedInAnyScriptRestoreAsTheyWere) {
   int counter = 0;
   for (const Case& c : cases) {
     const HKEY root = c.source == kSourceUser ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE;
-    EntrySpec spec{c.keyName,
-                   {{"DisplayName", c.displayName},
-                    {"UninstallString", "\"" + c.folder + "\\uninst.exe\" /S"},
-                    {"InstallLocation", c.folder},
-                    {"Folders", c.folder + '\0' + c.displayName, REG_MULTI_SZ},
-                    {c.displayName, "\xd0\xa4\xf0\x9f\x8e", REG_BINARY}}};  // bytes, not text
-    spec.perUser = c.source == kSourceUser;
-    sandbox.AddEntry(spec);
+    EntrySpec entry{c.keyName,
+                    {{"DisplayName", c.displayName},
+                     {"UninstallString", "\"" + c.folder + "\\uninst.exe\" /S"},
+                     {"InstallLocation", c.folder},
+                     {"Folders", c.folder + '\0' + c.displayName, REG_MULTI_SZ},
+                     {c.displayName, "\xd0\xa4\xf0\x9f\x8e", REG_BINARY}}};  // bytes, not text
+    entry.perUser = c.source == kSourceUser;
+    sandbox.AddEntry(entry);
     EntrySpec sub{c.keyName + "\\" + c.displayName, {{"", c.folder}}};
-    sub.perUser = spec.perUser;
+    sub.perUser = entry.perUser;
     sandbox.AddEntry(sub);
     const Snapshot before = Take(root, EntryPath(c.keyName));
     ASSERT_TRUE(before.exists) << c.displayName;

@@ -11,34 +11,14 @@ set -uo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/../.." && pwd)
 bin=${1:?bin dir}
-source_prefix=${REVEREZAVIV_WINEPREFIX:-$root/build/wine/prefix}
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/reverezaviv-installer.XXXXXX")
-export WINEPREFIX=$work/prefix WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
-unset DISPLAY
-cleanup() {
-  wineserver -k </dev/null >/dev/null 2>&1
-  wineserver -w </dev/null >/dev/null 2>&1
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-failures=0
-check() {  # check <description> <command...>
-  local what=$1; shift
-  if "$@"; then echo "ok: $what"; else echo "FAILED: $what"; failures=$((failures + 1)); fi
-}
-fail_now() { echo "FAILED: $*"; exit 1; }
+source "$root/tests/support/throwaway_prefix.sh" installer
 
 command -v makensis >/dev/null || fail_now "makensis is not installed (package nsis; make deps installs it)"
-[ -f "$source_prefix/.reverezaviv-ready" ] || fail_now "no ready test prefix in $source_prefix"
 
 setup=$work/setup.exe
 makensis -V1 -NOCD -DBIN_DIR="$bin" -DAPP_ICON="$root/resources/art/app.ico" -DOUT_FILE="$setup" \
   "$root/installer/reverezaviv.nsi" || fail_now "makensis"
-cp -a "$source_prefix" "$WINEPREFIX" || fail_now "copying the prefix"
-# Scratch keys of the running test session came along with the copy; they belong to no one here.
-rm -f "$WINEPREFIX/.update-timestamp"
+copy_test_prefix
 
 REG='C:\windows\system32\reg.exe'
 KEY='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Vemo Reverezaviv 2006'
@@ -59,7 +39,6 @@ reg_value() {  # reg_value <name>: the data of a value of the entry, empty when 
     sed -n "s/^ *$1 *REG_[A-Z_]* *//p"
 }
 entry_exists() { (cd "$work" && wine "$REG" query "$KEY") </dev/null >/dev/null 2>&1; }
-not() { ! "$@"; }
 
 install_silently() {
   run_win "$setup" /S || fail_now "the installer exited with an error"

@@ -204,19 +204,7 @@ TEST_F(ReportWritersTest, ReportsOfOtherTextAreUtf8AndReadBack) {
     EXPECT_NE(std::string::npos, text.find(p.displayName + "\r\n")) << p.displayName;
 }
 
-static std::vector<std::string> FilesIn(const TempDir& dir) {
-  std::vector<std::string> names;
-  WIN32_FIND_DATAA found;
-  HANDLE find = FindFirstFileA(dir.File("*").c_str(), &found);
-  if (find == INVALID_HANDLE_VALUE) return names;
-  do {
-    const std::string name = found.cFileName;
-    if (name != "." && name != "..") names.push_back(name);
-  } while (FindNextFileA(find, &found));
-  FindClose(find);
-  std::sort(names.begin(), names.end());
-  return names;
-}
+static std::vector<std::string> FilesIn(const TempDir& dir) { return NamesIn(dir.File("*")); }
 
 TEST_F(ReportWritersTest, FilesThatCannotBeCreatedOrWrittenAreNotReportedAsWritten) {
   const std::string nowhere = dir.File("no such dir\\report.htm");

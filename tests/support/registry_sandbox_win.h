@@ -83,5 +83,9 @@ class TempDir {
   std::string path_;
 };
 
+// The names of the files and folders that match pattern ("C:\\dir\\*.bak"), sorted; "." and ".."
+// left out.
+std::vector<std::string> NamesIn(const std::string& pattern);
+
 // The path of the running test executable (it carries icons for the icon tests).
 std::string SelfExePath();

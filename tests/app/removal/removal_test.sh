@@ -19,38 +19,18 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/../../.." && pwd)
 bin=${1:?bin dir}
 demo_bin=${2:?demo bin dir}
-source_prefix=${REVEREZAVIV_WINEPREFIX:-$root/build/wine/prefix}
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/reverezaviv-removal.XXXXXX")
-export WINEPREFIX=$work/prefix WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
-unset DISPLAY
-cleanup() {
-  wineserver -k </dev/null >/dev/null 2>&1
-  wineserver -w </dev/null >/dev/null 2>&1
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-failures=0
-check() {  # check <description> <command...>
-  local what=$1; shift
-  if "$@"; then echo "ok: $what"; else echo "FAILED: $what"; failures=$((failures + 1)); fi
-}
-fail_now() { echo "FAILED: $*"; exit 1; }
-not() { ! "$@"; }
+source "$root/tests/support/throwaway_prefix.sh" removal
 has_line() { grep -qxF -- "$2" <<<"$1"; }  # has_line <text> <whole line>
 contains() { grep -qF -- "$2" <<<"$1"; }
 
 for tool in makensis wixl; do
   command -v $tool >/dev/null || fail_now "$tool is not installed (scripts/setup-deps.sh installs it)"
 done
-[ -f "$source_prefix/.reverezaviv-ready" ] || fail_now "no ready test prefix in $source_prefix"
 for f in "$bin/Reverezaviv.exe" "$bin/Reverezaviv.com" "$bin/relay_uninstaller.exe" "$demo_bin/demo_uninstall.exe"; do
   [ -f "$f" ] || fail_now "missing $f (build first)"
 done
 
-cp -a "$source_prefix" "$WINEPREFIX" || fail_now "copying the prefix"
-rm -f "$WINEPREFIX/.update-timestamp"
+copy_test_prefix
 wineserver -p </dev/null >/dev/null 2>&1
 (cd "$work" && wine cmd /c exit) </dev/null >/dev/null 2>&1
 
