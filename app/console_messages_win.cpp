@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "app/report_command_line_win.h"
+#include <string>
 
 namespace {
 
@@ -27,7 +27,7 @@ bool Write(DWORD standardHandle, const std::string& text) {
   HANDLE output = GetStdHandle(standardHandle);
   if (!IsUsableHandle(output)) output = ParentConsole();
   if (!output) return false;
-  return ReportCommandLine_WriteText(output, text);
+  return ConsoleMessages_WriteText(output, text);
 }
 
 }  // namespace
@@ -35,3 +35,20 @@ bool Write(DWORD standardHandle, const std::string& text) {
 bool ConsoleMessages_Out(const std::string& text) { return Write(STD_OUTPUT_HANDLE, text); }
 
 bool ConsoleMessages_Err(const std::string& text) { return Write(STD_ERROR_HANDLE, text); }
+
+bool ConsoleMessages_WriteText(HANDLE output, const std::string& text) {
+  DWORD mode = 0;
+  if (!text.empty() && GetConsoleMode(output, &mode)) {
+    // A console shows bytes in its own code page (the OEM one), not the process's: a file name with
+    // "é" would come out as another letter. Its wide call takes the characters themselves.
+    const int length = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    if (length > 0) {
+      std::wstring wide(static_cast<std::size_t>(length), L'\0');
+      MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &wide[0], length);
+      DWORD written = 0;
+      return WriteConsoleW(output, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr) != 0;
+    }
+  }
+  DWORD written = 0;
+  return WriteFile(output, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) != 0;
+}

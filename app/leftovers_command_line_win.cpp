@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "app/console_messages_win.h"
 #include "app/entry_argument_win.h"
 #include "app/leftovers_command_line.h"
 #include "backup/backup_file_win.h"
 #include "backup/leftover_set_win.h"
 #include "catalogue/uninstall_list_win.h"
-#include "app/report_command_line_win.h"
 #include "workflows/leftover_scan_win.h"
 
 namespace {
@@ -18,7 +18,7 @@ namespace {
 void Error(const std::string& message, bool withUsage = false) {
   std::string text = "Reverezaviv: " + message + "\r\n";
   if (withUsage) text += std::string("\r\n") + LeftoversUsage();
-  ReportCommandLine_Write(STD_ERROR_HANDLE, text);
+  ConsoleMessages_Err(text);
 }
 
 std::string Variable(const char* name) {
@@ -56,7 +56,7 @@ int Run(const LeftoversCommand& command) {
     return kLeftoversExitNoEntry;
   }
   if (lookup.match == EntryMatch::Ambiguous) {
-    ReportCommandLine_Write(STD_ERROR_HANDLE, lookup.message);
+    ConsoleMessages_Err(lookup.message);
     return kLeftoversExitBadCommandLine;
   }
   const LeftoverProgram program = LeftoverScan_Capture(*lookup.item);
@@ -65,7 +65,7 @@ int Run(const LeftoversCommand& command) {
     Error("The search for leftovers failed.");
     return kLeftoversExitFailed;
   }
-  ReportCommandLine_Write(STD_OUTPUT_HANDLE, LeftoversListing(items));
+  ConsoleMessages_Out(LeftoversListing(items));
   if (!command.remove) return kLeftoversExitDone;
   std::vector<LeftoverItem> checked;
   for (const LeftoverItem& item : items)
@@ -73,7 +73,7 @@ int Run(const LeftoversCommand& command) {
   if (checked.empty()) return kLeftoversExitDone;
   std::string folder, report;
   if (!LeftoverSet_Create(program.displayName, checked, &folder, &report)) {
-    Error("Nothing was removed; what had been moved is back in its place.\r\n" + report);
+    Error(LeftoverSet_FailureText(folder, report, "\r\n"));
     return kLeftoversExitFailed;
   }
   return kLeftoversExitDone;

@@ -178,15 +178,19 @@ class UninstallRun {
     int exitCode = kUninstallExitRemoved;
     for (std::size_t i = 0; i < command_.entries.size(); ++i) {
       int entryExit = 0;
-      if (!RunEntry(command_.entries[i], command_.entryTexts[i], &entryExit)) {
+      const bool journaled = RunEntry(command_.entries[i], command_.entryTexts[i], &entryExit);
+      exitCode = std::max(exitCode, entryExit);
+      if (!journaled) {
         ShowError("The journal " + journal_.Names() + " could not be written: the batch stopped at \"" +
                       command_.entryTexts[i] + "\".",
                   false);
-        return kUninstallExitFailed > exitCode ? kUninstallExitFailed : exitCode;
+        return std::max(exitCode, kUninstallExitFailed);
       }
-      exitCode = std::max(exitCode, entryExit);
     }
-    journal_.Write("-", "batch", "end: exit code " + std::to_string(exitCode));
+    if (!journal_.Write("-", "batch", "end: exit code " + std::to_string(exitCode))) {
+      ShowError("The journal " + journal_.Names() + " could not be written at the end of the batch.", false);
+      exitCode = std::max(exitCode, kUninstallExitFailed);
+    }
     UninstallList_Clear();
     return exitCode;
   }
@@ -195,6 +199,9 @@ class UninstallRun {
   // One entry; false when the journal could not be written (nothing more may run then).
   bool RunEntry(const EntryArgument& entry, const std::string& text, int* exitCode) {
     const EntryLookup lookup = EntryArgument_Find(entry, text);
+    // An earlier uninstaller of the batch may have registered another entry of the same name since.
+    if (lookup.match == EntryMatch::Ambiguous)
+      return Report(UninstallResult::Failed, text, "find", lookup.message, exitCode);
     if (lookup.match != EntryMatch::Found) {
       // Gone since the batch began (named twice, or removed by an earlier uninstaller) or never there.
       return Report(UninstallResult::NotFound, text, "find", "no such entry in the list", exitCode);

@@ -10,32 +10,16 @@
 #include "reports/report_fields_win.h"
 #include "reports/simple_report_win.h"
 #include "reports/web_report_win.h"
+#include "app/console_messages_win.h"
 #include "app/report_command_line.h"
 
 namespace {
 
 constexpr char kProgramCaption[] = "Vemo Reverezaviv 2006";
 
-bool IsUsableHandle(HANDLE handle) {
-  return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetFileType(handle) != FILE_TYPE_UNKNOWN;
-}
-
-// Where the messages go: the inherited handle, else the parent's console, else nowhere.
-HANDLE OpenMessageOutput(DWORD standardHandle) {
-  HANDLE inherited = GetStdHandle(standardHandle);
-  if (IsUsableHandle(inherited)) return inherited;
-  if (!AttachConsole(ATTACH_PARENT_PROCESS)) return nullptr;
-  HANDLE console = CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                               nullptr, OPEN_EXISTING, 0, nullptr);
-  return console == INVALID_HANDLE_VALUE ? nullptr : console;
-}
-
+// Usage to standard output, errors to standard error (console_messages_win.h finds where they go).
 bool WriteMessage(DWORD standardHandle, const std::string& text) {
-  HANDLE output = OpenMessageOutput(standardHandle);
-  if (!output) return false;
-  ReportCommandLine_WriteText(output, text);
-  if (output != GetStdHandle(standardHandle)) CloseHandle(output);
-  return true;
+  return standardHandle == STD_OUTPUT_HANDLE ? ConsoleMessages_Out(text) : ConsoleMessages_Err(text);
 }
 
 void ShowError(const std::string& message, bool withUsage) {
@@ -70,27 +54,6 @@ int WriteReport(const ReportCommand& command) {
 }
 
 }  // namespace
-
-bool ReportCommandLine_Write(unsigned long standardHandle, const std::string& text) {
-  return WriteMessage(standardHandle, text);
-}
-
-bool ReportCommandLine_WriteText(HANDLE output, const std::string& text) {
-  DWORD mode = 0;
-  if (!text.empty() && GetConsoleMode(output, &mode)) {
-    // A console shows bytes in its own code page (the OEM one), not the process's: a file name with
-    // "é" would come out as another letter. Its wide call takes the characters themselves.
-    const int length = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    if (length > 0) {
-      std::wstring wide(static_cast<std::size_t>(length), L'\0');
-      MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &wide[0], length);
-      DWORD written = 0;
-      return WriteConsoleW(output, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr) != 0;
-    }
-  }
-  DWORD written = 0;
-  return WriteFile(output, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) != 0;
-}
 
 bool ReportCommandLine_Is(const char* commandLine) { return commandLine && IsReportCommandLine(commandLine); }
 

@@ -5,9 +5,9 @@
 //
 // Messages: the usage text goes to standard output, errors to standard error, when the program
 // inherited such a handle (a script redirected it); otherwise to the console of the process that
-// started the program, when it has one. Without any console the usage is shown in a message box (a
-// person asked for it) and errors are not shown at all, so a scheduled task never waits on a message
-// box; the exit code tells what happened. A console gets the text in its own characters (the wide
+// started the program, when it has one (console_messages_win.h). Without any console the usage is shown in a
+// message box (a person asked for it) and errors are not shown at all, so a scheduled task never waits on a
+// message box; the exit code tells what happened. A console gets the text in its own characters (the wide
 // console call, from the process's code page); a redirected handle gets the bytes unchanged.
 #pragma once
 
@@ -20,10 +20,3 @@ bool ReportCommandLine_Is(const char* commandLine);
 
 // The whole run; returns the process exit code (kReportExit... of report_command_line.h).
 int ReportCommandLine_Run(const char* commandLine);
-
-// Writes text (in the process's code page) to output: wide to a console, bytes to anything else.
-bool ReportCommandLine_WriteText(HANDLE output, const std::string& text);
-
-// Writes text where the messages go (STD_OUTPUT_HANDLE or STD_ERROR_HANDLE, as above); false when
-// there is nowhere. Shared by the other command-line verbs.
-bool ReportCommandLine_Write(unsigned long standardHandle, const std::string& text);

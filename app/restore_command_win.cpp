@@ -11,46 +11,10 @@
 #include "backup/backup_format.h"
 #include "backup/leftover_set_win.h"
 #include "catalogue/registry_hold_win.h"
+#include "catalogue/text_win.h"
 #include "catalogue/uninstall_source_win.h"
 
 namespace {
-
-// The infotag that names the uninstall key a backup goes back to; absent for the machine's key.
-constexpr char kSourceInfotag[] = "Uninstall Key";
-constexpr char kNameInfotag[] = "Application Name";
-
-bool ReadFileBytes(const std::string& path, std::string* bytes) {
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  LARGE_INTEGER size = {};
-  bool ok = GetFileSizeEx(file, &size) && size.QuadPart < (1LL << 30);
-  if (ok) {
-    bytes->resize(static_cast<std::size_t>(size.QuadPart));
-    DWORD got = 0;
-    ok = bytes->empty() || (ReadFile(file, &(*bytes)[0], static_cast<DWORD>(bytes->size()), &got, nullptr) &&
-                            got == bytes->size());
-  }
-  CloseHandle(file);
-  return ok;
-}
-
-std::wstring Wide(const std::string& text) {
-  const int length = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring wide(length > 0 ? length : 0, L'\0');
-  if (length > 0)
-    MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &wide[0], length);
-  return wide;
-}
-
-std::string Narrow(const std::wstring& text) {
-  const int length = WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                                         nullptr, nullptr);
-  std::string narrow(length > 0 ? length : 0, '\0');
-  if (length > 0)
-    WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &narrow[0], length, nullptr,
-                        nullptr);
-  return narrow;
-}
 
 bool SameTree(const HeldKey& a, const HeldKey& b) {
   if (a.name != b.name || a.values.size() != b.values.size() || a.subkeys.size() != b.subkeys.size())
@@ -87,6 +51,8 @@ std::vector<std::wstring> Undo(int source, const std::wstring& keyName, bool exi
   std::vector<std::wstring> failed;
   HeldKey after;
   const LONG now = HoldEntry(source, keyName, &after);
+  // Without knowing how the entry is now, nothing can be said to be as it was.
+  if (now != ERROR_SUCCESS && now != ERROR_FILE_NOT_FOUND) return {keyName};
   if (now == ERROR_FILE_NOT_FOUND && !existed) return failed;
   if (now == ERROR_SUCCESS && existed && SameTree(before, after)) return failed;  // nothing was written
   HKEY uninstall = nullptr;
@@ -96,9 +62,11 @@ std::vector<std::wstring> Undo(int source, const std::wstring& keyName, bool exi
   }
   const REGSAM view = UninstallSource_View(source);
   if (now == ERROR_SUCCESS && !RegHold_Delete(uninstall, &after, view)) failed.push_back(keyName);
-  if (failed.empty() && existed) {
+  // Even when the restored state could not all be removed, the entry as it was goes back over it:
+  // a half-deleted entry is worse than a merged one.
+  if (existed) {
     MarkAllRemoved(&before);
-    failed = RegHold_Restore(uninstall, before, view);
+    for (const std::wstring& part : RegHold_Restore(uninstall, before, view)) failed.push_back(part);
   }
   RegCloseKey(uninstall);
   return failed;
@@ -134,20 +102,18 @@ int RestoreCommand_Run(const std::string& path, std::string* message) {
     return kRestoreExitNoSuchBackup;
   }
   if (attributes & FILE_ATTRIBUTE_DIRECTORY) return RestoreLeftoverSet(path, message);
-  std::string bytes;
   BackupContents contents;
-  if (!ReadFileBytes(path, &bytes) ||
-      BackupFormat_Decode(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), &contents) !=
-          BackupError::None) {
+  int source = kSourceMachine;
+  if (!Backup_ReadEntryBackup(path.c_str(), &contents, &source)) {
     *message = "\"" + path + "\" is no entry backup this program can read.";
     return kRestoreExitNoSuchBackup;
   }
-  int source = kSourceMachine;
   std::string name = contents.root.name;
   for (const BackupInfotag& tag : contents.infotags) {
-    const std::string text = tag.data.substr(0, tag.data.find('\0'));
-    if (tag.name == kSourceInfotag) source = UninstallSource_FromName(text.c_str());
-    if (tag.name == kNameInfotag && !text.empty()) name = text;
+    std::string text = tag.data.substr(0, tag.data.find('\0'));
+    if (tag.name == kApplicationNameTag && !text.empty() &&
+        Backup_TextToProcess(&text, BackupFormat_TextOf(contents)))
+      name = text;
   }
   if (source < 0 || !UninstallSource_Available(source)) {
     *message =
@@ -155,7 +121,7 @@ int RestoreCommand_Run(const std::string& path, std::string* message) {
     return kRestoreExitFailed;
   }
   const std::string label = EntryKeyLabel(source, contents.root.name);
-  const std::wstring keyName = Wide(contents.root.name);
+  const std::wstring keyName = Text_Wide(contents.root.name.c_str());
 
   HeldKey before;
   const LONG held = HoldEntry(source, keyName, &before);
@@ -177,7 +143,11 @@ int RestoreCommand_Run(const std::string& path, std::string* message) {
   } else {
     *message = "The backup \"" + path + "\" could not be restored, and these parts of " + label +
                " could not be put back as they were:";
-    for (const std::wstring& part : failed) *message += "\r\n  " + Narrow(part);
+    for (const std::wstring& part : failed) {
+      std::string text;
+      Text_FromWide(part, CP_ACP, &text);
+      *message += "\r\n  " + text;
+    }
   }
   return kRestoreExitFailed;
 }

@@ -413,20 +413,34 @@ LONG ExistingEntry(const BackupContents& contents, int source, std::string* name
   const LONG opened = UninstallSource_OpenKey(source, contents.root.name.c_str(), KEY_READ, entry.receive());
   if (opened == ERROR_FILE_NOT_FOUND) return opened;
   *name = contents.root.name;
-  for (const BackupInfotag& tag : contents.infotags)
-    if (tag.name == "Application Name" && tag.data.c_str()[0]) *name = tag.data.c_str();
+  for (const BackupInfotag& tag : contents.infotags) {
+    std::string text = tag.data.substr(0, tag.data.find('\0'));
+    if (tag.name == kApplicationNameTag && !text.empty() &&
+        Backup_TextToProcess(&text, BackupFormat_TextOf(contents)))
+      *name = text;
+  }
   if (opened == ERROR_SUCCESS) {
-    char text[1024] = "";
-    DWORD size = sizeof text - 1, type = 0;
-    if (RegQueryValueExA(entry, "DisplayName", nullptr, &type, reinterpret_cast<BYTE*>(text), &size) ==
-            ERROR_SUCCESS &&
-        type == REG_SZ && text[0])
-      *name = std::string(text, strnlen(text, size));
+    if (char* displayName = REG_DupValue(entry, "DisplayName")) {
+      *name = displayName;
+      free(displayName);
+    }
   }
   return ERROR_SUCCESS;
 }
 
 }  // namespace
+
+bool Backup_ReadEntryBackup(const char* path, BackupContents* contents, int* source) {
+  try {
+    BackupContents read;
+    if (!path || !ReadBackupFile(path, &read)) return false;
+    *source = SourceOf(read);
+    *contents = std::move(read);
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
 
 bool Backup_TargetExists(const char* path, std::string* name) {
   try {

@@ -52,6 +52,10 @@ int Backup_Restore(char* path);
 // use them as well as the backup manager.
 // Whether the entry the backup file at path restores to exists now; its display name (or key name) in *name.
 bool Backup_TargetExists(const char* path, std::string* name);
+// Reads and checks the entry backup at path whole, names and texts carried into the process's code
+// page as a restore does. *source gets the uninstall key it goes back to, -1 for one this program
+// does not know (or a key saved from a leftover set, which no uninstall key takes).
+bool Backup_ReadEntryBackup(const char* path, BackupContents* contents, int* source);
 // Backs up the existing entry first (a normal backup file the manager lists), then restores over it
 // (merging, as before). Restores nothing and returns 0 when that backup cannot be made.
 int Backup_RestoreOverExisting(const char* path);

@@ -95,8 +95,9 @@ bool CreateNewEntryKey(HKEY uninstall, const std::string& applicationName, HKEY*
     const std::string name = EntryKeyName(applicationName, counter);
     HKEY candidate = nullptr;
     DWORD disposition = 0;
-    if (entryRegistry.createKey(uninstall, name.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE,
-                                nullptr, &candidate, &disposition) != ERROR_SUCCESS)
+    // Read as well: every write first keeps the value as it was, to be put back on a refusal.
+    if (entryRegistry.createKey(uninstall, name.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                KEY_READ | KEY_WRITE, nullptr, &candidate, &disposition) != ERROR_SUCCESS)
       return false;
     if (disposition == REG_CREATED_NEW_KEY) {
       *key = candidate;
@@ -142,6 +143,7 @@ EntryWrite PlanWrite(HWND dialog) {
 // A value as it was before the write, through the wide calls so that its bytes come back exactly.
 struct SavedValue {
   const wchar_t* name;
+  bool known = false;  // read whole, or known to be absent: only then can it be put back
   bool existed = false;
   DWORD type = 0;
   std::vector<BYTE> data;
@@ -150,12 +152,24 @@ struct SavedValue {
 SavedValue SaveValue(HKEY key, const wchar_t* name) {
   SavedValue saved{name};
   DWORD size = 0;
-  if (RegQueryValueExW(key, name, nullptr, &saved.type, nullptr, &size) != ERROR_SUCCESS) return saved;
-  saved.data.resize(size);
-  if (RegQueryValueExW(key, name, nullptr, &saved.type, saved.data.data(), &size) != ERROR_SUCCESS)
-    return saved;
-  saved.data.resize(size);
-  saved.existed = true;
+  LONG status = RegQueryValueExW(key, name, nullptr, &saved.type, nullptr, &size);
+  // A value that grew between the size and the read is read again; any other failure leaves it
+  // unknown, and an unknown value is never written over (its undo would delete it).
+  for (int attempt = 0; status == ERROR_SUCCESS && attempt < 4; ++attempt) {
+    saved.data.resize(size + 1);
+    DWORD got = static_cast<DWORD>(saved.data.size());
+    status = RegQueryValueExW(key, name, nullptr, &saved.type, saved.data.data(), &got);
+    if (status == ERROR_SUCCESS) {
+      saved.data.resize(got);
+      saved.known = saved.existed = true;
+      return saved;
+    }
+    if (status == ERROR_MORE_DATA) {
+      size = got;
+      status = ERROR_SUCCESS;
+    }
+  }
+  saved.known = status == ERROR_FILE_NOT_FOUND;
   return saved;
 }
 
@@ -173,16 +187,23 @@ bool WriteValues(HKEY key, const EntryWrite& w) {
     for (auto it = done.rbegin(); it != done.rend(); ++it) RestoreValue(key, *it);
     return false;
   };
+  // Keeps the value as it is before its write; false when it cannot be kept.
+  auto save = [&](const wchar_t* name) {
+    SavedValue saved = SaveValue(key, name);
+    if (!saved.known) return false;
+    done.push_back(std::move(saved));
+    return true;
+  };
   if (w.writeName) {
-    done.push_back(SaveValue(key, L"DisplayName"));
+    if (!save(L"DisplayName")) return undo();
     if (SetText(key, "DisplayName", w.name) != ERROR_SUCCESS) return undo();
   }
   if (w.writeCommand) {
-    done.push_back(SaveValue(key, L"UninstallString"));
+    if (!save(L"UninstallString")) return undo();
     if (SetText(key, "UninstallString", w.command) != ERROR_SUCCESS) return undo();
   }
   if (!w.writeIcon) return true;
-  done.push_back(SaveValue(key, L"DisplayIcon"));
+  if (!save(L"DisplayIcon")) return undo();
   if (w.location.empty()) {
     const LONG deleted = entryRegistry.deleteValue(key, "DisplayIcon");
     return deleted == ERROR_SUCCESS || deleted == ERROR_FILE_NOT_FOUND || undo();

@@ -183,6 +183,12 @@ bool MoveItem(const std::string& from, const std::string& to, std::string* why) 
     *why = SystemMessage(error);
     return false;
   }
+  // Across volumes the rename checked nothing: what stands at the destination is not ours to replace,
+  // and not ours to delete when the copy fails.
+  if (Exists(to)) {
+    *why = to + " exists";
+    return false;
+  }
   if (!CopyTree(from, to, why)) {
     DeleteTree(to);
     return false;
@@ -190,19 +196,19 @@ bool MoveItem(const std::string& from, const std::string& to, std::string* why) 
   if (!DeleteTree(from)) {
     *why = SystemMessage(GetLastError());
     std::string ignored;
-    // Whatever the deletion took comes back from the copy; the copy then goes.
-    const std::function<void(const std::string&, const std::string&)> mergeBack =
+    // Whatever the deletion took comes back from the copy; the copy then goes, unless something could
+    // not come back: then the copy is the only one left and stays.
+    const std::function<bool(const std::string&, const std::string&)> mergeBack =
         [&](const std::string& copy, const std::string& original) {
           const DWORD attributes = LeftoverFs_Attributes(original.c_str());
-          if (attributes == INVALID_FILE_ATTRIBUTES) {
-            CopyTree(copy, original, &ignored);
-            return;
-          }
+          if (attributes == INVALID_FILE_ATTRIBUTES) return CopyTree(copy, original, &ignored);
+          bool back = true;
           if (IsFolder(attributes) && !LeftoverFs_IsLink(attributes))
-            for (const std::string& name : Children(copy)) mergeBack(Join(copy, name), Join(original, name));
+            for (const std::string& name : Children(copy))
+              back = mergeBack(Join(copy, name), Join(original, name)) && back;
+          return back;
         };
-    mergeBack(to, from);
-    DeleteTree(to);
+    if (mergeBack(to, from)) DeleteTree(to);
     return false;
   }
   return true;
@@ -241,7 +247,8 @@ bool DeleteKeyTree(int root, HKEY parent, const std::string& name) {
   HKEY key = nullptr;
   if (RegOpenKeyExA(parent, name.c_str(), 0, KEY_READ | View(root), &key) != ERROR_SUCCESS) return false;
   std::vector<std::string> names;
-  char buffer[256];
+  // A key name of 255 UTF-16 units takes up to three times as many bytes in UTF-8.
+  char buffer[kMaxKeyNameLength * kMaxUtf8BytesPerUnit + 1];
   for (DWORD index = 0;; ++index) {
     DWORD length = sizeof buffer;
     const LONG status = RegEnumKeyExA(key, index, buffer, &length, nullptr, nullptr, nullptr, nullptr);
@@ -381,6 +388,10 @@ bool SaveRegistryFile(const std::string& path, const std::string& programName,
   contents.infotags.push_back({kApplicationNameTag, programName + std::string(1, '\0')});
   contents.infotags.push_back({kLeftoverKeyInfotag, std::string(Leftover_RootName(entry.root)) + "\\" +
                                                         entry.path + std::string(1, '\0')});
+  // Names and texts outside ASCII in a UTF-8 process are marked so, as entry backups are.
+  if (Backup_ProcessText() == BackupText::Utf8 &&
+      (!STR_IsPlainAscii(programName) || BackupFormat_HasOtherText(saved)))
+    contents.infotags.push_back({kEncodingTag, std::string(kUtf8Encoding) + std::string(1, '\0')});
   contents.root = saved;
   std::string bytes;
   return BackupFormat_Encode(contents, &bytes) == BackupError::None && WriteWholeFile(path, bytes);
@@ -426,13 +437,11 @@ struct Moved {
   BackupKey saved;
 };
 
-void PutBack(const std::string& set, const Moved& moved) {
-  if (IsRegistryKind(moved.entry.kind)) {
-    WriteRegistryItem(moved.entry, moved.saved);
-    return;
-  }
+// True when the item is back where it was.
+bool PutBack(const std::string& set, const Moved& moved) {
+  if (IsRegistryKind(moved.entry.kind)) return WriteRegistryItem(moved.entry, moved.saved);
   std::string ignored;
-  MoveItem(StoredPath(set, moved.entry), moved.entry.path, &ignored);
+  return MoveItem(StoredPath(set, moved.entry), moved.entry.path, &ignored);
 }
 
 bool CreateSet(const std::string& programName, const std::vector<LeftoverItem>& items, std::string* folder,
@@ -447,6 +456,7 @@ bool CreateSet(const std::string& programName, const std::vector<LeftoverItem>& 
   manifest.name = programName;
   std::vector<Moved> done;
   std::string failure;
+  bool allBack = true;  // whether a failure leaves nothing behind in the set
   for (std::size_t i = 0; i < items.size() && failure.empty(); ++i) {
     const LeftoverItem& item = items[i];
     Moved moved;
@@ -468,8 +478,9 @@ bool CreateSet(const std::string& programName, const std::vector<LeftoverItem>& 
         break;
       }
       if (!DeleteRegistryItem(moved.entry)) {
-        WriteRegistryItem(moved.entry, moved.saved);  // what a refused deletion took comes back
-        failure = "Could not remove " + Leftover_ItemText(item) + ": access denied";
+        // What a refused deletion took comes back; if it cannot, its saved file stays in the set.
+        if (!WriteRegistryItem(moved.entry, moved.saved)) allBack = false;
+        failure = "Could not remove " + Leftover_ItemText(item) + ": it could not be deleted";
         break;
       }
     } else {
@@ -499,11 +510,12 @@ bool CreateSet(const std::string& programName, const std::vector<LeftoverItem>& 
     *folder = set;
     return true;
   }
-  for (auto it = done.rbegin(); it != done.rend(); ++it) PutBack(set, *it);
-  // The set is dropped only when everything is back; otherwise it keeps what could not return.
-  bool allBack = true;
-  for (const Moved& moved : done)
-    if (!IsRegistryKind(moved.entry.kind) && Exists(StoredPath(set, moved.entry))) allBack = false;
+  for (auto it = done.rbegin(); it != done.rend(); ++it)
+    if (!PutBack(set, *it)) allBack = false;
+  // The set is dropped only when everything is back; otherwise it keeps what could not return,
+  // the item that failed half-way included.
+  for (const LeftoverManifestEntry& entry : manifest.entries)
+    if (!IsRegistryKind(entry.kind) && Exists(StoredPath(set, entry))) allBack = false;
   if (allBack) {
     DeleteTree(set);
   } else {
@@ -600,6 +612,13 @@ bool LeftoverFs_IsMarkedLink(const std::string& path) {
 }
 
 void LeftoverFs_SetCrossVolumeForTests(bool crossVolume) { crossVolumeForTests = crossVolume; }
+
+std::string LeftoverSet_FailureText(const std::string& folder, const std::string& report,
+                                    const char* separator) {
+  const char* lead = folder.empty() ? "Nothing was removed; what had been moved is back in its place."
+                                    : "Not everything could be put back where it was.";
+  return lead + std::string(separator) + report;
+}
 
 bool LeftoverSet_Create(const std::string& programName, const std::vector<LeftoverItem>& items,
                         std::string* folder, std::string* report) {

@@ -13,11 +13,14 @@
 
 #include "backup/leftover_item.h"
 
-// Moves the items into a new set named after the program. True when every item is in the set;
-// otherwise everything moved is back where it was, no set is left, and *report says what could not
-// be removed and why. *folder gets the set's folder.
+// Moves the items into a new set named after the program. True when every item is in the set, whose
+// folder is then in *folder. Otherwise everything moved is put back and *report says what could not
+// be removed and why; what could not be put back stays in a set, named in *folder (else it is empty).
 bool LeftoverSet_Create(const std::string& programName, const std::vector<LeftoverItem>& items,
                         std::string* folder, std::string* report);
+// What the user is told when LeftoverSet_Create failed: whether everything is back, then the report.
+std::string LeftoverSet_FailureText(const std::string& folder, const std::string& report,
+                                    const char* separator);
 
 // Restores the leftover set in folder whole; what reappeared since is skipped and named in *report.
 int LeftoverSet_Restore(const char* folder, std::string* report);

@@ -10,12 +10,17 @@
 #include <memory>
 
 #include "backup/backup_file_win.h"
+#include "backup/backup_format.h"
 #include "backup/leftover_set_win.h"
+#include "catalogue/registry_win.h"
 #include "catalogue/text_rules.h"
 #include "catalogue/uninstall_source_win.h"
 #include "workflows/shell_link_target.h"
 
 namespace {
+
+// A key name of 255 UTF-16 units takes up to three times as many bytes in UTF-8.
+constexpr DWORD kKeyNameBytes = kMaxKeyNameLength * kMaxUtf8BytesPerUnit + 1;
 
 std::unique_ptr<LeftoverPlaces> placesForTests;
 
@@ -250,27 +255,19 @@ HKEY OpenKey(int root, const std::string& path) {
   return key;
 }
 
+// A text value as the list reads it (expanded, whatever its length); empty when there is none.
 std::string QueryText(HKEY key, const char* name) {
-  DWORD type = 0, size = 0;
-  if (RegQueryValueExA(key, name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
-      (type != REG_SZ && type != REG_EXPAND_SZ) || size == 0 || size > 65536)
-    return std::string();
-  std::string data(size, '\0');
-  if (RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&data[0]), &size) != ERROR_SUCCESS)
-    return std::string();
-  data.resize(std::strlen(data.c_str()));
-  if (type == REG_EXPAND_SZ) {
-    char expanded[MAX_PATH * 4];
-    const DWORD length = ExpandEnvironmentStringsA(data.c_str(), expanded, sizeof expanded);
-    if (length > 0 && length <= sizeof expanded) data = expanded;
-  }
+  char* text = REG_DupValue(key, name);
+  if (!text) return std::string();
+  const std::string data = text;
+  free(text);
   return data;
 }
 
 void ReadAppPaths(int root, std::vector<LeftoverAppPath>* appPaths) {
   HKEY key = OpenKey(root, kLeftoverAppPathsKey);
   if (!key) return;
-  char name[256];
+  char name[kKeyNameBytes];
   for (DWORD index = 0;; ++index) {
     DWORD length = sizeof name;
     const LONG status = RegEnumKeyExA(key, index, name, &length, nullptr, nullptr, nullptr, nullptr);
@@ -316,7 +313,7 @@ void ReadRegistered(const LeftoverProgram& program, std::vector<LeftoverProgram>
   for (int source = 0; source < kUninstallSourceCount; ++source) {
     HKEY uninstall = nullptr;
     if (UninstallSource_OpenKey(source, nullptr, KEY_READ, &uninstall) != ERROR_SUCCESS) continue;
-    char name[256];
+    char name[kKeyNameBytes];
     for (DWORD index = 0;; ++index) {
       DWORD length = sizeof name;
       const LONG status = RegEnumKeyExA(uninstall, index, name, &length, nullptr, nullptr, nullptr, nullptr);

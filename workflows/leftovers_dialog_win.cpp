@@ -90,9 +90,8 @@ void Leftovers_OnRemove(HWND dialog, DialogContext* context) {
   const bool removed = LeftoverSet_Create(context->programName, checked, &folder, &report);
   SetCursor(cursor);
   if (!removed) {
-    MessageBoxA(dialog,
-                ("Nothing was removed; what had been moved is back in its place.\r\n\r\n" + report).c_str(),
-                kCaption, MB_OK | MB_ICONERROR);
+    MessageBoxA(dialog, LeftoverSet_FailureText(folder, report, "\r\n\r\n").c_str(), kCaption,
+                MB_OK | MB_ICONERROR);
     EndDialog(dialog, 0);
     return;
   }

@@ -12,6 +12,7 @@
 
 #include "app/removal_command_line.h"
 #include "catalogue/registry_win.h"
+#include "app/console_messages_win.h"
 #include "app/report_command_line.h"
 #include "app/report_command_line_win.h"
 #include "app/test_registry_hook_win.h"
@@ -360,7 +361,7 @@ TEST(ReportCommandLineOutput, AConsoleGetsTheCharactersAndAFileTheBytes) {
   const std::string text = "x" + std::string(bytes, static_cast<std::size_t>(length));
   CONSOLE_SCREEN_BUFFER_INFO info = {};
   ASSERT_TRUE(GetConsoleScreenBufferInfo(console, &info));
-  EXPECT_TRUE(ReportCommandLine_WriteText(console, text));
+  EXPECT_TRUE(ConsoleMessages_WriteText(console, text));
   WCHAR shown[2] = {};
   DWORD read = 0;
   ASSERT_TRUE(ReadConsoleOutputCharacterW(console, shown, 2, info.dwCursorPosition, &read));
@@ -373,7 +374,7 @@ TEST(ReportCommandLineOutput, AConsoleGetsTheCharactersAndAFileTheBytes) {
   const std::string path = dir.File("out.txt");
   HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
   ASSERT_NE(INVALID_HANDLE_VALUE, file);
-  EXPECT_TRUE(ReportCommandLine_WriteText(file, text + "\r\n"));
+  EXPECT_TRUE(ConsoleMessages_WriteText(file, text + "\r\n"));
   CloseHandle(file);
   EXPECT_EQ(text + "\r\n", ReadBinaryFile(path));
 }
