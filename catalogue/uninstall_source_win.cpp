@@ -2,6 +2,8 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <string>
+#include <vector>
 
 #include "catalogue/registry_win.h"
 
@@ -17,6 +19,44 @@ BOOL RunsUnderWow64() {
   BOOL wow64 = FALSE;
   if (!isWow64Process || !isWow64Process(GetCurrentProcess(), &wow64)) return FALSE;
   return wow64;
+}
+
+// The key's name as the kernel knows it ("\\REGISTRY\\Machine\\Software\\..."), whichever view
+// opened it; empty when it cannot be asked.
+std::wstring KernelName(HKEY key) {
+  using NtQueryKeyFn = LONG(NTAPI*)(HANDLE, int, PVOID, ULONG, PULONG);
+  const auto queryKey = reinterpret_cast<NtQueryKeyFn>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQueryKey")));
+  if (!queryKey) return std::wstring();
+  constexpr int kKeyNameInformation = 3;
+  std::vector<BYTE> buffer(512);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    ULONG needed = 0;
+    const LONG status =
+        queryKey(key, kKeyNameInformation, buffer.data(), static_cast<ULONG>(buffer.size()), &needed);
+    if (status >= 0) {
+      ULONG length = 0;  // bytes of the name, which follows the length
+      std::memcpy(&length, buffer.data(), sizeof length);
+      if (length > buffer.size() - sizeof length) return std::wstring();
+      std::wstring name(length / sizeof(wchar_t), L'\0');
+      std::memcpy(&name[0], buffer.data() + sizeof length, name.size() * sizeof(wchar_t));
+      return name;
+    }
+    if (needed <= buffer.size()) break;
+    buffer.resize(needed);
+  }
+  return std::wstring();
+}
+
+std::wstring KernelName(int source, const char* keyPath) {
+  HKEY key = nullptr;
+  if (!UninstallSource_Available(source) ||
+      RegOpenKeyExA(UninstallSource_Root(source), keyPath, 0, KEY_QUERY_VALUE | UninstallSource_View(source),
+                    &key) != ERROR_SUCCESS)
+    return std::wstring();
+  const std::wstring name = KernelName(key);
+  RegCloseKey(key);
+  return name;
 }
 
 }  // namespace
@@ -97,4 +137,10 @@ int UninstallSource_FromName(const char* name) {
   for (int source : {kSourceMachine64, kSourceUser})
     if (std::strcmp(name, UninstallSource_Name(source)) == 0) return source;
   return -1;
+}
+
+bool UninstallSource_SameKey(int first, int second, const char* keyPath) {
+  const std::wstring a = KernelName(first, keyPath);
+  return !a.empty() && CompareStringW(LOCALE_INVARIANT, NORM_IGNORECASE, a.c_str(), -1,
+                                      KernelName(second, keyPath).c_str(), -1) == CSTR_EQUAL;
 }

@@ -32,6 +32,11 @@ LONG UninstallSource_CreateKey(int source, REGSAM access, HKEY* key);
 // Deletes a direct subkey of a key of the source, in the source's view.
 LONG UninstallSource_DeleteSubkey(int source, HKEY parent, const char* name);
 
+// Whether a key path names one and the same key in both sources' views. Windows shares a few keys
+// below HKLM\Software between its 32- and 64-bit views (App Paths among them): found through both
+// views, such a key is still one key. False when either cannot be opened.
+bool UninstallSource_SameKey(int first, int second, const char* keyPath);
+
 // The short names that a backup file uses for a source other than the machine's key ("HKLM64",
 // "HKCU"); null for kSourceMachine. UninstallSource_FromName gives -1 for a name it does not know.
 const char* UninstallSource_Name(int source);

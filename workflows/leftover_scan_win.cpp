@@ -338,6 +338,27 @@ bool Exists(const std::string& path, bool folder) {
   return attributes != INVALID_FILE_ATTRIBUTES && ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) == folder;
 }
 
+// A key the machine shares between its 32- and 64-bit views is found through both: it stays listed
+// once, in the view of the program's own entry (the 32-bit one for an entry of the current user).
+// Removing it twice would fail on the second, and undo the first.
+void ListSharedKeysOnce(int programSource, std::vector<LeftoverItem>* items) {
+  const int drop = programSource == kLeftoverHKLM64 ? kLeftoverHKLM : kLeftoverHKLM64;
+  const int keep = drop == kLeftoverHKLM ? kLeftoverHKLM64 : kLeftoverHKLM;
+  std::vector<LeftoverItem> listed;
+  for (const LeftoverItem& item : *items) {
+    bool shared = false;
+    if (Leftover_IsRegistry(item) && item.root == drop) {
+      for (const LeftoverItem& other : *items)
+        shared = shared || (other.root == keep && other.kind == item.kind &&
+                            STR_EqualNoCase(other.path, item.path) &&
+                            STR_EqualNoCase(other.valueName, item.valueName));
+      shared = shared && UninstallSource_SameKey(drop, keep, item.path.c_str());
+    }
+    if (!shared) listed.push_back(item);
+  }
+  items->swap(listed);
+}
+
 bool FindLeftovers(const LeftoverProgram& program, std::vector<LeftoverItem>* items,
                    const LeftoverProgress& progress) {
   LeftoverFacts facts;
@@ -383,6 +404,7 @@ bool FindLeftovers(const LeftoverProgram& program, std::vector<LeftoverItem>* it
     ReadRunValues(root, &facts.runValues);
   }
   *items = Leftover_Decide(facts);
+  ListSharedKeysOnce(program.source, items);
   return true;
 }
 

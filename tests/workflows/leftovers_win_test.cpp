@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <shlwapi.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -14,6 +17,7 @@
 #include "backup/leftover_set_win.h"
 #include "catalogue/registry_win.h"
 #include "catalogue/uninstall_list_win.h"
+#include "catalogue/uninstall_source_win.h"
 #include "tests/support/registry_sandbox_win.h"
 #include "tests/support/registry_snapshot_win.h"
 #include "tests/support/shell_link_win.h"
@@ -341,3 +345,125 @@ TEST_F(LeftoversTest, EntryBackupRestoreRefusesARegistrySaveOfASet) {
 }
 
 }  // namespace
+
+// The real views of a 64-bit machine ----------------------------------------------------------------
+
+namespace {
+
+// A program of the 64-bit view, uninstalled, left its folder, its settings key and its App Paths key,
+// which Windows shares between the views. Runs in the test session's throwaway 64-bit prefix only,
+// since it writes real machine keys.
+class Wow64Leftovers : public ::testing::Test {
+ protected:
+  const std::string id = std::to_string(GetCurrentProcessId());
+  const std::string vendor = "ReverezavivWow64Vendor" + id;
+  const std::string entryKey = std::string(kLeftoverUninstallKey) + "\\ReverezavivWow64Leftovers" + id;
+  const std::string name = "Left Sixty " + id;
+  const std::string settingsKey = "Software\\" + vendor + "\\" + name;
+  const std::string appPathKey = std::string(kLeftoverAppPathsKey) + "\\left" + id + ".exe";
+  TempDir root;
+  TempDir backups;
+  std::string folder;
+
+  void SetUp() override {
+    const char* throwaway = std::getenv("REVEREZAVIV_THROWAWAY_WOW64_PREFIX");
+    if (!throwaway || std::string(throwaway) != "1" || !UninstallSource_Available(kSourceMachine64))
+      GTEST_SKIP() << "needs the throwaway 64-bit prefix of the test session";
+    folder = root.path() + "\\Program Files\\Left Sixty";
+    root.Touch("Program Files\\Left Sixty\\left.exe", "MZ left");
+    Set64(entryKey, "DisplayName", name);
+    Set64(entryKey, "Publisher", vendor);
+    Set64(entryKey, "InstallLocation", folder);
+    Set64(settingsKey, "Zoom", "3");
+    Set64(appPathKey, "", folder + "\\left.exe");
+    LeftoverPlaces places;
+    places.guarded = {root.path() + "\\Program Files"};
+    places.own = {backups.path()};
+    LeftoverScan_SetPlacesForTests(&places);
+    Backup_SetDirectoryForTests(backups.path().c_str());
+  }
+  void TearDown() override {
+    LeftoverScan_SetPlacesForTests(nullptr);
+    Backup_SetDirectoryForTests(nullptr);
+    for (const REGSAM view : {KEY_WOW64_64KEY, KEY_WOW64_32KEY})
+      for (const std::string& path : {entryKey, "Software\\" + vendor, appPathKey}) {
+        const std::size_t cut = path.rfind('\\');
+        HKEY parent = nullptr;
+        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.substr(0, cut).c_str(), 0, KEY_ALL_ACCESS | view,
+                          &parent) != ERROR_SUCCESS)
+          continue;
+        SHDeleteKeyA(parent, path.substr(cut + 1).c_str());
+        RegCloseKey(parent);
+      }
+  }
+
+  static void Set64(const std::string& path, const char* name, const std::string& text) {
+    HKEY key = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0,
+                                             KEY_SET_VALUE | KEY_WOW64_64KEY, nullptr, &key, nullptr));
+    RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                   static_cast<DWORD>(text.size() + 1));
+    RegCloseKey(key);
+  }
+  // The text of a value in one view; "(none)" when the key or value is not there.
+  static std::string Get(REGSAM view, const std::string& path, const char* name) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_QUERY_VALUE | view, &key) != ERROR_SUCCESS)
+      return "(none)";
+    char data[512] = "";
+    DWORD size = sizeof data - 1;
+    const LONG status = RegQueryValueExA(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(data), &size);
+    RegCloseKey(key);
+    return status == ERROR_SUCCESS ? data : "(none)";
+  }
+
+  static bool Has(REGSAM view, const std::string& path) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_QUERY_VALUE | view, &key) != ERROR_SUCCESS)
+      return false;
+    RegCloseKey(key);
+    return true;
+  }
+
+  LeftoverProgram LeftSixty() const {
+    LeftoverProgram program;
+    program.keyName = entryKey.substr(entryKey.rfind('\\') + 1);
+    program.source = kSourceMachine64;
+    program.displayName = name;
+    program.publisher = vendor;
+    program.installLocation = folder;
+    return program;
+  }
+};
+
+}  // namespace
+
+TEST_F(Wow64Leftovers, KeysAreListedInTheEntrysViewASharedKeyOnceAndComeBackThere) {
+  std::vector<LeftoverItem> items;
+  ASSERT_TRUE(LeftoverScan_Find(LeftSixty(), &items));
+  std::vector<std::string> lines;
+  for (const LeftoverItem& item : items) lines.push_back(Leftover_Line(item));
+  std::sort(lines.begin(), lines.end());
+  const std::vector<std::string> expected = {
+      "x\tfolder\t" + folder + "\tinstall location of " + name,
+      "x\tkey\tHKLM64\\" + appPathKey + "\tApp Paths entry for " + folder + "\\left.exe",
+      "x\tkey\tHKLM64\\" + entryKey + "\tuninstall entry of " + name,
+      "x\tkey\tHKLM64\\" + settingsKey + "\tsettings key of " + name,
+  };
+  ASSERT_EQ(expected, lines);
+
+  std::string set, report;
+  ASSERT_TRUE(LeftoverSet_Create(name, items, &set, &report)) << report;
+  for (const std::string& path : {entryKey, settingsKey, appPathKey})
+    for (const REGSAM view : {KEY_WOW64_64KEY, KEY_WOW64_32KEY}) EXPECT_FALSE(Has(view, path)) << path;
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(folder.c_str()));
+
+  EXPECT_EQ(1, LeftoverSet_Restore(set.c_str(), &report)) << report;
+  EXPECT_EQ(name, Get(KEY_WOW64_64KEY, entryKey, "DisplayName"));
+  EXPECT_EQ("3", Get(KEY_WOW64_64KEY, settingsKey, "Zoom"));
+  EXPECT_EQ(folder + "\\left.exe", Get(KEY_WOW64_64KEY, appPathKey, nullptr));
+  // Nothing comes back in the other view.
+  EXPECT_FALSE(Has(KEY_WOW64_32KEY, entryKey));
+  EXPECT_FALSE(Has(KEY_WOW64_32KEY, settingsKey));
+  EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((folder + "\\left.exe").c_str()));
+}
