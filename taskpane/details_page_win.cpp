@@ -6,7 +6,10 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 
+#include "catalogue/text_rules.h"
+#include "catalogue/text_win.h"
 #include "catalogue/uninstall_list_win.h"
 #include "shell/app_globals_win.h"
 #include "shell/uninstall_listview_win.h"
@@ -58,8 +61,9 @@ void AppendAtEnd(const char* text) {
   SendMessageA(hWndDetailsText, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text));
 }
 
-// Text longer than the format buffer goes in buffer-sized pieces, never splitting a double-byte
-// character between two of them.
+// Text longer than the format buffer goes in buffer-sized pieces, never splitting a character
+// between two of them: neither a double-byte one nor, where the process's code page is UTF-8, a
+// sequence of UTF-8 (which IsDBCSLeadByte does not know).
 void AppendInPieces(const std::string& text) {
   char piece[kFormatBufferSize];
   std::size_t at = 0;
@@ -71,6 +75,7 @@ void AppendInPieces(const std::string& text) {
       if (length + step > sizeof piece - 1) break;
       length += step;
     }
+    if (Text_ProcessIsUtf8()) length = STR_CutLength(std::string_view(text).substr(at), length);
     std::memcpy(piece, text.data() + at, length);
     piece[length] = '\0';
     AppendAtEnd(piece);

@@ -108,11 +108,11 @@ std::ostream& operator<<(std::ostream& out, const TextRun& run) {
              << run.color << std::dec << "}";
 }
 
+// The control's ANSI length counts characters; in a UTF-8 process one takes up to three bytes.
 std::string DetailsText() {
-  const int length = GetWindowTextLengthA(hWndDetailsText);
+  const int length = GetWindowTextLengthA(hWndDetailsText) * 3;
   std::string text(static_cast<std::size_t>(length) + 1, '\0');
-  GetWindowTextA(hWndDetailsText, &text[0], length + 1);
-  text.resize(static_cast<std::size_t>(length));
+  text.resize(static_cast<std::size_t>(GetWindowTextA(hWndDetailsText, &text[0], length + 1)));
   return text;
 }
 

@@ -34,6 +34,9 @@ const std::string kLongComment = [] {
   return text + "end.";
 }();
 
+// Written in pieces of the format buffer (1023 bytes): the first piece ends inside "Ф".
+const std::string kCyrillicComment = std::string(1022, 'a') + "\xd0\xa4\xd0\xbe\xd1\x82\xd0\xbe end";  // Фото
+
 class DetailsPageTest : public GuiFixture {
  protected:
   void Prepare() override {
@@ -58,6 +61,10 @@ class DetailsPageTest : public GuiFixture {
                        {"UninstallString", "notepad.exe"},
                        {"Comments", kHugeComment},
                        {"InstallLocation", "C:\\Huge"}}});
+    sandbox.AddEntry({"Cyrillic",
+                      {{"DisplayName", "Cyrillic Program"},
+                       {"UninstallString", "notepad.exe"},
+                       {"Comments", kCyrillicComment}}});
     sandbox.AddEntry({"Long",
                       {{"DisplayName", "Long Program"},
                        {"UninstallString", "notepad.exe"},
@@ -127,6 +134,11 @@ TEST_F(DetailsPageTest, ValueLongerThanTheFormatBufferIsShownInFull) {
   ASSERT_TRUE(pane::SelectRowNamed("Huge Program"));
   EXPECT_EQ("Application: Huge Program\r\nComments: " + kHugeComment + "\r\nInstall Location: C:\\Huge\r\n",
             pane::DetailsText());
+}
+
+TEST_F(DetailsPageTest, AValueCutIntoPiecesKeepsEveryCharacterWhole) {
+  ASSERT_TRUE(pane::SelectRowNamed("Cyrillic Program"));
+  EXPECT_EQ("Application: Cyrillic Program\r\nComments: " + kCyrillicComment + "\r\n", pane::DetailsText());
 }
 
 TEST_F(DetailsPageTest, IsWrittenWhileHiddenAndFillsThePage) {
