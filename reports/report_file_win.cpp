@@ -33,9 +33,20 @@ bool ReportFile_ToUtf8(std::string* text) {
 
 namespace {
 
-// The report being written, beside its target so that the move over it stays within one volume.
+bool FitsInAPath(const std::string& path) { return Text_Wide(path.c_str()).size() < MAX_PATH; }
+
+// The report being written, beside its target so that the move over it stays within one volume:
+// "<target>.part<pid>", or "~<pid>.part" in the target's folder where the first would not fit in a
+// path. A target too long for both is written in place, as reports were before they had a part.
 std::string PartName(const char* fileName) {
-  return std::string(fileName) + ".part" + std::to_string(GetCurrentProcessId());
+  const std::string target = fileName;
+  const std::string pid = std::to_string(GetCurrentProcessId());
+  const std::string beside = target + ".part" + pid;
+  if (FitsInAPath(beside)) return beside;
+  const std::size_t slash = target.find_last_of("\\/");
+  const std::string folder = target.substr(0, slash == std::string::npos ? 0 : slash + 1);
+  const std::string inFolder = folder + "~" + pid + ".part";
+  return FitsInAPath(inFolder) ? inFolder : target;
 }
 
 }  // namespace
@@ -60,7 +71,7 @@ int ReportFile_Write(HANDLE file, const void* bytes, std::size_t size) {
 int ReportFile_Close(HANDLE file, const char* fileName, bool ok) {
   const std::string part = PartName(fileName);
   if (!CloseHandle(file)) ok = false;
-  if (ok && !MoveFileExA(part.c_str(), fileName, MOVEFILE_REPLACE_EXISTING)) ok = false;
+  if (ok && part != fileName && !MoveFileExA(part.c_str(), fileName, MOVEFILE_REPLACE_EXISTING)) ok = false;
   if (!ok) DeleteFileA(part.c_str());
   return ok ? 1 : 0;
 }

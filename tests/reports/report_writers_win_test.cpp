@@ -235,6 +235,33 @@ TEST_F(ReportWritersTest, FilesThatCannotBeCreatedOrWrittenAreNotReportedAsWritt
   EXPECT_EQ((std::vector<std::string>{"full.htm", "full.txt"}), FilesIn(dir));
 }
 
+TEST_F(ReportWritersTest, AReportWhosePartBesideItWouldNotFitInAPathIsStillWrittenWhole) {
+  // A folder of 247 characters (the most a folder may have) and a target of 258: "<target>.part<pid>"
+  // would pass the 259 a path holds.
+  std::string folder = dir.path();
+  while (folder.size() < 247) {
+    folder += "\\" + std::string(std::min<std::size_t>(60, 247 - folder.size() - 1), 'd');
+    ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr)) << folder;
+  }
+  ASSERT_EQ(247u, folder.size());
+  const std::string target = folder + "\\report.txt";
+  Choose(kAllFieldsInDialogOrder);
+  ASSERT_EQ(1, DbRep_WriteToFile(target.c_str()));
+  const std::string first = ReadBinaryFile(target);
+  EXPECT_FALSE(first.empty());
+  // Replaced whole, and nothing left beside it.
+  ASSERT_EQ(1, WebRep_WriteFile(target.c_str()));
+  EXPECT_NE(first, ReadBinaryFile(target));
+  EXPECT_EQ(std::vector<std::string>{"report.txt"}, NamesIn(folder + "\\*"));
+  // A failed write still leaves the last good one.
+  const std::string good = ReadBinaryFile(target);
+  ReportFile_WriteFn = DiskFull;
+  roomOnDisk = 100;
+  EXPECT_EQ(0, WebRep_WriteFile(target.c_str()));
+  EXPECT_EQ(good, ReadBinaryFile(target));
+  EXPECT_EQ(std::vector<std::string>{"report.txt"}, NamesIn(folder + "\\*"));
+}
+
 TEST_F(ReportWritersTest, WriteLineWritesLongTextInFullAndTakesPercentsFromArgumentsOnly) {
   const std::string path = dir.File("line.txt");
   HANDLE file = ReportFile_Create(path.c_str());
