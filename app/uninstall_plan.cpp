@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "app/removal_command_line.h"
 #include "catalogue/text_rules.h"
 
 namespace {
@@ -138,13 +139,13 @@ const char* UninstallResultName(UninstallResult result) {
 int UninstallResultExitCode(UninstallResult result) {
   switch (result) {
     case UninstallResult::Removed:
-      return 0;
+      return kUninstallExitRemoved;
     case UninstallResult::NotFound:
-      return 3;
+      return kUninstallExitNotFound;
     case UninstallResult::NoQuietWay:
-      return 5;
+      return kUninstallExitNoQuietWay;
     default:
-      return 4;
+      return kUninstallExitNotRemoved;
   }
 }
 
