@@ -555,12 +555,18 @@ TEST_F(EntryEditorTest, UnchangedValuesKeepTheirDataAndType) {
 // A changed text longer than the editor holds is refused with a message before anything is
 // written, and the dialog stays open with what was typed.
 TEST_F(EntryEditorTest, ChangedTextsLongerThanTheEditorHoldsAreRefusedBeforeAnyWrite) {
-  const std::string tooLong(2048, 'y');
+  // The limit is in bytes: 1024 Cyrillic letters take 2048 of them.
+  std::string cyrillic;
+  for (int i = 0; i < 1024; ++i) cyrillic += "\xd0\x96";  // Ж
   const struct {
     int box;
     const char* what;
-  } cases[] = {{IDC_ENTRY_NAME, "application name"}, {IDC_ENTRY_COMMAND, "uninstall command"}};
+    std::string tooLong;
+  } cases[] = {{IDC_ENTRY_NAME, "application name", std::string(2048, 'y')},
+               {IDC_ENTRY_COMMAND, "uninstall command", std::string(2048, 'y')},
+               {IDC_ENTRY_NAME, "application name", cyrillic}};
   for (const auto& c : cases) {
+    const std::string& tooLong = c.tooLong;
     gui::SelectRowNamed("delta");
     DialogDriver driver;
     driver.Expect(kEditor)
@@ -577,13 +583,21 @@ TEST_F(EntryEditorTest, ChangedTextsLongerThanTheEditorHoldsAreRefusedBeforeAnyW
     EXPECT_EQ("delta", Value("DeltaKey", "DisplayName")) << c.what;
     EXPECT_EQ("notepad.exe", Value("DeltaKey", "UninstallString")) << c.what;
   }
-  // A text of exactly 2047 characters is saved whole.
-  gui::SelectRowNamed("delta");
-  DialogDriver fits;
-  fits.Expect(kEditor).SetText(IDC_ENTRY_COMMAND, std::string(2047, 'z')).Press(IDOK);
-  gui::SendCommand(CMD_EDIT_UNINSTALL_ENTRY);
-  EXPECT_TRUE(fits.AllAnswered());
-  EXPECT_EQ(std::string(2047, 'z'), Value("DeltaKey", "UninstallString"));
+  // A text of exactly 2047 bytes is saved whole, in ASCII and in Cyrillic with one ASCII letter.
+  const struct {
+    int box;
+    std::string text;
+    const char* value;
+  } fitting[] = {{IDC_ENTRY_COMMAND, std::string(2047, 'z'), "UninstallString"},
+                 {IDC_ENTRY_NAME, cyrillic.substr(2) + "z", "DisplayName"}};
+  for (const auto& f : fitting) {
+    gui::SelectRowNamed("delta");
+    DialogDriver fits;
+    fits.Expect(kEditor).SetText(f.box, f.text).Press(IDOK);
+    gui::SendCommand(CMD_EDIT_UNINSTALL_ENTRY);
+    EXPECT_TRUE(fits.AllAnswered()) << f.value;
+    EXPECT_EQ(f.text, Value("DeltaKey", f.value));
+  }
 }
 
 // A refusal part-way through an edit puts back what the edit had already written.
