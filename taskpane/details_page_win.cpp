@@ -24,6 +24,7 @@ constexpr const char* kPageClass = "DetailsPage";
 constexpr const char* kRichEditLibrary = "RICHED32.DLL";
 constexpr const char* kRichEditClass = "RichEdit";
 constexpr int kTextInset = 5;
+constexpr UINT kUtf16CodePage = 1200;
 constexpr int kFormatBufferSize = 1024;
 constexpr LONG kDefaultHeightTwips = 160;  // 8 points
 constexpr DWORD kWholeFormat = CFM_SIZE | CFM_COLOR | CFM_FACE | CFM_BOLD;
@@ -51,14 +52,21 @@ void ApplyFormat(DWORD mask) {
   SendMessageA(hWndDetailsText, EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&cfCharFormat));
 }
 
-// Inserts text at the end with the whole current format.
+// Inserts text at the end with the whole current format. The text goes in as UTF-16, so that the
+// control never converts the process's 8-bit text by a code page of its own (a rich edit control
+// may take its font's character set for that); a control too old for EM_SETTEXTEX takes it as 8-bit
+// text.
 void AppendAtEnd(const char* text) {
   // Positions past the end are taken as the end.
   const LONG end = GetWindowTextLengthA(hWndDetailsText);
   CHARRANGE at = {end, end};
   SendMessageA(hWndDetailsText, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&at));
   ApplyFormat(kWholeFormat);
-  SendMessageA(hWndDetailsText, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text));
+  const std::wstring wide = Text_Wide(text);
+  SETTEXTEX selection = {ST_SELECTION, kUtf16CodePage};
+  if (wide.empty() || !SendMessageA(hWndDetailsText, EM_SETTEXTEX, reinterpret_cast<WPARAM>(&selection),
+                                    reinterpret_cast<LPARAM>(wide.c_str())))
+    SendMessageA(hWndDetailsText, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text));
 }
 
 // Text longer than the format buffer goes in buffer-sized pieces, never splitting a character
