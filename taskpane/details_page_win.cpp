@@ -55,8 +55,13 @@ void ApplyFormat(DWORD mask) {
 // Inserts text at the end with the whole current format. The text goes in as UTF-16, so that the
 // control never converts the process's 8-bit text by a code page of its own (a rich edit control
 // may take its font's character set for that); a control too old for EM_SETTEXTEX takes it as 8-bit
-// text.
+// text. A rich edit control reads text that starts with "{\rtf" as RTF: the registry's texts are
+// shown as they are, so a leading "{" goes in on its own.
 void AppendAtEnd(const char* text) {
+  if (text[0] == '{' && text[1] == '\\') {
+    AppendAtEnd("{");
+    ++text;
+  }
   // Positions past the end are taken as the end.
   const LONG end = GetWindowTextLengthA(hWndDetailsText);
   CHARRANGE at = {end, end};

@@ -35,7 +35,8 @@ const std::string kLongComment = [] {
 }();
 
 // Written in pieces of the format buffer (1023 bytes): the first piece ends inside "Ф".
-const std::string kCyrillicComment = std::string(1022, 'a') + "\xd0\xa4\xd0\xbe\xd1\x82\xd0\xbe end";  // Фото
+const std::string kCyrillicComment =
+    std::string(1022, 'a') + "\xd0\xa4\xd0\xbe\xd1\x82\xd0\xbe end";  // Фото
 
 class DetailsPageTest : public GuiFixture {
  protected:
@@ -61,6 +62,10 @@ class DetailsPageTest : public GuiFixture {
                        {"UninstallString", "notepad.exe"},
                        {"Comments", kHugeComment},
                        {"InstallLocation", "C:\\Huge"}}});
+    sandbox.AddEntry({"Rtf",
+                      {{"DisplayName", "{\\rtf1 Rtf Program}"},
+                       {"UninstallString", "notepad.exe"},
+                       {"Comments", "{\\rtf1\\b bold\\b0}"}}});
     sandbox.AddEntry({"Cyrillic",
                       {{"DisplayName", "Cyrillic Program"},
                        {"UninstallString", "notepad.exe"},
@@ -134,6 +139,14 @@ TEST_F(DetailsPageTest, ValueLongerThanTheFormatBufferIsShownInFull) {
   ASSERT_TRUE(pane::SelectRowNamed("Huge Program"));
   EXPECT_EQ("Application: Huge Program\r\nComments: " + kHugeComment + "\r\nInstall Location: C:\\Huge\r\n",
             pane::DetailsText());
+}
+
+TEST_F(DetailsPageTest, TextsThatLookLikeRtfAreShownAsWritten) {
+  ASSERT_TRUE(pane::SelectRowNamed("{\\rtf1 Rtf Program}"));
+  EXPECT_EQ("Application: {\\rtf1 Rtf Program}\r\nComments: {\\rtf1\\b bold\\b0}\r\n", pane::DetailsText());
+  const Runs runs = pane::DetailsRuns();
+  ASSERT_EQ(4u, runs.size());
+  EXPECT_EQ(Value("{\\rtf1\\b bold\\b0}"), runs[3]) << "nothing of it made bold";
 }
 
 TEST_F(DetailsPageTest, AValueCutIntoPiecesKeepsEveryCharacterWhole) {
