@@ -4,7 +4,6 @@
 // (beside it) is scratch too. The keys and the folder in the 64-bit Program Files are named after
 // this process and removed afterwards.
 #include <windows.h>
-#include <shlwapi.h>
 
 #include <gtest/gtest.h>
 
@@ -13,51 +12,13 @@
 #include <vector>
 
 #include "tests/support/child_process_win.h"
+#include "tests/support/machine_views_win.h"
 #include "tests/support/registry_sandbox_win.h"
 
 namespace {
 
 constexpr const char* kUninstallKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
 constexpr const char* kAppPathsKey = "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths";
-
-void SetText(REGSAM view, const std::string& path, const char* name, const std::string& text) {
-  HKEY key = nullptr;
-  ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0,
-                                           KEY_SET_VALUE | view, nullptr, &key, nullptr));
-  RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                 static_cast<DWORD>(text.size() + 1));
-  RegCloseKey(key);
-}
-
-// The text of a value in one view; "(none)" when the key or the value is not there.
-std::string GetText(REGSAM view, const std::string& path, const char* name) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_QUERY_VALUE | view, &key) != ERROR_SUCCESS)
-    return "(none)";
-  char data[512] = "";
-  DWORD size = sizeof data - 1;
-  const LONG status = RegQueryValueExA(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(data), &size);
-  RegCloseKey(key);
-  return status == ERROR_SUCCESS ? data : "(none)";
-}
-
-bool HasKey(REGSAM view, const std::string& path) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_QUERY_VALUE | view, &key) != ERROR_SUCCESS)
-    return false;
-  RegCloseKey(key);
-  return true;
-}
-
-void DeleteKey(REGSAM view, const std::string& path) {
-  const std::size_t cut = path.rfind('\\');
-  HKEY parent = nullptr;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.substr(0, cut).c_str(), 0, KEY_ALL_ACCESS | view, &parent) !=
-      ERROR_SUCCESS)
-    return;
-  SHDeleteKeyA(parent, path.substr(cut + 1).c_str());
-  RegCloseKey(parent);
-}
 
 class Wow64Removal : public ::testing::Test {
  protected:
@@ -85,21 +46,21 @@ class Wow64Removal : public ::testing::Test {
     CloseHandle(file);
 
     // Its own quiet uninstaller removes the entry of the 64-bit view.
-    SetText(KEY_WOW64_64KEY, entry, "DisplayName", "Removal Sixty-four " + id);
-    SetText(KEY_WOW64_64KEY, entry, "InstallLocation", folder);
-    SetText(KEY_WOW64_64KEY, entry, "UninstallString", folder + "\\removal.exe");
-    SetText(KEY_WOW64_64KEY, entry, "QuietUninstallString",
+    SetMachineText(KEY_WOW64_64KEY, entry, "DisplayName", "Removal Sixty-four " + id);
+    SetMachineText(KEY_WOW64_64KEY, entry, "InstallLocation", folder);
+    SetMachineText(KEY_WOW64_64KEY, entry, "UninstallString", folder + "\\removal.exe");
+    SetMachineText(KEY_WOW64_64KEY, entry, "QuietUninstallString",
             "C:\\windows\\system32\\reg.exe delete \"HKLM\\" + entry + "\" /f /reg:64");
     // App Paths is one key in both views.
-    SetText(KEY_WOW64_64KEY, appPath, nullptr, folder + "\\removal.exe");
+    SetMachineText(KEY_WOW64_64KEY, appPath, nullptr, folder + "\\removal.exe");
     // The same key name in the 32-bit view is another program.
-    SetText(KEY_WOW64_32KEY, entry, "DisplayName", "Removal Thirty-two " + id);
+    SetMachineText(KEY_WOW64_32KEY, entry, "DisplayName", "Removal Thirty-two " + id);
   }
 
   void TearDown() override {
     for (const REGSAM view : {KEY_WOW64_64KEY, KEY_WOW64_32KEY}) {
-      DeleteKey(view, entry);
-      DeleteKey(view, appPath);
+      DeleteMachineKey(view, entry);
+      DeleteMachineKey(view, appPath);
     }
     if (!folder.empty()) {
       DeleteFileA((folder + "\\removal.exe").c_str());
@@ -120,10 +81,10 @@ TEST_F(Wow64Removal, AnEntryOfThe64BitViewIsRemovedWithItsLeftoversAndTheSetCome
   // The uninstaller (reg.exe) writes to the same console first.
   const std::string line = "\nremoved\tHKLM64:" + key + "\texit code 0; 2 leftovers moved into ";
   EXPECT_NE(std::string::npos, run.out.find(line)) << run.out;
-  EXPECT_FALSE(HasKey(KEY_WOW64_64KEY, entry));
-  EXPECT_FALSE(HasKey(KEY_WOW64_64KEY, appPath));
+  EXPECT_FALSE(MachineKeyExists(KEY_WOW64_64KEY, entry));
+  EXPECT_FALSE(MachineKeyExists(KEY_WOW64_64KEY, appPath));
   EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(folder.c_str()));
-  EXPECT_EQ("Removal Thirty-two " + id, GetText(KEY_WOW64_32KEY, entry, "DisplayName"))
+  EXPECT_EQ("Removal Thirty-two " + id, MachineText(KEY_WOW64_32KEY, entry, "DisplayName"))
       << "the 32-bit view's entry of the same name stays";
 
   const std::vector<std::string> sets = NamesIn(app.File("backups\\leftovers*"));
@@ -131,7 +92,7 @@ TEST_F(Wow64Removal, AnEntryOfThe64BitViewIsRemovedWithItsLeftoversAndTheSetCome
   EXPECT_NE(std::string::npos, run.out.find(app.File("backups\\" + sets[0])));
   run = Run("/restore \"" + app.File("backups\\" + sets[0]) + "\"");
   EXPECT_EQ(0u, run.exitCode) << run.out << run.err;
-  EXPECT_EQ(folder + "\\removal.exe", GetText(KEY_WOW64_64KEY, appPath, nullptr));
+  EXPECT_EQ(folder + "\\removal.exe", MachineText(KEY_WOW64_64KEY, appPath, nullptr));
   EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((folder + "\\removal.exe").c_str()));
-  EXPECT_EQ("Removal Thirty-two " + id, GetText(KEY_WOW64_32KEY, entry, "DisplayName"));
+  EXPECT_EQ("Removal Thirty-two " + id, MachineText(KEY_WOW64_32KEY, entry, "DisplayName"));
 }

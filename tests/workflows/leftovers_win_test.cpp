@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <shlwapi.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <map>
@@ -19,6 +17,7 @@
 #include "catalogue/uninstall_list_win.h"
 #include "catalogue/uninstall_source_win.h"
 #include "tests/support/registry_sandbox_win.h"
+#include "tests/support/machine_views_win.h"
 #include "tests/support/registry_snapshot_win.h"
 #include "tests/support/shell_link_win.h"
 #include "workflows/leftover_scan_win.h"
@@ -371,11 +370,11 @@ class Wow64Leftovers : public ::testing::Test {
       GTEST_SKIP() << "needs the throwaway 64-bit prefix of the test session";
     folder = root.path() + "\\Program Files\\Left Sixty";
     root.Touch("Program Files\\Left Sixty\\left.exe", "MZ left");
-    Set64(entryKey, "DisplayName", name);
-    Set64(entryKey, "Publisher", vendor);
-    Set64(entryKey, "InstallLocation", folder);
-    Set64(settingsKey, "Zoom", "3");
-    Set64(appPathKey, "", folder + "\\left.exe");
+    SetMachineText(KEY_WOW64_64KEY, entryKey, "DisplayName", name);
+    SetMachineText(KEY_WOW64_64KEY, entryKey, "Publisher", vendor);
+    SetMachineText(KEY_WOW64_64KEY, entryKey, "InstallLocation", folder);
+    SetMachineText(KEY_WOW64_64KEY, settingsKey, "Zoom", "3");
+    SetMachineText(KEY_WOW64_64KEY, appPathKey, nullptr, folder + "\\left.exe");
     LeftoverPlaces places;
     places.guarded = {root.path() + "\\Program Files"};
     places.own = {backups.path()};
@@ -386,43 +385,8 @@ class Wow64Leftovers : public ::testing::Test {
     LeftoverScan_SetPlacesForTests(nullptr);
     Backup_SetDirectoryForTests(nullptr);
     for (const REGSAM view : {KEY_WOW64_64KEY, KEY_WOW64_32KEY})
-      for (const std::string& path : {entryKey, "Software\\" + vendor, appPathKey}) {
-        const std::size_t cut = path.rfind('\\');
-        HKEY parent = nullptr;
-        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.substr(0, cut).c_str(), 0, KEY_ALL_ACCESS | view,
-                          &parent) != ERROR_SUCCESS)
-          continue;
-        SHDeleteKeyA(parent, path.substr(cut + 1).c_str());
-        RegCloseKey(parent);
-      }
-  }
-
-  static void Set64(const std::string& path, const char* name, const std::string& text) {
-    HKEY key = nullptr;
-    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0,
-                                             KEY_SET_VALUE | KEY_WOW64_64KEY, nullptr, &key, nullptr));
-    RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                   static_cast<DWORD>(text.size() + 1));
-    RegCloseKey(key);
-  }
-  // The text of a value in one view; "(none)" when the key or value is not there.
-  static std::string Get(REGSAM view, const std::string& path, const char* name) {
-    HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_QUERY_VALUE | view, &key) != ERROR_SUCCESS)
-      return "(none)";
-    char data[512] = "";
-    DWORD size = sizeof data - 1;
-    const LONG status = RegQueryValueExA(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(data), &size);
-    RegCloseKey(key);
-    return status == ERROR_SUCCESS ? data : "(none)";
-  }
-
-  static bool Has(REGSAM view, const std::string& path) {
-    HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_QUERY_VALUE | view, &key) != ERROR_SUCCESS)
-      return false;
-    RegCloseKey(key);
-    return true;
+      for (const std::string& path : {entryKey, "Software\\" + vendor, appPathKey})
+        DeleteMachineKey(view, path);
   }
 
   LeftoverProgram LeftSixty() const {
@@ -455,15 +419,16 @@ TEST_F(Wow64Leftovers, KeysAreListedInTheEntrysViewASharedKeyOnceAndComeBackTher
   std::string set, report;
   ASSERT_TRUE(LeftoverSet_Create(name, items, &set, &report)) << report;
   for (const std::string& path : {entryKey, settingsKey, appPathKey})
-    for (const REGSAM view : {KEY_WOW64_64KEY, KEY_WOW64_32KEY}) EXPECT_FALSE(Has(view, path)) << path;
+    for (const REGSAM view : {KEY_WOW64_64KEY, KEY_WOW64_32KEY})
+      EXPECT_FALSE(MachineKeyExists(view, path)) << path;
   EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(folder.c_str()));
 
   EXPECT_EQ(1, LeftoverSet_Restore(set.c_str(), &report)) << report;
-  EXPECT_EQ(name, Get(KEY_WOW64_64KEY, entryKey, "DisplayName"));
-  EXPECT_EQ("3", Get(KEY_WOW64_64KEY, settingsKey, "Zoom"));
-  EXPECT_EQ(folder + "\\left.exe", Get(KEY_WOW64_64KEY, appPathKey, nullptr));
+  EXPECT_EQ(name, MachineText(KEY_WOW64_64KEY, entryKey, "DisplayName"));
+  EXPECT_EQ("3", MachineText(KEY_WOW64_64KEY, settingsKey, "Zoom"));
+  EXPECT_EQ(folder + "\\left.exe", MachineText(KEY_WOW64_64KEY, appPathKey, nullptr));
   // Nothing comes back in the other view.
-  EXPECT_FALSE(Has(KEY_WOW64_32KEY, entryKey));
-  EXPECT_FALSE(Has(KEY_WOW64_32KEY, settingsKey));
+  EXPECT_FALSE(MachineKeyExists(KEY_WOW64_32KEY, entryKey));
+  EXPECT_FALSE(MachineKeyExists(KEY_WOW64_32KEY, settingsKey));
   EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((folder + "\\left.exe").c_str()));
 }
