@@ -28,12 +28,10 @@ const char* ReportName(ReportCommandKind kind) {
 }
 
 ReportCommandKind ReportSwitchKind(std::string_view argument) {
-  if (!CommandLine_IsSwitch(argument)) return ReportCommandKind::Invalid;
-  const std::string_view name = argument.substr(1);
-  if (name == "?") return ReportCommandKind::Usage;
-  if (STR_EqualNoCase(name, "simple")) return ReportCommandKind::Simple;
-  if (STR_EqualNoCase(name, "web")) return ReportCommandKind::Web;
-  if (STR_EqualNoCase(name, "database")) return ReportCommandKind::Database;
+  if (CommandLine_IsUsageSwitch(argument)) return ReportCommandKind::Usage;
+  if (CommandLine_IsNamedSwitch(argument, "simple")) return ReportCommandKind::Simple;
+  if (CommandLine_IsNamedSwitch(argument, "web")) return ReportCommandKind::Web;
+  if (CommandLine_IsNamedSwitch(argument, "database")) return ReportCommandKind::Database;
   return ReportCommandKind::Invalid;
 }
 

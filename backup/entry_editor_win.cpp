@@ -224,6 +224,38 @@ bool EndsInShortcutExtension(const char* path) {
   return dot && std::strcmp(dot, kShortcutExtension) == 0;
 }
 
+int WritePlanned(const EntryWrite& planned) {
+  if (planned.refusal) return 0;
+  if (!planned.writeName && !planned.writeCommand && !planned.writeIcon) return 1;  // nothing changed
+  // A new entry goes into the machine's uninstall key; an edited one stays in the key it lives in.
+  const int source = tcsEntryKeyName ? nEntrySource : kSourceMachine;
+  if (!UninstallSource_Available(source)) return 0;
+  const REGSAM view = UninstallSource_View(source);
+  HKEY uninstall = nullptr;
+  if (entryRegistry.openKey(UninstallSource_Root(source), UninstallSource_Path(source), 0, KEY_WRITE | view,
+                            &uninstall) != ERROR_SUCCESS)
+    return 0;
+  HKEY key = nullptr;
+  std::string created;
+  if (tcsEntryKeyName) {
+    // Read as well: what a refused write had already changed is put back.
+    if (entryRegistry.openKey(uninstall, tcsEntryKeyName, 0, KEY_READ | KEY_WRITE | view, &key) !=
+        ERROR_SUCCESS) {
+      RegCloseKey(uninstall);
+      return 0;
+    }
+  } else if (!CreateNewEntryKey(uninstall, planned.name, &key, &created)) {
+    RegCloseKey(uninstall);
+    return 0;
+  }
+  const bool written = WriteValues(key, planned);
+  RegCloseKey(key);
+  // A half-written new entry would show up in the list as if it had been saved.
+  if (!written && !created.empty()) entryRegistry.deleteKey(uninstall, created.c_str());
+  RegCloseKey(uninstall);
+  return written ? 1 : 0;
+}
+
 }  // namespace
 
 int GUI_NewUninstallEntry(HWND owner) {
@@ -316,45 +348,14 @@ void EntryEditor_OnOk(HWND dialog) {
     return;
   }
   // Written before the dialog ends, so that a failed write can keep everything typed for another try.
-  if (!EntryEditor_WriteEntry(dialog)) {
+  if (!WritePlanned(planned)) {
     MessageBoxA(dialog, kNotSaved, kEditorCaption, MB_OK | MB_ICONEXCLAMATION);
     return;
   }
   EndDialog(dialog, IDOK);
 }
 
-int EntryEditor_WriteEntry(HWND dialog) {
-  const EntryWrite planned = PlanWrite(dialog);
-  if (planned.refusal) return 0;
-  if (!planned.writeName && !planned.writeCommand && !planned.writeIcon) return 1;  // nothing changed
-  // A new entry goes into the machine's uninstall key; an edited one stays in the key it lives in.
-  const int source = tcsEntryKeyName ? nEntrySource : kSourceMachine;
-  if (!UninstallSource_Available(source)) return 0;
-  const REGSAM view = UninstallSource_View(source);
-  HKEY uninstall = nullptr;
-  if (entryRegistry.openKey(UninstallSource_Root(source), UninstallSource_Path(source), 0, KEY_WRITE | view,
-                            &uninstall) != ERROR_SUCCESS)
-    return 0;
-  HKEY key = nullptr;
-  std::string created;
-  if (tcsEntryKeyName) {
-    // Read as well: what a refused write had already changed is put back.
-    if (entryRegistry.openKey(uninstall, tcsEntryKeyName, 0, KEY_READ | KEY_WRITE | view, &key) !=
-        ERROR_SUCCESS) {
-      RegCloseKey(uninstall);
-      return 0;
-    }
-  } else if (!CreateNewEntryKey(uninstall, planned.name, &key, &created)) {
-    RegCloseKey(uninstall);
-    return 0;
-  }
-  const bool written = WriteValues(key, planned);
-  RegCloseKey(key);
-  // A half-written new entry would show up in the list as if it had been saved.
-  if (!written && !created.empty()) entryRegistry.deleteKey(uninstall, created.c_str());
-  RegCloseKey(uninstall);
-  return written ? 1 : 0;
-}
+int EntryEditor_WriteEntry(HWND dialog) { return WritePlanned(PlanWrite(dialog)); }
 
 INT_PTR CALLBACK EntryEditor_DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   switch (message) {

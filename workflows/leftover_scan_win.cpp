@@ -15,6 +15,7 @@
 #include "catalogue/registry_win.h"
 #include "catalogue/text_rules.h"
 #include "catalogue/uninstall_source_win.h"
+#include "shell/shell_link_session_win.h"
 #include "workflows/shell_link_target.h"
 
 namespace {
@@ -170,43 +171,27 @@ bool ReadStoredTarget(const std::string& path, std::string* target) {
 // One COM link object for the whole search: loading a link costs far less than creating one.
 class LinkReader {
  public:
-  LinkReader() {
-    initialised_ = SUCCEEDED(CoInitialize(nullptr));
-    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
-                                reinterpret_cast<void**>(&link_))))
-      link_ = nullptr;
-    if (link_ && FAILED(link_->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file_))))
-      file_ = nullptr;
-  }
-  ~LinkReader() {
-    if (file_) file_->Release();
-    if (link_) link_->Release();
-    if (initialised_) CoUninitialize();
-  }
-  LinkReader(const LinkReader&) = delete;
-  LinkReader& operator=(const LinkReader&) = delete;
+  LinkReader() { session_.Create(); }
 
   // The stored target, without resolving: a search for a moved target could name another program.
   // Read from the file's bytes where they hold it; the link object takes far longer per link.
   std::string Target(const std::string& path) {
     std::string stored;
     if (ReadStoredTarget(path, &stored)) return stored;
-    if (!file_) return std::string();
+    if (!session_.file()) return std::string();
     WCHAR wide[MAX_PATH * 2];
     if (!MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, MAX_PATH * 2)) return std::string();
-    if (FAILED(file_->Load(wide, STGM_READ))) return std::string();
+    if (FAILED(session_.file()->Load(wide, STGM_READ))) return std::string();
     char target[MAX_PATH * 2] = "";
     WIN32_FIND_DATAA found;
-    if (FAILED(link_->GetPath(target, sizeof target, &found, SLGP_RAWPATH))) return std::string();
+    if (FAILED(session_.link()->GetPath(target, sizeof target, &found, SLGP_RAWPATH))) return std::string();
     char expanded[MAX_PATH * 2] = "";
     const DWORD length = ExpandEnvironmentStringsA(target, expanded, sizeof expanded);
     return length > 0 && length <= sizeof expanded ? std::string(expanded) : std::string(target);
   }
 
  private:
-  bool initialised_ = false;
-  IShellLinkA* link_ = nullptr;
-  IPersistFile* file_ = nullptr;
+  ShellLinkSession session_;
 };
 
 class Walker {
