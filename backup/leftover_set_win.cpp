@@ -13,6 +13,7 @@
 #include "backup/backup_format.h"
 #include "backup/leftover_manifest.h"
 #include "catalogue/registry_key_tree_win.h"
+#include "catalogue/registry_win.h"
 #include "catalogue/text_rules.h"
 #include "catalogue/uninstall_source_win.h"
 
@@ -244,6 +245,8 @@ bool KeyExists(int root, const std::string& path) {
 }
 
 bool DeleteKeyTree(int root, HKEY parent, const std::string& name) {
+  // A link that appeared since the key was saved: never deleted through.
+  if (REG_IsLink(parent, name.c_str(), View(root))) return false;
   HKEY key = nullptr;
   if (RegOpenKeyExA(parent, name.c_str(), 0, KEY_READ | View(root), &key) != ERROR_SUCCESS) return false;
   std::vector<std::string> names;

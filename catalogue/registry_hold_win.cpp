@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "catalogue/registry_win.h"
+
 const RegHoldApi kRegHoldPlatform = {RegOpenKeyExW, RegDeleteKeyW, RegDeleteValueW, RegCreateKeyExW,
                                      RegSetValueExW};
 RegHoldApi regHoldApi = kRegHoldPlatform;
@@ -108,6 +110,8 @@ std::wstring FindUndeletable(HKEY parent, const HeldKey& held, REGSAM view, cons
 LONG RegHold_Read(HKEY parent, const std::wstring& name, REGSAM view, HeldKey* held) {
   *held = HeldKey();
   held->name = name;
+  // What a registry link points to is no part of the key: such a key is not held, so not deleted.
+  if (REG_IsLink(parent, name.c_str(), view)) return ERROR_ACCESS_DENIED;
   HKEY key = nullptr;
   LONG status = regHoldApi.openKey(parent, name.c_str(), 0, KEY_READ | view, &key);
   if (status != ERROR_SUCCESS) return status;

@@ -16,9 +16,10 @@ constexpr DWORD kNameBufferLimit = 1 << 16;
 constexpr int kMaxEnumRetries = 16;
 
 // Reads the key name below parent with every value and subkey into key. Any part that cannot be
-// read fails the whole read: a backup never quietly lacks part of the entry.
+// read fails the whole read: a backup never quietly lacks part of the entry. A registry link in the
+// tree fails it too: what it points to is no part of the key.
 bool ReadKeyTree(HKEY parent, const std::string& name, KeyTree* key, int depth, REGSAM view) {
-  if (depth > kMaxKeyTreeDepth) return false;
+  if (depth > kMaxKeyTreeDepth || REG_IsLink(parent, name.c_str(), view)) return false;
   RegKey opened;
   if (RegOpenKeyExA(parent, name.c_str(), 0, KEY_READ | view, opened.receive()) != ERROR_SUCCESS)
     return false;

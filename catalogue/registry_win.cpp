@@ -108,3 +108,21 @@ bool REG_GetLastWriteTime(HKEY key, FILETIME* time) {
   return RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                           nullptr, nullptr, time) == ERROR_SUCCESS;
 }
+
+bool REG_IsLink(HKEY parent, const char* name, REGSAM view) {
+  RegKey key;
+  DWORD type = REG_NONE;
+  return RegOpenKeyExA(parent, name, REG_OPTION_OPEN_LINK, KEY_QUERY_VALUE | view, key.receive()) ==
+             ERROR_SUCCESS &&
+         RegQueryValueExA(key, "SymbolicLinkValue", nullptr, &type, nullptr, nullptr) == ERROR_SUCCESS &&
+         type == REG_LINK;
+}
+
+bool REG_IsLink(HKEY parent, const wchar_t* name, REGSAM view) {
+  RegKey key;
+  DWORD type = REG_NONE;
+  return RegOpenKeyExW(parent, name, REG_OPTION_OPEN_LINK, KEY_QUERY_VALUE | view, key.receive()) ==
+             ERROR_SUCCESS &&
+         RegQueryValueExW(key, L"SymbolicLinkValue", nullptr, &type, nullptr, nullptr) == ERROR_SUCCESS &&
+         type == REG_LINK;
+}

@@ -37,3 +37,9 @@ bool REG_QueryTextInto(HKEY key, const char* valueName, char* buffer, DWORD capa
 
 // The last write time of an open key.
 bool REG_GetLastWriteTime(HKEY key, FILETIME* time);
+
+// Whether the subkey `name` of parent is a registry link: a key that stands for another key
+// elsewhere. Every ordinary open goes through to that other key, so whatever reads, saves or deletes
+// a key with everything below it refuses a link rather than reach out of the key it was given.
+bool REG_IsLink(HKEY parent, const char* name, REGSAM view);
+bool REG_IsLink(HKEY parent, const wchar_t* name, REGSAM view);

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <vector>
 
 #include "catalogue/registry_win.h"
 
@@ -65,6 +67,39 @@ bool RegistrySandbox::KeyExists(HKEY root, const std::string& path) {
   if (RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
   RegCloseKey(key);
   return true;
+}
+
+void RegistrySandbox::LinkAt(HKEY root, const std::string& path, HKEY targetRoot,
+                             const std::string& targetPath) {
+  // A link holds the target's name as the kernel knows it.
+  HKEY target = nullptr;
+  ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(targetRoot, targetPath.c_str(), 0, KEY_READ, &target)) << targetPath;
+  using NtQueryKeyFn = LONG(NTAPI*)(HANDLE, int, PVOID, ULONG, PULONG);
+  const auto queryKey = reinterpret_cast<NtQueryKeyFn>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQueryKey")));
+  ASSERT_NE(nullptr, queryKey);
+  std::vector<BYTE> info(4096);
+  ULONG length = 0;
+  const LONG queried = queryKey(target, 3 /* KeyNameInformation */, info.data(),
+                                static_cast<ULONG>(info.size()), &length);
+  RegCloseKey(target);
+  ASSERT_GE(queried, 0);
+  ULONG nameBytes = 0;
+  std::memcpy(&nameBytes, info.data(), sizeof nameBytes);
+
+  const std::size_t cut = path.rfind('\\');
+  HKEY parent = CreateKey(root, path.substr(0, cut));
+  ASSERT_NE(nullptr, parent);
+  const std::wstring name(path.begin() + static_cast<std::ptrdiff_t>(cut + 1), path.end());
+  HKEY link = nullptr;
+  const LONG created = RegCreateKeyExW(parent, name.c_str(), 0, nullptr,
+                                       REG_OPTION_CREATE_LINK | REG_OPTION_VOLATILE,
+                                       KEY_ALL_ACCESS | KEY_CREATE_LINK, nullptr, &link, nullptr);
+  RegCloseKey(parent);
+  ASSERT_EQ(ERROR_SUCCESS, created) << path;
+  EXPECT_EQ(ERROR_SUCCESS, RegSetValueExW(link, L"SymbolicLinkValue", 0, REG_LINK,
+                                          info.data() + sizeof nameBytes, nameBytes));
+  RegCloseKey(link);
 }
 
 std::string RegistrySandbox::EntryPathForChildren(const std::string& keyName) const {

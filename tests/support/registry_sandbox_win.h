@@ -54,6 +54,9 @@ class RegistrySandbox {
   // Sets a value below a path relative to the (remapped) root.
   static void SetValueAt(HKEY root, const std::string& path, const RegValueSpec& value);
   static bool KeyExists(HKEY root, const std::string& path);
+  // Makes path a registry link (volatile) to the existing key targetPath: every ordinary open of path
+  // reaches the target.
+  static void LinkAt(HKEY root, const std::string& path, HKEY targetRoot, const std::string& targetPath);
 
   // Where an uninstall entry really lives: a path below the real HKEY_CURRENT_USER, for child
   // processes, which do not see the remapping.

@@ -119,6 +119,38 @@ TEST_F(DflRegistryTest, DeletesNestedTreesAndManySiblings) {
   EXPECT_FALSE(DFL_IsRegkeyDeleted("Neighbour"));
 }
 
+// A registry link inside an entry reaches another key: deleting the entry must not delete that key.
+TEST_F(DflRegistryTest, AnEntryHoldingARegistryLinkIsLeftWholeAndWhatItPointsToUntouched) {
+  RegistrySandbox::SetValueAt(HKEY_CURRENT_USER, "Software\\Precious\\Inner", {"Keep", "mine"});
+  RegistrySandbox::SetValueAt(HKEY_CURRENT_USER, "Software\\Precious", {"Keep", "mine too"});
+  sandbox.AddEntry({"Linked", {{"DisplayName", "Linked"}, {"UninstallString", "x"}}});
+  RegistrySandbox::LinkAt(HKEY_LOCAL_MACHINE, EntryPath("Linked\\Shared"), HKEY_CURRENT_USER,
+                          "Software\\Precious");
+  ASSERT_TRUE(RegistrySandbox::KeyExists(HKEY_LOCAL_MACHINE, EntryPath("Linked\\Shared\\Inner")));
+  // Deleted and put back would do for the values, not for the time the key was written.
+  const auto writtenAt = [] {
+    HKEY inner = nullptr;
+    FILETIME time = {};
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Precious\\Inner", 0, KEY_READ, &inner) == ERROR_SUCCESS) {
+      REG_GetLastWriteTime(inner, &time);
+      RegCloseKey(inner);
+    }
+    return (static_cast<ULONGLONG>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+  };
+  const ULONGLONG before = writtenAt();
+  Sleep(20);
+  EXPECT_FALSE(DFL_DeleteRegKey("Linked"));
+  EXPECT_EQ(before, writtenAt());
+  EXPECT_TRUE(RegistrySandbox::KeyExists(HKEY_LOCAL_MACHINE, EntryPath("Linked")));
+  EXPECT_TRUE(RegistrySandbox::KeyExists(HKEY_CURRENT_USER, "Software\\Precious\\Inner"));
+  HKEY precious = nullptr;
+  ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Precious", 0, KEY_READ, &precious));
+  char keep[32] = "";
+  EXPECT_TRUE(REG_QueryTextInto(precious, "Keep", keep, sizeof keep));
+  RegCloseKey(precious);
+  EXPECT_STREQ("mine too", keep);
+}
+
 TEST_F(DflRegistryTest, MissingEntryIsNotReportedAsDeletedByUs) {
   EXPECT_FALSE(DFL_DeleteRegKey("NeverThere"));
   EXPECT_TRUE(DFL_IsRegkeyDeleted("NeverThere"));

@@ -296,6 +296,25 @@ TEST_F(LeftoversTest, FailurePartWayPutsBackEverythingMoved) {
   EXPECT_TRUE(LeftoverSet_List().empty());
 }
 
+// A registry link below the settings key reaches another key: the settings key is not removed, and
+// what the link points to stays as it is.
+TEST_F(LeftoversTest, AKeyHoldingARegistryLinkIsNotRemovedAndWhatItPointsToStays) {
+  RegistrySandbox::SetValueAt(HKEY_CURRENT_USER, "Software\\Precious\\Inner", {"Keep", "mine"});
+  RegistrySandbox::LinkAt(HKEY_CURRENT_USER, std::string(kSettingsKey) + "\\Shared", HKEY_CURRENT_USER,
+                          "Software\\Precious");
+  const RegistrySnapshot registryBefore = Registry();
+  std::vector<LeftoverItem> items = Find();
+  items.erase(std::remove_if(items.begin(), items.end(),
+                             [](const LeftoverItem& i) { return i.kind != LeftoverKind::kKey; }),
+              items.end());
+  ASSERT_EQ(1u, items.size());
+  std::string folder, report;
+  EXPECT_FALSE(LeftoverSet_Create("Aurora Sketchpad", items, &folder, &report));
+  EXPECT_NE(std::string::npos, report.find("it could not be read")) << report;
+  EXPECT_EQ(registryBefore, Registry());
+  EXPECT_TRUE(RegistrySandbox::KeyExists(HKEY_CURRENT_USER, "Software\\Precious\\Inner"));
+}
+
 TEST_F(LeftoversTest, ALinkIsNeverCopiedAcrossVolumes) {
   root.Touch("Elsewhere\\precious.doc", "behind the link");
   // The folder holds a "junction" to Elsewhere: across volumes it could only be copied through.
