@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "catalogue/case_fold.h"
+
 namespace {
 
 bool IsContinuationByte(unsigned char c) { return (c & 0xC0) == 0x80; }
@@ -24,21 +26,9 @@ int STR_HasVisibleCharsA(const char* text) {
   return 0;
 }
 
-int STR_CompareNoCaseA(const char* a, const char* b) {
-  for (;; ++a, ++b) {
-    const unsigned char ca = static_cast<unsigned char>(FoldLowerA(*a));
-    const unsigned char cb = static_cast<unsigned char>(FoldLowerA(*b));
-    if (ca != cb) return ca < cb ? -1 : 1;
-    if (ca == 0) return 0;
-  }
-}
+int STR_CompareNoCaseA(const char* a, const char* b) { return CaseFold_Compare(a, b); }
 
-bool STR_EqualNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (FoldLowerA(a[i]) != FoldLowerA(b[i])) return false;
-  return true;
-}
+bool STR_EqualNoCase(std::string_view a, std::string_view b) { return CaseFold_Equal(a, b); }
 
 void STR_FoldLowerA(char* text) {
   for (; *text; ++text) *text = FoldLowerA(*text);

@@ -2,8 +2,9 @@
 //  - a blank is a control byte or the space (0 to 32); bytes of 128 and above are text, whatever the
 //    code page: they are the letters of every script, one byte each in a Western code page, two to four
 //    in UTF-8, which the program's texts carry when the process code page is UTF-8;
-//  - lower-casing folds A-Z only; case-insensitive comparison folds A-Z and compares bytes unsigned
-//    (the list's order). Case in other scripts is folded on the Windows side (text_win.h);
+//  - case-insensitive comparison is the one case rule of catalogue/case_fold.h (Unicode simple
+//    folding, then bytes compared unsigned: the list's order); FoldLowerA folds A-Z alone, for the
+//    byte rules that only ever meet ASCII (switches, extensions, the uninstall command analysis);
 //  - a limit that cuts a text never cuts through a UTF-8 character.
 // Also the one bounded copy used wherever a fixed-size buffer is observable.
 #pragma once
@@ -18,10 +19,11 @@ inline char FoldLowerA(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<cha
 // 1 when the text is present and holds at least one visible byte (any byte above 32), else 0.
 int STR_HasVisibleCharsA(const char* text);
 
-// _stricmp semantics: A-Z folded to a-z, bytes compared as unsigned. Negative, 0 or positive.
+// The texts' case foldings (catalogue/case_fold.h) compared as unsigned bytes; for ASCII exactly
+// _stricmp. Negative, 0 or positive.
 int STR_CompareNoCaseA(const char* a, const char* b);
 
-// Whether the texts are the same with A-Z folded to a-z (the same rule as STR_CompareNoCaseA).
+// Whether the texts are the same regardless of case (the same rule as STR_CompareNoCaseA).
 bool STR_EqualNoCase(std::string_view a, std::string_view b);
 
 // Folds A-Z to a-z in place.

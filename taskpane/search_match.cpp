@@ -2,11 +2,9 @@
 
 #include <string>
 
-#include "catalogue/text_rules.h"
+#include "catalogue/case_fold.h"
 
 bool SearchMatch_NameContains(const char* displayName, const char* loweredText) {
   if (!displayName || !loweredText) return false;
-  std::string name = displayName;
-  for (char& c : name) c = FoldLowerA(c);
-  return name.find(loweredText) != std::string::npos;
+  return CaseFold_Utf8(displayName).find(CaseFold_Utf8(loweredText)) != std::string::npos;
 }

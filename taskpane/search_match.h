@@ -1,5 +1,5 @@
-// Whether a program's name matches the search page's text: the text, lower-cased the program's way
-// (A-Z only), occurs anywhere in the lower-cased name, blanks and all. No words, no wildcards.
+// Whether a program's name matches the search page's text: the text occurs anywhere in the name,
+// blanks and all, regardless of case in any script (catalogue/case_fold.h). No words, no wildcards.
 #pragma once
 
 bool SearchMatch_NameContains(const char* displayName, const char* loweredText);

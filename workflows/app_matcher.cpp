@@ -4,18 +4,17 @@
 #include <cstring>
 #include <string_view>
 
+#include "catalogue/case_fold.h"
 #include "catalogue/text_rules.h"
 
 namespace {
 
-// A lower-cased working copy of at most kMatchTextSize - 1 bytes, cut between characters; an absent
+// A case-folded working copy of at most kMatchTextSize - 1 bytes, cut between characters; an absent
 // text gives "".
 std::string LowerCopy(const char* text) {
   if (!text) return {};
   const std::string_view whole(text, strnlen(text, kMatchTextSize));
-  std::string copy(whole.substr(0, STR_CutLength(whole, kMatchTextSize - 1)));
-  for (char& c : copy) c = FoldLowerA(c);
-  return copy;
+  return CaseFold_Utf8(whole.substr(0, STR_CutLength(whole, kMatchTextSize - 1)));
 }
 
 // The text before its last backslash; a text without one stays whole.
