@@ -51,15 +51,25 @@ LaunchTarget FindLaunchTarget(std::string_view commandLine, const LaunchFileSyst
     return target;
   }
   const std::vector<CommandLineToken> tokens = TokeniseCommandLine(commandLine);
-  std::string path;
+  // A file first; a folder only when no run of tokens names a file.
+  const CommandLineToken* folderEnd = nullptr;
+  std::string path, folder;
   for (const CommandLineToken& t : tokens) {
     if (&t != &tokens.front()) path += ' ';
     path += TokenText(commandLine, t);
-    if (fs.exists && fs.exists(path)) {
-      target.program = path;
-      target.arguments = ArgumentsAfter(commandLine, t);
-      return target;
+    if (!fs.exists || !fs.exists(path)) continue;
+    if (fs.isFolder && fs.isFolder(path)) {
+      if (!folderEnd) folderEnd = &t, folder = path;
+      continue;
     }
+    target.program = path;
+    target.arguments = ArgumentsAfter(commandLine, t);
+    return target;
+  }
+  if (folderEnd) {
+    target.program = folder;
+    target.arguments = ArgumentsAfter(commandLine, *folderEnd);
+    return target;
   }
   // Commands such as "MsiExec.exe /X{...}" or "rundll32.exe ..." name their program without a path.
   std::string found;

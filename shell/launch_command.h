@@ -2,9 +2,12 @@
 // and the argument text handed to it, and the texts of the shell's launch error codes.
 //
 // The line is cut into tokens; the shortest run of leading tokens that, joined by single blanks,
-// names an existing file or directory is the program ("C:\Program Files\App\u.exe /S" needs no
-// quotes). When no run does, the first token is looked up the way the executable search finds it
-// ("MsiExec.exe /X{...}"). The arguments are the rest of the line as it stands, quotes kept, so a
+// names an existing file is the program ("C:\Program Files\App\u.exe /S" needs no quotes). A run
+// that names a folder is the program only when no run names a file: otherwise the unquoted
+// "C:\Program Files (x86)\Vendor App\uninst.exe /S" would open the folder "C:\Program Files".
+// When no run names anything, the first token is looked up the way the executable search finds it
+// ("MsiExec.exe /X{...}"). Launching, waiting for an uninstaller, the plan of /uninstall and the
+// leftover search all take the program from here. The arguments are the rest of the line as it stands, quotes kept, so a
 // quoted argument with blanks reaches the program as one argument.
 //
 // Platform-free: the existence question and the search are passed in; launch_win.cpp supplies the
@@ -44,6 +47,8 @@ struct LaunchFileSystem {
   std::function<bool(const std::string& path)> exists;
   // The executable search with the default extension ".exe"; the full path of what it found.
   std::function<bool(const std::string& name, std::string* fullPath)> search;
+  // Whether an existing path is a directory; without it every existing path counts as a file.
+  std::function<bool(const std::string& path)> isFolder;
 };
 
 struct LaunchTarget {

@@ -16,6 +16,11 @@ bool PathExists(const std::string& path) {
   return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+bool IsFolder(const std::string& path) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 // The executable search as the suspicious-entry analysis does it (application directory, current
 // directory, system directories, PATH; ".exe" added when the name has no extension).
 bool SearchExecutable(const std::string& name, std::string* fullPath) {
@@ -31,7 +36,7 @@ long ResultCode(HINSTANCE result) { return static_cast<long>(reinterpret_cast<IN
 }  // namespace
 
 LaunchTarget Launch_FindTarget(const char* commandLine) {
-  return FindLaunchTarget(commandLine ? commandLine : "", {PathExists, SearchExecutable});
+  return FindLaunchTarget(commandLine ? commandLine : "", {PathExists, SearchExecutable, IsFolder});
 }
 
 int executeCommand(const char* commandLine) {

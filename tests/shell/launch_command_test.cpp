@@ -12,6 +12,7 @@ namespace {
 // A file system of names; it records every path the detection asks about.
 struct FakeFileSystem {
   std::set<std::string> paths;
+  std::set<std::string> folders;  // paths that are directories
   std::map<std::string, std::string> onSearchPath;  // name as typed -> full path
   std::vector<std::string> asked;
 
@@ -25,7 +26,8 @@ struct FakeFileSystem {
               if (found == onSearchPath.end()) return false;
               *full = found->second;
               return true;
-            }};
+            },
+            [this](const std::string& p) { return folders.count(p) > 0; }};
   }
 };
 
@@ -80,6 +82,33 @@ TEST(LaunchTarget, ShortestExistingRunOfTokensIsTheProgram) {
       {"\"C:\\My Tools\\u.exe\" \"a b\" c", "C:\\My Tools\\u.exe", "\"a b\" c"},
       {"\"C:\\My Tools\\u.exe\"\t/x   \"p q\"  ", "C:\\My Tools\\u.exe", "/x   \"p q\"  "},
       {"\"C:\\My Tools\\u.exe\"/x", "C:\\My Tools\\u.exe", "/x"},
+  };
+  for (const auto& c : cases) {
+    const LaunchTarget t = FindLaunchTarget(c.line, fs.Get());
+    EXPECT_EQ(0, t.error) << c.line;
+    EXPECT_EQ(c.program, t.program) << c.line;
+    EXPECT_EQ(c.arguments, t.arguments) << c.line;
+  }
+}
+
+// Unquoted commands of 32-bit programs on 64-bit Windows start with "C:\Program Files (x86)\...": the
+// folder "C:\Program Files" that their first words name once opened in place of the uninstaller.
+TEST(LaunchTarget, AFileWinsOverAFolderItsFirstWordsName) {
+  FakeFileSystem fs;
+  fs.paths = {"C:\\Program Files", "C:\\Program Files (x86)\\Vendor App\\uninst.exe", "C:\\Tools"};
+  fs.folders = {"C:\\Program Files", "C:\\Tools"};
+  const struct {
+    const char* line;
+    const char* program;
+    const char* arguments;
+  } cases[] = {
+      {"C:\\Program Files (x86)\\Vendor App\\uninst.exe /S", "C:\\Program Files (x86)\\Vendor App\\uninst.exe",
+       "/S"},
+      {"C:\\Program Files (x86)\\Vendor App\\uninst.exe\t/S", "C:\\Program Files (x86)\\Vendor App\\uninst.exe",
+       "/S"},
+      // A command that names only folders still opens the first of them.
+      {"C:\\Tools Old x", "C:\\Tools", "Old x"},
+      {"C:\\Program Files", "C:\\Program Files", ""},
   };
   for (const auto& c : cases) {
     const LaunchTarget t = FindLaunchTarget(c.line, fs.Get());
