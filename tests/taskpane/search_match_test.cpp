@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-TEST(SearchMatch, LoweredTextAnywhereInTheNameBlanksIncluded) {
+TEST(SearchMatch, TextAnywhereInTheNameRegardlessOfCaseBlanksIncluded) {
   struct Case {
     const char* name;
-    const char* text;  // as the page passes it: lower-cased
+    const char* text;
     bool match;
   };
   const Case cases[] = {
@@ -15,8 +15,9 @@ TEST(SearchMatch, LoweredTextAnywhereInTheNameBlanksIncluded) {
       {"Omega SUITE Tools", "suite ", true},
       {"Delta Suitcase", "suit case", false},
       {"Delta Suitcase", "", true},
-      {"ÄPFEL", "äpfel", false},    // only A-Z fold
-      {"Sprite", "SPRITE", false},  // the text is taken as given
+      {"ÄPFEL", "äpfel", true},  // case folds in every script
+      {"Sprite", "SPRITE", true},
+      {"\xD0\x90\xD0\xB2\xD1\x80\xD0\xBE\xD1\x80\xD0\xB0 Sketch", "\xD0\x90\xD0\x92\xD0\xA0", true},  // Аврора / АВР
       {nullptr, "x", false},
   };
   for (const Case& c : cases) {
