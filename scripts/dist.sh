@@ -3,6 +3,8 @@
 #   build/dist/Reverezaviv-1.0-setup.exe   NSIS installer (silent with /S)
 #   build/dist/Reverezaviv-1.0.zip         the program, its console companion and its help file, to run
 #                                          from any folder
+#   build/dist/symbols/                    the program's debug information (not shipped): the shipped
+#                                          program is stripped and links to it
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -10,9 +12,16 @@ cd "$root"
 
 version=1.0
 dist=build/dist
-bin=build/bin
 mkdir -p "$dist"
 rm -f "$dist/Reverezaviv-$version-setup.exe" "$dist/Reverezaviv-$version.zip"
+
+# What ships: the program stripped (its symbols kept in build/dist/symbols), the companion (linked
+# stripped) and the help file. The tests keep running build/bin, the build they test.
+bin=$dist/ship
+rm -rf "$bin"
+mkdir -p "$bin"
+./scripts/strip-for-dist.sh build/bin/Reverezaviv.exe "$bin/Reverezaviv.exe" "$dist/symbols"
+cp build/bin/Reverezaviv.com build/bin/uninstaller.chm "$bin/"
 
 makensis -V2 -NOCD \
   -DBIN_DIR="$root/$bin" \
