@@ -273,3 +273,23 @@ TEST_F(ReportWritersTest, WriteLineWritesLongTextInFullAndTakesPercentsFromArgum
   EXPECT_EQ(1, ReportFile_Close(file, path.c_str(), true));
   EXPECT_EQ(big + "|;|100% %s %dwidth=100%>", ReadBinaryFile(path));
 }
+
+// The default header names the computer whatever the script of its name: 15 letters are the most a
+// computer name has, and 15 Cyrillic letters take 30 bytes of this program's text. One letter more
+// fails, as a longer name always did, and shows the placeholder.
+TEST_F(ReportWritersTest, DefaultHeaderNamesAComputerOfFifteenLettersInAnyScript) {
+  std::string fifteen;
+  for (int i = 0; i < 15; ++i) fifteen += "\xd0\x96";  // Ж
+  const struct {
+    std::string name;
+    std::string shown;
+  } cases[] = {{"AUDIT-PC", "AUDIT-PC"}, {fifteen, fifteen}, {fifteen + "\xd0\x96", "<ComputerName>"}};
+  for (const auto& c : cases) {
+    for (const char* key : {"ComputerName", "ActiveComputerName"})
+      RegistrySandbox::SetValueAt(HKEY_LOCAL_MACHINE,
+                                  std::string("System\\CurrentControlSet\\Control\\ComputerName\\") + key,
+                                  {"ComputerName", c.name});
+    const std::string header = WebRep_DefaultHeaderText();
+    EXPECT_EQ(0u, header.find("Software Audit Report for: " + c.shown + "\r\n")) << header;
+  }
+}

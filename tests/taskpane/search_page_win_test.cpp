@@ -235,3 +235,20 @@ TEST_F(SearchPageTest, ResultOfAProgramGoneFromTheListSelectsNothingButStillFocu
   EXPECT_EQ("", pane::SelectedRowText());
   EXPECT_EQ(hWndUninstallList, focus.Last());
 }
+
+// The box takes 256 characters, and all of them are searched for: 256 Cyrillic letters are 512 bytes
+// of this program's text, and a search cut at 254 bytes would find names that hold only its start.
+TEST_F(SearchPageTest, AllTheCharactersTheBoxTakesAreSearchedFor) {
+  std::string upper, lower;
+  for (int i = 0; i < 255; ++i) {
+    upper += "\xd0\x96";  // Ж
+    lower += "\xd0\xb6";  // ж
+  }
+  const std::string withZ = upper + "Z Tools";
+  sandbox.AddEntry(gui::Entry("OnlyStart", upper + upper));
+  sandbox.AddEntry(gui::Entry("Whole", withZ));
+  gui::PressKey(VK_F5);
+  EXPECT_EQ(256, static_cast<int>(SendMessageA(hWndSearchText, EM_GETLIMITTEXT, 0, 0)));
+  Search(lower + "z");
+  EXPECT_EQ((Names{withZ}), pane::ResultTexts());
+}
