@@ -651,6 +651,16 @@ TEST_F(BackupFileTest, PathsNameTheBackupDirectoryWhole) {
   EXPECT_STREQ("", Backup_GetFilePath(buffer, exact, pattern));
   EXPECT_EQ(directory + "\\*.bak", Backup_GetFilePath(buffer, exact + 1, pattern));
   EXPECT_STREQ("", Backup_GetDirectory(buffer, static_cast<int>(directory.size())));
+
+  // A folder path of fewer than MAX_PATH characters may take more than MAX_PATH bytes: named whole.
+  std::string cyrillic = temp.path() + "\\";
+  for (int i = 0; i < 120; ++i) cyrillic += "\xd0\x96";  // Ж
+  ASSERT_LT(Text_Wide(cyrillic.c_str()).size(), static_cast<std::size_t>(MAX_PATH));
+  ASSERT_GT(cyrillic.size(), static_cast<std::size_t>(MAX_PATH));
+  Backup_SetDirectoryForTests(cyrillic.c_str());
+  EXPECT_EQ(cyrillic, Backup_DirectoryPath());
+  EXPECT_TRUE(PathIsDirectoryA(cyrillic.c_str()));
+  EXPECT_EQ(cyrillic, Backup_GetDirectory(buffer, MAX_PATH * 3));
 }
 
 TEST(BackupDirectory, IsBesideTheRunningExecutable) {
