@@ -83,6 +83,8 @@ int RestoreCommand_Run(const std::string& path, std::string* message) {
       return kRestoreExitFailed;
     case EntryRestore::kNotBackedUp:
       *message = "The entry " + label + " as it is now could not be backed up: nothing was restored.";
+      if (!result.inexact.empty()) *message += " A backup file cannot hold these parts of it exactly:";
+      for (const std::string& part : result.inexact) *message += "\r\n  " + part;
       return kRestoreExitFailed;
     case EntryRestore::kUndone:
       *message = "The backup \"" + path + "\" could not be restored; the entry " + label + " is as it was.";

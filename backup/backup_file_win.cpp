@@ -570,7 +570,7 @@ EntryRestoreResult RestoreEntry(const char* path) {
     if (!RegHold_FindUndeletable(uninstall, before, view).empty()) return result;
     result.outcome = EntryRestore::kNotBackedUp;
     std::string name = HeldDisplayName(before);
-    if (!CreateBackupOfHold(before, name.c_str(), source, nullptr)) return result;
+    if (!CreateBackupOfHold(before, name.c_str(), source, &result.inexact)) return result;
     // Replaced, not merged into: what the backup does not hold must not stay behind.
     if (!RegHold_Delete(uninstall, &before, view)) {
       for (const std::wstring& part : RegHold_Restore(uninstall, before, view))

@@ -75,6 +75,7 @@ struct EntryRestoreResult {
   EntryRestore outcome = EntryRestore::kNoBackup;
   bool existed = false;                 // an entry stood in the backup's place (and was backed up)
   std::vector<std::string> notPutBack;  // kPartlyLost: keys ("a\b") and values ("a\b : name")
+  std::vector<std::string> inexact;     // kNotBackedUp: what a backup file cannot hold exactly
 };
 // Restores the entry backup at path below the uninstall key it came from (the machine's, unless the
 // file names another). The whole file is checked first; an entry that exists is held, backed up (a

@@ -216,8 +216,12 @@ std::string RestoreFailure(const EntryRestoreResult& result) {
     case EntryRestore::kNotHeld:
       return "Nothing was restored: the entry as it is now could not be read whole, or a key of it may "
              "not be changed.";
-    case EntryRestore::kNotBackedUp:
-      return "Nothing was restored: the entry as it is now could not be backed up first.";
+    case EntryRestore::kNotBackedUp: {
+      std::string text = "Nothing was restored: the entry as it is now could not be backed up first.";
+      if (!result.inexact.empty()) text += "\r\n\r\nA backup file cannot hold these parts of it exactly:";
+      for (const std::string& part : result.inexact) text += "\r\n" + part;
+      return text;
+    }
     case EntryRestore::kUndone:
       return std::string("Failed to restore the backup file") +
              (result.existed ? ".\r\n\r\nThe entry was put back as it was."

@@ -454,18 +454,27 @@ TEST_F(BackupFileTest, RestoreRefusedPartWayLeavesTheEntryExactlyAsItWas) {
 // would have changed them silently.
 TEST_F(BackupFileTest, WhatABackupFileCannotHoldExactlyFailsTheBackupAndIsNamed) {
   Set("Exact", "DisplayName", REG_SZ, S("Exact"));
+  ASSERT_EQ(1, Create("Exact", "Exact"));
+  const std::string backup = File("backup0000.bak");
   SetWide(L"Exact", L"Odd", REG_SZ, std::string("ab\0", 3));  // three bytes: no whole UTF-16 text
   SetWide(L"Exact", std::wstring(L"Half") + L'\xd800', REG_SZ, std::string("x\0", 2));  // a lone surrogate
   SetWide(std::wstring(L"Exact\\Sub") + L'\xdc00', L"", REG_DWORD, U32(1));
+  const HeldKey held = HoldOf(L"Exact");
   std::vector<std::string> inexact;
-  EXPECT_EQ(0, Backup_CreateFromHold(HoldOf(L"Exact"), "Exact", kSourceMachine, &inexact));
+  EXPECT_EQ(0, Backup_CreateFromHold(held, "Exact", kSourceMachine, &inexact));
   ASSERT_EQ(3u, inexact.size());
   std::sort(inexact.begin(), inexact.end());
   EXPECT_EQ(0u, inexact[0].find("Exact : Half")) << inexact[0];
   EXPECT_EQ("Exact : Odd", inexact[1]);
   EXPECT_EQ(0u, inexact[2].find("Exact\\Sub")) << inexact[2];
   EXPECT_EQ(0, Create("Exact", "Exact"));
-  EXPECT_TRUE(Files().empty());
+  EXPECT_EQ(std::vector<std::string>{"backup0000.bak"}, Files());
+  // Nor is such an entry replaced by a restore, which must back it up first.
+  const EntryRestoreResult result = Backup_RestoreEntry(backup.c_str());
+  EXPECT_EQ(EntryRestore::kNotBackedUp, result.outcome);
+  EXPECT_EQ(3u, result.inexact.size());
+  EXPECT_TRUE(Same(held, HoldOf(L"Exact")));
+  EXPECT_EQ(std::vector<std::string>{"backup0000.bak"}, Files());
 }
 
 TEST_F(BackupFileTest, DamagedFilesAreRefusedWithTheRegistryUntouched) {
