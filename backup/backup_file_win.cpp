@@ -211,27 +211,27 @@ std::string Readable(const std::wstring& wide) {
 void ToBackupTree(const HeldKey& held, const std::string& path, BackupKey* key,
                   std::vector<std::string>* inexact) {
   if (!ExactText(held.name, &key->name)) inexact->push_back(path);
-  for (const HeldValue& held_value : held.values) {
+  for (const HeldValue& heldValue : held.values) {
     BackupValue value;
-    value.type = held_value.type;
+    value.type = heldValue.type;
     const std::string where =
-        path + " : " + (held_value.name.empty() ? std::string("(Default)") : Readable(held_value.name));
-    bool exact = ExactText(held_value.name, &value.name);
-    if (BackupFormat_IsTextType(held_value.type)) {
+        path + " : " + (heldValue.name.empty() ? std::string("(Default)") : Readable(heldValue.name));
+    bool exact = ExactText(heldValue.name, &value.name);
+    if (BackupFormat_IsTextType(heldValue.type)) {
       // The ANSI calls convert text data whole, unit by unit: an odd byte has no unit to be.
-      const std::size_t units = held_value.data.size() / 2;
+      const std::size_t units = heldValue.data.size() / 2;
       std::wstring wide(units, L'\0');
-      if (units) std::memcpy(&wide[0], held_value.data.data(), units * 2);
-      exact = exact && held_value.data.size() % 2 == 0 && ExactText(wide, &value.data);
+      if (units) std::memcpy(&wide[0], heldValue.data.data(), units * 2);
+      exact = exact && heldValue.data.size() % 2 == 0 && ExactText(wide, &value.data);
     } else {
-      value.data.assign(held_value.data.begin(), held_value.data.end());
+      value.data.assign(heldValue.data.begin(), heldValue.data.end());
     }
     if (!exact) inexact->push_back(where);
     key->values.push_back(std::move(value));
   }
-  for (const HeldKey& held_sub : held.subkeys) {
+  for (const HeldKey& heldSub : held.subkeys) {
     key->subkeys.emplace_back();
-    ToBackupTree(held_sub, path + "\\" + Readable(held_sub.name), &key->subkeys.back(), inexact);
+    ToBackupTree(heldSub, path + "\\" + Readable(heldSub.name), &key->subkeys.back(), inexact);
   }
 }
 
