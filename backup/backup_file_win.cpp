@@ -1,12 +1,14 @@
 #include "backup/backup_file_win.h"
 
 #include <cstring>
+#include <cwchar>
 #include <exception>
 #include <string>
 #include <vector>
 
 #include "backup/backup_format.h"
 #include "backup/leftover_set_win.h"
+#include "catalogue/registry_hold_win.h"
 #include "catalogue/registry_key_tree_win.h"
 #include "catalogue/registry_win.h"
 #include "catalogue/text_rules.h"
@@ -14,6 +16,8 @@
 #include "catalogue/uninstall_source_win.h"
 
 char BackupBuffer[kBackupBufferSize];
+
+bool (*Backup_WriteTreeFn)(HKEY parent, const KeyTree& key, REGSAM view) = RegKeyTree_Write;
 
 namespace {
 
@@ -182,16 +186,58 @@ UINT FileCodePage(BackupText text) {
   return text == BackupText::Utf8 ? static_cast<UINT>(CP_UTF8) : Text_SystemAnsiCodePage();
 }
 
-bool CreateBackup(char* keyName, char* appName, int source) {
-  RegKey uninstall;
-  if (UninstallSource_OpenKey(source, nullptr, KEY_READ, uninstall.receive()) != ERROR_SUCCESS) return false;
+// A name or text the registry holds in UTF-16, as this process's 8-bit text; false unless the 8-bit
+// text turns back into the very same units, as a restore will turn it.
+bool ExactText(std::wstring_view wide, std::string* text) {
+  std::wstring back;
+  return Text_FromWide(wide, CP_ACP, text) && Text_ToWide(*text, CP_ACP, &back) && back == wide;
+}
+
+// A name for a message: exact where it can be, else with what has no place replaced.
+std::string Readable(const std::wstring& wide) {
+  std::string text;
+  if (Text_FromWide(wide, CP_ACP, &text) || wide.empty()) return text;
+  const int length = WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
+                                         nullptr, nullptr);
+  if (length <= 0) return "?";
+  text.assign(static_cast<std::size_t>(length), '\0');
+  WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), &text[0], length, nullptr,
+                      nullptr);
+  return text;
+}
+
+// The held tree as a backup holds it: names and text data in 8-bit text, other data byte for byte.
+// What cannot be carried exactly is named in *inexact (path below the uninstall key).
+void ToBackupTree(const HeldKey& held, const std::string& path, BackupKey* key,
+                  std::vector<std::string>* inexact) {
+  if (!ExactText(held.name, &key->name)) inexact->push_back(path);
+  for (const HeldValue& heldValue : held.values) {
+    BackupValue value;
+    value.type = heldValue.type;
+    const std::string where =
+        path + " : " + (heldValue.name.empty() ? std::string("(Default)") : Readable(heldValue.name));
+    bool exact = ExactText(heldValue.name, &value.name);
+    if (BackupFormat_IsTextType(heldValue.type)) {
+      // The ANSI calls convert text data whole, unit by unit: an odd byte has no unit to be.
+      const std::size_t units = heldValue.data.size() / 2;
+      std::wstring wide(units, L'\0');
+      if (units) std::memcpy(&wide[0], heldValue.data.data(), units * 2);
+      exact = exact && heldValue.data.size() % 2 == 0 && ExactText(wide, &value.data);
+    } else {
+      value.data.assign(heldValue.data.begin(), heldValue.data.end());
+    }
+    if (!exact) inexact->push_back(where);
+    key->values.push_back(std::move(value));
+  }
+  for (const HeldKey& heldSub : held.subkeys) {
+    key->subkeys.emplace_back();
+    ToBackupTree(heldSub, path + "\\" + Readable(heldSub.name), &key->subkeys.back(), inexact);
+  }
+}
+
+bool CreateBackupOfTree(const BackupKey& tree, const char* appName, int source) {
   const BackupText processText = Backup_ProcessText();
-  // The whole entry is read before the file is made: whether it holds text outside ASCII decides the
-  // infotags, which come first.
-  BackupKey tree;
-  if (!keyName || !BackupFormat_IsKeyName(keyName, processText) ||
-      !RegKeyTree_Read(uninstall, keyName, &tree, UninstallSource_View(source)))
-    return false;
+  if (!BackupFormat_IsKeyName(tree.name, processText)) return false;
   const bool otherText = (appName && !STR_IsPlainAscii(appName)) || BackupFormat_HasOtherText(tree);
   // Plain ASCII, or text in the machine's code page (a Windows that ignores the manifest), is written
   // as it always was; only UTF-8 text outside ASCII is marked.
@@ -218,11 +264,10 @@ bool CreateBackup(char* keyName, char* appName, int source) {
   char tagName[] = "Application Name";
   char encodingTag[] = "Encoding";
   char utf8[] = "UTF-8";
-  char empty[] = "";
+  std::string name = appName ? appName : "";
   // A failed infotag write is a failed backup: the header would not count the bytes already written.
   if (!Seek(file.get(), kBackupHeaderSize, FILE_BEGIN) ||
-      !Backup_WriteInfotagString(file.get(), tagName, appName ? appName : empty) ||
-      !WriteSourceInfotag(file.get(), source) ||
+      !Backup_WriteInfotagString(file.get(), tagName, &name[0]) || !WriteSourceInfotag(file.get(), source) ||
       (fileText == BackupText::Utf8 && !Backup_WriteInfotagString(file.get(), encodingTag, utf8)) ||
       !WriteAll(file.get(), record.data(), record.size()))
     return false;
@@ -233,6 +278,30 @@ bool CreateBackup(char* keyName, char* appName, int source) {
     return false;
   file.Keep();
   return true;
+}
+
+bool CreateBackupOfHold(const HeldKey& held, const char* appName, int source,
+                        std::vector<std::string>* inexact) {
+  BackupKey tree;
+  std::vector<std::string> parts;
+  ToBackupTree(held, Readable(held.name), &tree, &parts);
+  if (inexact) *inexact = parts;
+  return parts.empty() && CreateBackupOfTree(tree, appName, source);
+}
+
+// The entry keyName of the source, held whole through the wide calls.
+LONG HoldEntry(HKEY uninstall, int source, const std::string& keyName, HeldKey* held) {
+  return RegHold_Read(uninstall, Text_Wide(keyName.c_str()), UninstallSource_View(source), held);
+}
+
+bool CreateBackup(char* keyName, char* appName, int source) {
+  // An empty name would hold the uninstall key itself; a path is not one entry.
+  if (!keyName || !BackupFormat_IsKeyName(keyName, Backup_ProcessText())) return false;
+  RegKey uninstall;
+  if (UninstallSource_OpenKey(source, nullptr, KEY_READ, uninstall.receive()) != ERROR_SUCCESS) return false;
+  HeldKey held;
+  return HoldEntry(uninstall, source, keyName, &held) == ERROR_SUCCESS &&
+         CreateBackupOfHold(held, appName, source, nullptr);
 }
 
 // Reads the backup file at path and checks it whole. Names and texts come back as they were made: a
@@ -253,22 +322,6 @@ bool ReadBackupFile(const char* path, BackupContents* contents) {
              &contents->root, [fileText](std::string* text) { return Backup_TextToProcess(text, fileText); });
 }
 
-bool RestoreBackup(const char* path) {
-  // Checked and converted whole before the first registry write.
-  BackupContents contents;
-  if (!ReadBackupFile(path, &contents)) return false;
-  const int source = SourceOf(contents);
-  if (source < 0) return false;  // a key this program does not know: never guess where it belongs
-  RegKey uninstall;
-  // The machine's key is always there; a user's uninstall key exists only once a program registered.
-  const LONG opened =
-      source == kSourceMachine
-          ? UninstallSource_OpenKey(source, nullptr, KEY_READ | KEY_WRITE, uninstall.receive())
-          : UninstallSource_CreateKey(source, KEY_READ | KEY_WRITE, uninstall.receive());
-  if (opened != ERROR_SUCCESS) return false;
-  return RegKeyTree_Write(uninstall, contents.root, UninstallSource_View(source));
-}
-
 }  // namespace
 
 char* Backup_GetDirectory(char* buffer, int size) {
@@ -287,6 +340,14 @@ char* Backup_GetFilePath(char* buffer, int size, char* fileName) {
   }
 }
 
+std::string Backup_DirectoryPath() {
+  try {
+    return BackupDirectory();
+  } catch (const std::exception&) {
+    return std::string();
+  }
+}
+
 int Backup_Create(char* keyName, char* appName, int source) {
   try {
     return CreateBackup(keyName, appName, source) ? 1 : 0;
@@ -295,14 +356,16 @@ int Backup_Create(char* keyName, char* appName, int source) {
   }
 }
 
-int Backup_Restore(char* path) {
-  if (!path) return 0;
+int Backup_CreateFromHold(const HeldKey& held, const char* appName, int source,
+                          std::vector<std::string>* inexact) {
   try {
-    return RestoreBackup(path) ? 1 : 0;
+    return CreateBackupOfHold(held, appName, source, inexact) ? 1 : 0;
   } catch (const std::exception&) {
     return 0;
   }
 }
+
+int Backup_Restore(char* path) { return Backup_RestoreEntry(path).outcome == EntryRestore::kRestored; }
 
 int Backup_ReadInfotag(void* file, tagInfotag* table, int count) {
   try {
@@ -405,6 +468,33 @@ bool Backup_TextToProcess(std::string* text, BackupText fileText) {
 
 namespace {
 
+// The application name the backup file gives, in this process's text; empty without one.
+std::string BackupAppName(const BackupContents& contents) {
+  for (const BackupInfotag& tag : contents.infotags) {
+    std::string text = tag.data.substr(0, tag.data.find('\0'));
+    if (tag.name == kApplicationNameTag && !text.empty() &&
+        Backup_TextToProcess(&text, BackupFormat_TextOf(contents)))
+      return text;
+  }
+  return std::string();
+}
+
+// The name of a held entry, for its backup: its display name as stored, else the key name.
+std::string HeldDisplayName(const HeldKey& held) {
+  for (const HeldValue& value : held.values) {
+    if (_wcsicmp(value.name.c_str(), L"DisplayName") != 0 ||
+        (value.type != REG_SZ && value.type != REG_EXPAND_SZ))
+      continue;
+    std::wstring text(value.data.size() / 2, L'\0');
+    if (!text.empty()) std::memcpy(&text[0], value.data.data(), text.size() * 2);
+    text.resize(std::wcslen(text.c_str()));
+    std::string name;
+    if (!text.empty() && Text_FromWide(text, CP_ACP, &name) && STR_HasVisibleCharsA(name.c_str()))
+      return name;
+  }
+  return Readable(held.name);
+}
+
 // The existing entry of the backup's key: ERROR_SUCCESS with its name (display name, else the
 // backup's application name, else the key name); an entry that exists but may not be read counts as
 // existing too.
@@ -413,12 +503,8 @@ LONG ExistingEntry(const BackupContents& contents, int source, std::string* name
   const LONG opened = UninstallSource_OpenKey(source, contents.root.name.c_str(), KEY_READ, entry.receive());
   if (opened == ERROR_FILE_NOT_FOUND) return opened;
   *name = contents.root.name;
-  for (const BackupInfotag& tag : contents.infotags) {
-    std::string text = tag.data.substr(0, tag.data.find('\0'));
-    if (tag.name == kApplicationNameTag && !text.empty() &&
-        Backup_TextToProcess(&text, BackupFormat_TextOf(contents)))
-      *name = text;
-  }
+  const std::string appName = BackupAppName(contents);
+  if (!appName.empty()) *name = appName;
   if (opened == ERROR_SUCCESS) {
     if (char* displayName = REG_DupValue(entry, "DisplayName")) {
       *name = displayName;
@@ -428,7 +514,93 @@ LONG ExistingEntry(const BackupContents& contents, int source, std::string* name
   return ERROR_SUCCESS;
 }
 
+// Marks every key and value of a held tree as removed, so that RegHold_Restore writes all of it.
+void MarkAllRemoved(HeldKey* key) {
+  key->deleted = true;
+  for (HeldValue& value : key->values) value.deleted = true;
+  for (HeldKey& subkey : key->subkeys) MarkAllRemoved(&subkey);
+}
+
+// Undoes a restore that failed part-way: what it wrote goes, and the entry as it was held comes back
+// (none when there was none). The parts that could not be put back.
+std::vector<std::string> PutBack(HKEY uninstall, int source, const std::string& keyName, bool existed,
+                                 HeldKey* before) {
+  const REGSAM view = UninstallSource_View(source);
+  std::vector<std::string> lost;
+  HeldKey written;
+  const LONG now = HoldEntry(uninstall, source, keyName, &written);
+  if (now == ERROR_SUCCESS) {
+    if (!RegHold_Delete(uninstall, &written, view)) lost.push_back(keyName);
+  } else if (now != ERROR_FILE_NOT_FOUND) {
+    lost.push_back(keyName);
+  }
+  if (existed) {
+    MarkAllRemoved(before);
+    for (const std::wstring& part : RegHold_Restore(uninstall, *before, view)) lost.push_back(Readable(part));
+  }
+  return lost;
+}
+
+EntryRestoreResult RestoreEntry(const char* path) {
+  EntryRestoreResult result;
+  // Checked and converted whole before the first registry write.
+  BackupContents contents;
+  if (!path || !ReadBackupFile(path, &contents)) return result;
+  const int source = SourceOf(contents);
+  result.outcome = EntryRestore::kNoPlace;
+  // A key this program does not know: never guess where it belongs.
+  if (source < 0 || !UninstallSource_Available(source)) return result;
+  RegKey uninstall;
+  // The machine's key is always there; a user's uninstall key exists only once a program registered.
+  const LONG opened =
+      source == kSourceMachine
+          ? UninstallSource_OpenKey(source, nullptr, KEY_READ | KEY_WRITE, uninstall.receive())
+          : UninstallSource_CreateKey(source, KEY_READ | KEY_WRITE, uninstall.receive());
+  if (opened != ERROR_SUCCESS) return result;
+  const REGSAM view = UninstallSource_View(source);
+  const std::string& keyName = contents.root.name;
+
+  // The entry as it is now, held whole and checked to be removable before anything changes.
+  HeldKey before;
+  const LONG held = HoldEntry(uninstall, source, keyName, &before);
+  result.existed = held == ERROR_SUCCESS;
+  result.outcome = EntryRestore::kNotHeld;
+  if (held != ERROR_SUCCESS && held != ERROR_FILE_NOT_FOUND) return result;
+  if (result.existed) {
+    if (!RegHold_FindUndeletable(uninstall, before, view).empty()) return result;
+    result.outcome = EntryRestore::kNotBackedUp;
+    std::string name = HeldDisplayName(before);
+    if (!CreateBackupOfHold(before, name.c_str(), source, &result.inexact)) return result;
+    // Replaced, not merged into: what the backup does not hold must not stay behind.
+    if (!RegHold_Delete(uninstall, &before, view)) {
+      for (const std::wstring& part : RegHold_Restore(uninstall, before, view))
+        result.notPutBack.push_back(Readable(part));
+      result.outcome = result.notPutBack.empty() ? EntryRestore::kUndone : EntryRestore::kPartlyLost;
+      return result;
+    }
+  }
+  if (Backup_WriteTreeFn(uninstall, contents.root, view)) {
+    result.outcome = EntryRestore::kRestored;
+    return result;
+  }
+  result.notPutBack = PutBack(uninstall, source, keyName, result.existed, &before);
+  result.outcome = result.notPutBack.empty() ? EntryRestore::kUndone : EntryRestore::kPartlyLost;
+  return result;
+}
+
 }  // namespace
+
+EntryRestoreResult Backup_RestoreEntry(const char* path) {
+  try {
+    return RestoreEntry(path);
+  } catch (const std::exception&) {
+    // Only memory runs out here, before a write or while the undo is gathered: say nothing was done
+    // only when that is so.
+    EntryRestoreResult result;
+    result.outcome = EntryRestore::kPartlyLost;
+    return result;
+  }
+}
 
 bool Backup_ReadEntryBackup(const char* path, BackupContents* contents, int* source) {
   try {
@@ -457,22 +629,5 @@ bool Backup_TargetExists(const char* path, std::string* name) {
 }
 
 int Backup_RestoreOverExisting(const char* path) {
-  try {
-    BackupContents contents;
-    if (!path || !ReadBackupFile(path, &contents)) return 0;
-    const int source = SourceOf(contents);
-    std::string name;
-    if (source < 0) return 0;
-    if (ExistingEntry(contents, source, &name) == ERROR_SUCCESS) {
-      std::vector<char> keyName(contents.root.name.begin(), contents.root.name.end());
-      keyName.push_back('\0');
-      std::vector<char> appName(name.begin(), name.end());
-      appName.push_back('\0');
-      if (!Backup_Create(keyName.data(), appName.data(), source)) return 0;
-    }
-    std::vector<char> file(path, path + std::strlen(path) + 1);
-    return Backup_Restore(file.data());
-  } catch (const std::exception&) {
-    return 0;
-  }
+  return Backup_RestoreEntry(path).outcome == EntryRestore::kRestored ? 1 : 0;
 }

@@ -1,7 +1,7 @@
 // The "Restore Backup" dialog. Listing reads only what the rows show: each file's header and its
 // infotags (the "Application Name" into the shared BackupBuffer), so a file that is not a backup of
-// this version never gets a row; a restore checks the whole file itself (Backup_Restore). Rows own a
-// malloc'ed copy of their file's path, released whenever a row goes and for every row on Close.
+// this version never gets a row; a restore checks the whole file itself (Backup_RestoreEntry). Rows
+// own a malloc'ed copy of their file's path, released whenever a row goes and for every row on Close.
 #include "backup/backup_manager_win.h"
 
 #include <commctrl.h>
@@ -210,34 +210,61 @@ void FillList(HWND list) {
   ListView_SortItems(list, BackupDlg_SortList, 0);
 }
 
+// What a restore that did not happen says; the backup file's own refusal keeps its old words.
+std::string RestoreFailure(const EntryRestoreResult& result) {
+  switch (result.outcome) {
+    case EntryRestore::kNotHeld:
+      return "Nothing was restored: the entry as it is now could not be read whole, or a key of it may "
+             "not be changed.";
+    case EntryRestore::kNotBackedUp: {
+      std::string text = "Nothing was restored: the entry as it is now could not be backed up first.";
+      if (!result.inexact.empty()) text += "\r\n\r\nA backup file cannot hold these parts of it exactly:";
+      for (const std::string& part : result.inexact) text += "\r\n" + part;
+      return text;
+    }
+    case EntryRestore::kUndone:
+      return std::string("Failed to restore the backup file") +
+             (result.existed ? ".\r\n\r\nThe entry was put back as it was."
+                             : ".\r\n\r\nWhat it had written was removed again.");
+    case EntryRestore::kPartlyLost: {
+      std::string text =
+          "Failed to restore the backup file.\r\n\r\nThese parts of the entry could not be put back as "
+          "they were:";
+      for (const std::string& part : result.notPutBack) text += "\r\n" + part;
+      return text;
+    }
+    default:
+      return "Failed to restore the backup file";
+  }
+}
+
 // Restoring over an entry that exists asks first, naming it, and on Yes backs the entry up as it is
-// now, so the restore can itself be undone; the new backup gets its row. A restore that did not happen
-// says so. True when the backup was restored; *row follows the restored file's row.
+// now, so the restore can itself be undone, and replaces it; the new backup gets its row. A restore
+// that fails part-way puts the entry back as it was held. A restore that did not happen says so.
+// True when the backup was restored; *row follows the restored file's row.
 bool RestoreRow(HWND dialog, HWND list, int* row) {
   const std::string path = RowPath(list, *row);
   std::string name;
-  if (!Backup_TargetExists(path.c_str(), &name)) {
-    if (Backup_Restore(const_cast<char*>(path.c_str()))) return true;
-    MessageBoxA(dialog, "Failed to restore the backup file", "Error", MB_OK | MB_ICONERROR);
-    return false;
+  if (Backup_TargetExists(path.c_str(), &name)) {
+    const std::string question =
+        "The entry \"" + name +
+        "\" is in the uninstall list now. Restoring the backup replaces it: values "
+        "and subkeys the backup does not hold are removed.\r\n\r\nThe entry as it is "
+        "now will be backed up first. Restore?";
+    if (MessageBoxA(dialog, question.c_str(), "Restore Backup", MB_YESNO | MB_ICONQUESTION) != IDYES)
+      return false;
   }
-  const std::string question = "The entry \"" + name +
-                               "\" is in the uninstall list now. Restoring the backup merges it into that "
-                               "entry.\r\n\r\nThe entry as it is now will be backed up first. Restore?";
-  if (MessageBoxA(dialog, question.c_str(), "Restore Backup", MB_YESNO | MB_ICONQUESTION) != IDYES)
-    return false;
-  const int restored = Backup_RestoreOverExisting(path.c_str());
-  // A backup made before a restore that then failed is listed too: the user's files are never hidden.
-  for (int r = ListView_GetItemCount(list); r-- > 0;) DeleteRow(list, r);
-  FillList(list);
-  *row = -1;
-  for (int r = ListView_GetItemCount(list); r-- > 0;)
-    if (path == RowPath(list, r)) *row = r;
-  if (restored) return true;
-  MessageBoxA(dialog,
-              "Nothing was restored: the entry as it is now could not be backed up first, or the backup "
-              "file could not be restored.",
-              "Error", MB_OK | MB_ICONERROR);
+  const EntryRestoreResult result = Backup_RestoreEntry(path.c_str());
+  if (result.existed) {
+    // A backup made before a restore that then failed is listed too: the user's files are never hidden.
+    for (int r = ListView_GetItemCount(list); r-- > 0;) DeleteRow(list, r);
+    FillList(list);
+    *row = -1;
+    for (int r = ListView_GetItemCount(list); r-- > 0;)
+      if (path == RowPath(list, r)) *row = r;
+  }
+  if (result.outcome == EntryRestore::kRestored) return true;
+  MessageBoxA(dialog, RestoreFailure(result).c_str(), "Error", MB_OK | MB_ICONERROR);
   return false;
 }
 

@@ -14,6 +14,7 @@
 #include "catalogue/icon_location.h"
 #include "catalogue/registry_win.h"
 #include "catalogue/text_rules.h"
+#include "catalogue/text_win.h"
 #include "catalogue/uninstall_list_win.h"
 #include "catalogue/uninstall_source_win.h"
 #include "resources/resource.h"
@@ -39,6 +40,8 @@ constexpr const char* kEnterName = "Please enter an application name.";
 constexpr const char* kEnterCommand = "Please enter an uninstall command.";
 constexpr const char* kNotSaved =
     "The uninstall entry could not be saved.\r\nYou may not have the rights to change the uninstall list.";
+// The limit is in characters, as the user counts them (UTF-16 units, as the boxes count them): 2047
+// Cyrillic letters are saved as well as 2047 Latin ones.
 constexpr const char* kTooLong = "The %s is too long: at most %d characters can be saved.";
 constexpr const char* kShortcutExtension = ".lnk";
 constexpr int kLongestText = kEntryTextSize - 1;
@@ -51,11 +54,54 @@ char dropPath[kEntryTextSize];
 // an icon it cannot extract, an icon index it does not show) keeps its data and type.
 std::string initialName, initialCommand;
 bool bIconChanged = false;
+// The types the edited entry stores its name and command as. An expandable text ("%ProgramFiles%\...")
+// is shown and written back as stored, unexpanded and expandable: expanded here it would name the
+// folder of this process's view (a 32-bit one under WOW64), not the program's.
+DWORD nameType = REG_SZ, commandType = REG_SZ;
+
+// The units of UTF-16 that text takes: what the user sees as its length.
+std::size_t Utf16Length(const std::string& text) { return Text_Wide(text.c_str()).size(); }
+
+// The text `name` of the entry as stored, unexpanded, with its type; false when it is missing, of
+// another type or cannot be read.
+bool ReadStoredText(HKEY entry, const char* name, std::string* text, DWORD* type) {
+  DWORD size = 0;
+  LONG status = RegQueryValueExA(entry, name, nullptr, type, nullptr, &size);
+  for (int attempt = 0; status == ERROR_SUCCESS && attempt < 4; ++attempt) {
+    if (*type != REG_SZ && *type != REG_EXPAND_SZ) return false;
+    std::string data(size + 1, '\0');
+    DWORD got = static_cast<DWORD>(data.size());
+    status = RegQueryValueExA(entry, name, nullptr, type, reinterpret_cast<BYTE*>(&data[0]), &got);
+    if (status == ERROR_SUCCESS) {
+      if (*type != REG_SZ && *type != REG_EXPAND_SZ) return false;
+      data.resize(got);
+      *text = data.substr(0, data.find('\0'));
+      return true;
+    }
+    if (status == ERROR_MORE_DATA) {
+      size = got;
+      status = ERROR_SUCCESS;
+    }
+  }
+  return false;
+}
+
+// Fills the box with the entry's stored text of `name` and keeps its type; the item's (expanded) text
+// when the stored one cannot be read.
+void ShowStoredText(HWND dialog, int box, HKEY entry, const char* name, const char* itemText, DWORD* type) {
+  std::string text;
+  *type = REG_SZ;
+  if (!entry || !ReadStoredText(entry, name, &text, type)) {
+    *type = REG_SZ;
+    text = itemText ? itemText : "";
+  }
+  SetDlgItemTextA(dialog, box, text.c_str());
+}
 
 // Icon `index` of `file`, or null when the file has none there. ExtractIconA answers 1 for a file
 // that carries no icons at all. Paths the ANSI file calls cannot take (MAX_PATH or more) get none.
 HICON ExtractEntryIcon(const char* file, int index) {
-  if (!file || !*file || index < 0 || std::strlen(file) >= MAX_PATH) return nullptr;
+  if (!file || !*file || index < 0 || !EntryEditor_IconPathFits(file)) return nullptr;
   HICON icon = entryExtractIcon(global_hInstance, file, static_cast<UINT>(index));
   return reinterpret_cast<UINT_PTR>(icon) <= 1 ? nullptr : icon;
 }
@@ -83,8 +129,8 @@ bool IsEmptyBox(HWND dialog, int id, const char* caption) {
   return true;
 }
 
-LONG SetText(HKEY key, const char* name, const std::string& text) {
-  return entryRegistry.setValue(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+LONG SetText(HKEY key, const char* name, const std::string& text, DWORD type = REG_SZ) {
+  return entryRegistry.setValue(key, name, 0, type, reinterpret_cast<const BYTE*>(text.c_str()),
                                 static_cast<DWORD>(text.size() + 1));
 }
 
@@ -126,17 +172,13 @@ EntryWrite PlanWrite(HWND dialog) {
   w.writeCommand = !edit || w.command != initialCommand;
   w.writeIcon = !edit || bIconChanged;
   if (w.writeIcon && hAppEntryIcon) {
-    char location[kEntryTextSize];
-    const int length =
-        std::snprintf(location, sizeof location, "%s,%d", PickIcon_IconPath, PickIcon_IconIndex);
-    // A location that does not fit would name another file: refused rather than cut.
-    if (length < 0 || length >= static_cast<int>(sizeof location))
-      w.refusal = "icon location";
-    else
-      w.location = location;
+    w.location = std::string(PickIcon_IconPath) + "," + std::to_string(PickIcon_IconIndex);
+    // A location longer than the editor holds is refused rather than cut: cut, it would name another
+    // file.
+    if (Utf16Length(w.location) > kLongestText) w.refusal = "icon location";
   }
-  if (w.writeCommand && w.command.size() > kLongestText) w.refusal = "uninstall command";
-  if (w.writeName && w.name.size() > kLongestText) w.refusal = "application name";
+  if (w.writeCommand && Utf16Length(w.command) > kLongestText) w.refusal = "uninstall command";
+  if (w.writeName && Utf16Length(w.name) > kLongestText) w.refusal = "application name";
   return w;
 }
 
@@ -196,11 +238,11 @@ bool WriteValues(HKEY key, const EntryWrite& w) {
   };
   if (w.writeName) {
     if (!save(L"DisplayName")) return undo();
-    if (SetText(key, "DisplayName", w.name) != ERROR_SUCCESS) return undo();
+    if (SetText(key, "DisplayName", w.name, nameType) != ERROR_SUCCESS) return undo();
   }
   if (w.writeCommand) {
     if (!save(L"UninstallString")) return undo();
-    if (SetText(key, "UninstallString", w.command) != ERROR_SUCCESS) return undo();
+    if (SetText(key, "UninstallString", w.command, commandType) != ERROR_SUCCESS) return undo();
   }
   if (!w.writeIcon) return true;
   if (!save(L"DisplayIcon")) return undo();
@@ -293,12 +335,16 @@ void EntryEditor_OnInitDialog(HWND dialog) {
   EntryEditor_OnClearIcon(dialog);
   PickIcon_IconPath[0] = '\0';
   PickIcon_IconIndex = 0;
+  nameType = commandType = REG_SZ;
   if (EntryInitItem) {
     // Its icon file is looked up when its row is first drawn; a row never drawn has it looked up now.
     UninstallList_RowImage(EntryInitItem);
     const UninstallItem* item = EntryInitItem;
-    SetDlgItemTextA(dialog, IDC_ENTRY_NAME, item->tcsDisplayName ? item->tcsDisplayName : "");
-    SetDlgItemTextA(dialog, IDC_ENTRY_COMMAND, item->tcsUninstallString ? item->tcsUninstallString : "");
+    RegKey entry;  // stays null when the entry cannot be opened
+    if (tcsEntryKeyName) UninstallSource_OpenKey(nEntrySource, tcsEntryKeyName, KEY_READ, entry.receive());
+    ShowStoredText(dialog, IDC_ENTRY_NAME, entry, "DisplayName", item->tcsDisplayName, &nameType);
+    ShowStoredText(dialog, IDC_ENTRY_COMMAND, entry, "UninstallString", item->tcsUninstallString,
+                   &commandType);
     if (item->tcsIconPath) {
       STR_CopyBounded(PickIcon_IconPath, sizeof PickIcon_IconPath, item->tcsIconPath);
       PickIcon_IconIndex = static_cast<int>(SplitIconLocation(PickIcon_IconPath));

@@ -3,6 +3,8 @@
 #include <commdlg.h>
 #include <shellapi.h>
 
+#include "catalogue/text_win.h"
+
 HICON(WINAPI* entryExtractIcon)(HINSTANCE, LPCSTR, UINT) = ExtractIconA;
 char PickIcon_IconPath[kEntryTextSize] = "";
 int PickIcon_IconIndex = 0;
@@ -18,3 +20,5 @@ bool EntryEditor_ChooseFile(HWND owner, const char* title, const char* filter, c
   open.lpstrTitle = title;
   return GetOpenFileNameA(&open) != FALSE;
 }
+
+bool EntryEditor_IconPathFits(const char* path) { return path && Text_Wide(path).size() < MAX_PATH; }

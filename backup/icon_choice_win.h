@@ -10,6 +10,11 @@ constexpr int kEntryTextSize = 2048;  // texts read from the editor's boxes, and
 extern char PickIcon_IconPath[kEntryTextSize];
 extern int PickIcon_IconIndex;
 
+// Whether the ANSI icon calls take path: fewer than MAX_PATH characters, counted in UTF-16 units as
+// the limit counts them (a path of 160 Cyrillic letters is 160 units but 320 bytes). Longer paths
+// get no icon from the editor and none in the picker.
+bool EntryEditor_IconPathFits(const char* path);
+
 // The icon extraction of the editor and the picker; tests replace it to see which paths reach it.
 extern HICON(WINAPI* entryExtractIcon)(HINSTANCE instance, LPCSTR file, UINT index);
 

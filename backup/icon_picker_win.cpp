@@ -5,7 +5,6 @@
 #include <windowsx.h>
 
 #include <cstdio>
-#include <cstring>
 
 #include "backup/icon_choice_win.h"
 #include "catalogue/text_rules.h"
@@ -43,7 +42,7 @@ int PickIcon_LoadFile(HWND dialog) {
   HWND list = IconList(dialog);
   ListView_DeleteAllItems(list);
   // A path the ANSI icon calls cannot take (MAX_PATH or more) shows no icons, as the catalogue does.
-  if (!workPath[0] || std::strlen(workPath) >= MAX_PATH) return 0;
+  if (!workPath[0] || !EntryEditor_IconPathFits(workPath)) return 0;
   const UINT count = static_cast<UINT>(
       reinterpret_cast<UINT_PTR>(entryExtractIcon(global_hInstance, workPath, static_cast<UINT>(-1))));
   if (count == 0) return 0;

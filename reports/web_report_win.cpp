@@ -7,6 +7,7 @@
 #include <string>
 
 #include "catalogue/text_rules.h"
+#include "catalogue/text_win.h"
 #include "reports/report_fields_win.h"
 #include "reports/report_file_win.h"
 #include "reports/web_report.h"
@@ -19,9 +20,14 @@ namespace {
 
 // The three parts of the default header, each with its placeholder when it cannot be read.
 std::string ComputerName() {
-  char name[16];  // a longer name fails and shows the placeholder
-  DWORD size = sizeof name;
-  return GetComputerNameA(name, &size) ? name : "<ComputerName>";
+  // Room for 15 characters, the longest name a computer has; a longer one fails and shows the
+  // placeholder. Read wide: a name of 15 Cyrillic letters takes 30 bytes in this program's text.
+  wchar_t name[16];
+  DWORD size = sizeof name / sizeof name[0];
+  std::string text;
+  return GetComputerNameW(name, &size) && Text_FromWide(std::wstring_view(name, size), CP_ACP, &text)
+             ? text
+             : "<ComputerName>";
 }
 
 std::string UserName() {

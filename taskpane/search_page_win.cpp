@@ -22,9 +22,6 @@ WNDPROC OriginalSearchWndProc;
 namespace {
 
 constexpr const char* kPageClass = "SearchPage";
-constexpr int kSearchTextLimit = 256;
-// The edit box is read into SearchText with room to spare: 254 characters and the terminator.
-constexpr int kSearchReadSize = kSearchTextSize - 1;
 
 HWND CreateControl(HWND page, DWORD exStyle, const char* className, const char* text, DWORD style, int id) {
   HWND control =
@@ -113,7 +110,7 @@ LRESULT CALLBACK SearchKeywordWndProc(HWND window, UINT message, WPARAM wParam, 
 
 void SearchPage_Go() {
   SearchText[0] = '\0';
-  GetWindowTextA(hWndSearchText, SearchText, kSearchReadSize);
+  GetWindowTextA(hWndSearchText, SearchText, kSearchTextSize);
   STR_FoldLowerA(SearchText);
   if (!STR_HasVisibleCharsA(SearchText)) {
     Inform("Please specify an application name to search.", "Application name not specified");

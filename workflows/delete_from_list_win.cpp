@@ -3,6 +3,7 @@
 #include <windowsx.h>
 
 #include <string>
+#include <vector>
 
 #include "backup/backup_file_win.h"
 #include "catalogue/uninstall_list_win.h"
@@ -18,6 +19,28 @@ namespace {
 // The dialog's "Yes" and "No" buttons carry the message box ids.
 constexpr int kYes = IDYES;
 constexpr int kNo = IDNO;
+
+// The entry as DFL_BackupOrAsk held and backed it up, for DFL_DeleteEntryAndItem to delete: what is
+// deleted is what the backup holds, read once through the wide calls.
+struct PendingHold {
+  bool set = false;
+  std::string keyName;
+  int source = 0;
+  LONG status = ERROR_FILE_NOT_FOUND;
+  HeldKey key;
+};
+PendingHold pending;
+
+std::string BackupQuestion(const std::vector<std::string>& inexact) {
+  if (inexact.empty()) return "Backup could not be created. Continue anyway?";
+  std::string text =
+      "Backup could not be created: a backup file cannot hold these parts of the entry exactly, and "
+      "would restore them changed:";
+  constexpr std::size_t kShown = 10;
+  for (std::size_t i = 0; i < inexact.size() && i < kShown; ++i) text += "\r\n" + inexact[i];
+  if (inexact.size() > kShown) text += "\r\n(and " + std::to_string(inexact.size() - kShown) + " more)";
+  return text + "\r\n\r\nContinue anyway?";
+}
 }  // namespace
 
 INT_PTR CALLBACK OfferUninstall_DlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
@@ -64,15 +87,30 @@ int OfferUninstall(HWND owner) {
 
 bool DFL_BackupOrAsk(HWND owner, bool createBackup, const char* keyName, const char* displayName,
                      int source) {
+  pending = PendingHold();
+  if (!createBackup) return true;
+  pending.set = true;
+  pending.keyName = keyName;
+  pending.source = source;
+  pending.status = DFL_HoldEntry(keyName, source, &pending.key);
   // An entry its uninstaller removed while the user looked on needs no backup, and no question.
-  if (!createBackup || DFL_IsRegkeyDeleted(keyName, source)) return true;
-  if (Backup_Create(const_cast<char*>(keyName), const_cast<char*>(displayName), source)) return true;
-  return MessageBoxA(owner, "Backup could not be created. Continue anyway?", "Warning!",
-                     MB_YESNO | MB_ICONEXCLAMATION) == IDYES;
+  if (pending.status == ERROR_FILE_NOT_FOUND) return true;
+  std::vector<std::string> inexact;
+  if (pending.status == ERROR_SUCCESS && Backup_CreateFromHold(pending.key, displayName, source, &inexact))
+    return true;
+  if (MessageBoxA(owner, BackupQuestion(inexact).c_str(), "Warning!", MB_YESNO | MB_ICONEXCLAMATION) == IDYES)
+    return true;
+  pending = PendingHold();
+  return false;
 }
 
 int DFL_DeleteEntryAndItem(HWND owner, int itemId, const char* keyName, int source) {
-  const DflResult result = DFL_DeleteEntry(keyName, source);
+  // The hold the backup was made from, when it is this entry's; else the entry is held now.
+  PendingHold hold = std::move(pending);
+  pending = PendingHold();
+  const DflResult result = hold.set && hold.keyName == keyName && hold.source == source
+                               ? DFL_DeleteHeld(keyName, source, hold.status, &hold.key)
+                               : DFL_DeleteEntry(keyName, source);
   if (result.outcome == DflOutcome::kDeleted || result.outcome == DflOutcome::kAlreadyGone) {
     UninstallList_RemoveItem(itemId);
     return 1;

@@ -35,7 +35,19 @@ DflResult Outcome(DflOutcome outcome) {
 
 }  // namespace
 
-DflResult DFL_DeleteEntry(const char* keyName, int source) {
+LONG DFL_HoldEntry(const char* keyName, int source, HeldKey* held) {
+  if (!UninstallSource_Available(source)) return ERROR_FILE_NOT_FOUND;
+  const REGSAM view = UninstallSource_View(source);
+  HKEY uninstall = nullptr;
+  const LONG opened = dflRegistry.openKey(UninstallSource_Root(source), UninstallSource_Path(source), 0,
+                                          KEY_READ | view, &uninstall);
+  if (opened != ERROR_SUCCESS) return opened;
+  const LONG read = RegHold_Read(uninstall, Wide(keyName), view, held);
+  RegCloseKey(uninstall);
+  return read;
+}
+
+DflResult DFL_DeleteHeld(const char* keyName, int source, LONG holdStatus, HeldKey* held) {
   if (!UninstallSource_Available(source)) return Outcome(DflOutcome::kNotDeleted);
   const REGSAM view = UninstallSource_View(source);
   HKEY uninstall = nullptr;
@@ -44,29 +56,33 @@ DflResult DFL_DeleteEntry(const char* keyName, int source) {
     return Outcome(DflOutcome::kNotDeleted);
   // The whole entry is held before the first delete, and every key of it must open for deletion: an
   // entry that can't be read whole, or has a key that may not be changed, is not touched at all.
-  HeldKey held;
-  const LONG read = RegHold_Read(uninstall, Wide(keyName), view, &held);
   DflResult result;
-  if (read == ERROR_FILE_NOT_FOUND) {
+  if (holdStatus == ERROR_FILE_NOT_FOUND) {
     result.outcome = DflOutcome::kAlreadyGone;
-  } else if (read != ERROR_SUCCESS) {
+  } else if (holdStatus != ERROR_SUCCESS) {
     result.outcome = DflOutcome::kNotDeleted;
     result.refusedKey = keyName;
-  } else if (const std::wstring refused = RegHold_FindUndeletable(uninstall, held, view); !refused.empty()) {
+  } else if (const std::wstring refused = RegHold_FindUndeletable(uninstall, *held, view); !refused.empty()) {
     result.outcome = DflOutcome::kNotDeleted;
     result.refusedKey = Narrow(refused);
-  } else if (RegHold_Delete(uninstall, &held, view)) {
+  } else if (RegHold_Delete(uninstall, held, view)) {
     // Gone: by this call, or by someone else before it removed anything (nothing to put back then).
-    result.outcome = RegHold_AnyDeleted(held) ? DflOutcome::kDeleted : DflOutcome::kAlreadyGone;
+    result.outcome = RegHold_AnyDeleted(*held) ? DflOutcome::kDeleted : DflOutcome::kAlreadyGone;
   } else {
     // Refused part-way: put back exactly what this call removed, so the entry keeps its name and
     // command (and with them its place in the list) while the user is told it could not be removed.
-    const std::vector<std::wstring> lost = RegHold_Restore(uninstall, held, view);
+    const std::vector<std::wstring> lost = RegHold_Restore(uninstall, *held, view);
     result.outcome = lost.empty() ? DflOutcome::kPutBack : DflOutcome::kPartlyLost;
     for (const std::wstring& path : lost) result.notPutBack.push_back(Narrow(path));
   }
   RegCloseKey(uninstall);
   return result;
+}
+
+DflResult DFL_DeleteEntry(const char* keyName, int source) {
+  HeldKey held;
+  const LONG status = DFL_HoldEntry(keyName, source, &held);
+  return DFL_DeleteHeld(keyName, source, status, &held);
 }
 
 int DFL_DeleteRegKey(const char* keyName, int source) {

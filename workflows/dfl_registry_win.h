@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/registry_hold_win.h"
+
 // The registry call that opens the uninstall key and answers whether an entry exists. Windows refuses
 // it for want of rights; tests replace it to produce the refusals a test machine never gives. The
 // calls inside the entry's tree are regHoldApi's (registry_hold_win.h).
@@ -34,6 +36,10 @@ struct DflResult {
 // Checks every key of the entry for deletion before deleting anything; a deletion that fails part-way
 // puts back what it removed, carrying on past what cannot be put back.
 DflResult DFL_DeleteEntry(const char* keyName, int source = 0);
+// The same in two steps, so that a backup is made from the very hold that is deleted: the entry read
+// whole (ERROR_SUCCESS; ERROR_FILE_NOT_FOUND when it is gone; else the failure), then deleted as held.
+LONG DFL_HoldEntry(const char* keyName, int source, HeldKey* held);
+DflResult DFL_DeleteHeld(const char* keyName, int source, LONG holdStatus, HeldKey* held);
 // True only when this call deleted the entry's tree and the entry is gone afterwards.
 int DFL_DeleteRegKey(const char* keyName, int source = 0);
 // Deletes one key with everything below it, children first, in the source's registry view; true

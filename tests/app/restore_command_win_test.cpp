@@ -1,6 +1,6 @@
 // /restore of an entry backup, in the test's sandbox: a removed entry comes back, an existing one is
-// backed up before the restore goes over it, a restore refused part-way leaves the entry exactly as
-// it was, and what is no backup is said to be none.
+// backed up before the backup replaces it, a restore refused part-way leaves the entry exactly as it
+// was, and what is no backup is said to be none.
 #include "app/restore_command_win.h"
 
 #include <windows.h>
@@ -14,11 +14,20 @@
 
 #include "app/removal_command_line.h"
 #include "backup/backup_file_win.h"
+#include "catalogue/registry_key_tree_win.h"
 #include "catalogue/registry_win.h"
 #include "tests/support/registry_sandbox_win.h"
 #include "tests/support/registry_snapshot_win.h"
 
 namespace {
+
+// Writes the backup's tree without its root's last value, then is refused.
+bool RefusedPartWay(HKEY parent, const KeyTree& key, REGSAM view) {
+  KeyTree part = key;
+  if (!part.values.empty()) part.values.pop_back();
+  RegKeyTree_Write(parent, part, view);
+  return false;
+}
 
 class RestoreCommand : public ::testing::Test {
  protected:
@@ -26,7 +35,10 @@ class RestoreCommand : public ::testing::Test {
   TempDir temp;
   std::string directory = temp.path() + "\\backups";
   void SetUp() override { Backup_SetDirectoryForTests(directory.c_str()); }
-  void TearDown() override { Backup_SetDirectoryForTests(nullptr); }
+  void TearDown() override {
+    Backup_SetDirectoryForTests(nullptr);
+    Backup_WriteTreeFn = RegKeyTree_Write;
+  }
 
   std::vector<std::string> Backups() const {
     std::vector<std::string> paths;
@@ -68,16 +80,21 @@ TEST_F(RestoreCommand, ARemovedEntryComesBack) {
   EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(backup.c_str())) << "the backup file is kept";
 }
 
-TEST_F(RestoreCommand, AnExistingEntryIsBackedUpFirstThenRestoredOver) {
-  const std::string backup = BackupThenChange(
-      {"App", {{"DisplayName", "App 1.0"}, {"UninstallString", "C:\\App\\u.exe"}}},
-      {{"DisplayName", "App 2.0"}, {"UninstallString", "C:\\App2\\u.exe"}, {"Added", "later"}});
+// The quiet command an old backup lacks must not survive its restore: the undo the backup manager
+// offers would otherwise leave a command that /uninstall /quiet then runs.
+TEST_F(RestoreCommand, AnExistingEntryIsBackedUpFirstThenReplaced) {
+  const std::string backup =
+      BackupThenChange({"App", {{"DisplayName", "App 1.0"}, {"UninstallString", "C:\\App\\u.exe"}}},
+                       {{"DisplayName", "App 2.0"},
+                        {"UninstallString", "C:\\App2\\u.exe"},
+                        {"Added", "later"},
+                        {"QuietUninstallString", "C:\\App2\\u.exe /S"}});
   const RegistrySnapshot current = Entry("App");
   std::string message;
   EXPECT_EQ(kRestoreExitRestored, RestoreCommand_Run(backup, &message)) << message;
   EXPECT_EQ(std::string("App 1.0"), Entry("App").values["DisplayName"].second.c_str());
-  EXPECT_EQ(std::string("later"), Entry("App").values["Added"].second.c_str())
-      << "restored over it, merging as before";
+  EXPECT_EQ(0u, Entry("App").values.count("Added")) << "replaced: what the backup does not hold goes";
+  EXPECT_EQ(0u, Entry("App").values.count("QuietUninstallString"));
   // The entry as it was before the restore can be brought back in turn.
   const std::vector<std::string> made = Backups();
   ASSERT_EQ(1u, made.size());
@@ -93,19 +110,14 @@ TEST_F(RestoreCommand, ARestoreRefusedPartWayLeavesTheEntryAsItWas) {
   sandbox.SetValue("App\\B\\C", {"Y", "2"});
   const std::string backup =
       BackupThenChange(app, {{"DisplayName", "New"}, {"UninstallString", "C:\\N\\u.exe"}});
-  // The entry now has a volatile subkey B: Windows refuses the backup's lasting key B\C below it, after
-  // the restore has written A (subkeys go first, in name order).
-  HKEY uninstall = nullptr, volatileKey = nullptr;
-  ASSERT_EQ(ERROR_SUCCESS,
-            RegOpenKeyExA(HKEY_LOCAL_MACHINE, kUninstallKeyPath, 0, KEY_ALL_ACCESS, &uninstall));
-  ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(uninstall, "App\\B", 0, nullptr, REG_OPTION_VOLATILE,
-                                           KEY_ALL_ACCESS, nullptr, &volatileKey, nullptr));
-  RegCloseKey(volatileKey);
-  RegCloseKey(uninstall);
+  sandbox.SetValue("App\\B", {"Z", "3"});
   const RegistrySnapshot before = Entry("App");
 
+  // Windows refuses a value for want of rights after part of the backup's tree was written.
+  Backup_WriteTreeFn = RefusedPartWay;
   std::string message;
   EXPECT_EQ(kRestoreExitFailed, RestoreCommand_Run(backup, &message));
+  Backup_WriteTreeFn = RegKeyTree_Write;
   EXPECT_NE(std::string::npos, message.find("is as it was")) << message;
   EXPECT_EQ(before, Entry("App"));
   EXPECT_EQ(1u, Backups().size()) << "the backup of the entry made before the restore stays";

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <shlwapi.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -14,6 +15,8 @@
 #include <vector>
 
 #include "backup/backup_format.h"
+#include "catalogue/registry_hold_win.h"
+#include "catalogue/registry_key_tree_win.h"
 #include "catalogue/registry_win.h"
 #include "catalogue/text_win.h"
 #include "catalogue/uninstall_source_win.h"
@@ -45,6 +48,52 @@ void WriteBytes(const std::string& path, const std::string& bytes) {
 
 // The handle values the process would hand out next. Freed handle slots are reused, so a handle
 // left open by the code under test takes one of them and changes the set.
+// The key at path below the uninstall key as the wide calls read it, exactly.
+HeldKey HoldOf(const std::wstring& path) {
+  HKEY uninstall = nullptr;
+  RegOpenKeyExA(HKEY_LOCAL_MACHINE, kUninstallKeyPath, 0, KEY_READ, &uninstall);
+  HeldKey held;
+  EXPECT_EQ(ERROR_SUCCESS, RegHold_Read(uninstall, path, 0, &held));
+  RegCloseKey(uninstall);
+  return held;
+}
+
+bool Same(const HeldKey& a, const HeldKey& b) {
+  if (a.name != b.name || a.values.size() != b.values.size() || a.subkeys.size() != b.subkeys.size())
+    return false;
+  for (std::size_t i = 0; i < a.values.size(); ++i)
+    if (a.values[i].name != b.values[i].name || a.values[i].type != b.values[i].type ||
+        a.values[i].data != b.values[i].data)
+      return false;
+  for (std::size_t i = 0; i < a.subkeys.size(); ++i)
+    if (!Same(a.subkeys[i], b.subkeys[i])) return false;
+  return true;
+}
+
+void SetWide(const std::wstring& path, const std::wstring& name, DWORD type, const std::string& data) {
+  HKEY key = nullptr;
+  const std::wstring full = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + path;
+  ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_LOCAL_MACHINE, full.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                                           nullptr, &key, nullptr));
+  EXPECT_EQ(ERROR_SUCCESS,
+            RegSetValueExW(key, name.c_str(), 0, type, reinterpret_cast<const BYTE*>(data.data()),
+                           static_cast<DWORD>(data.size())));
+  RegCloseKey(key);
+}
+
+// Writes the key without the last value of its root, then is refused, as Windows refuses a value for
+// want of rights: a restore that fails part-way.
+bool RefusedPartWay(HKEY parent, const KeyTree& key, REGSAM view) {
+  KeyTree part = key;
+  if (!part.values.empty()) part.values.pop_back();
+  RegKeyTree_Write(parent, part, view);
+  return false;
+}
+
+LONG WINAPI RefuseDeletingA(HKEY parent, LPCWSTR name) {
+  return lstrcmpW(name, L"A") == 0 ? ERROR_ACCESS_DENIED : RegDeleteKeyW(parent, name);
+}
+
 std::set<HKEY> NextHandles() {
   std::vector<HKEY> probes(64);
   for (HKEY& probe : probes) RegOpenKeyExA(HKEY_LOCAL_MACHINE, kUninstallKeyPath, 0, KEY_READ, &probe);
@@ -59,7 +108,11 @@ class BackupFileTest : public ::testing::Test {
   std::string directory = temp.path() + "\\backups";
 
   void SetUp() override { Backup_SetDirectoryForTests(directory.c_str()); }
-  void TearDown() override { Backup_SetDirectoryForTests(nullptr); }
+  void TearDown() override {
+    Backup_SetDirectoryForTests(nullptr);
+    Backup_WriteTreeFn = RegKeyTree_Write;
+    regHoldApi = kRegHoldPlatform;
+  }
 
   std::vector<std::string> Files() const {
     std::vector<std::string> names;
@@ -339,21 +392,89 @@ TEST_F(BackupFileTest, FailedBackupLeavesNoFile) {
   EXPECT_TRUE(Files().empty());
 }
 
-TEST_F(BackupFileTest, RestoreMergesIntoAnExistingKey) {
+// A restore over an entry that exists replaces it: the entry as it is is backed up first (the next
+// backup file), and values and subkeys the backup does not hold go. That backup undoes the restore.
+TEST_F(BackupFileTest, RestoreReplacesAnExistingEntryAfterBackingItUp) {
   Set("Merge", "Shared", REG_SZ, S("from backup"));
   Set("Merge\\Sub", "X", REG_DWORD, U32(1));
+  const Snapshot backedUp = TakeEntry("Merge");
   ASSERT_EQ(1, Create("Merge", "Merge"));
   Set("Merge", "Shared", REG_SZ, S("changed since"));
-  Set("Merge", "Added", REG_SZ, S("stays"));
+  Set("Merge", "QuietUninstallString", REG_SZ, S("added since"));
   Set("Merge\\Sub", "Y", REG_DWORD, U32(2));
   Set("Merge\\Other", "Z", REG_DWORD, U32(3));
+  const Snapshot changed = TakeEntry("Merge");
 
-  ASSERT_EQ(1, Restore(File("backup0000.bak")));
-  const Snapshot after = TakeEntry("Merge");
-  EXPECT_EQ(std::make_pair(DWORD(REG_SZ), S("from backup")), after.values.at("Shared"));
-  EXPECT_EQ(std::make_pair(DWORD(REG_SZ), S("stays")), after.values.at("Added"));
-  EXPECT_EQ(2u, after.keys.at("Sub").values.size());
-  EXPECT_EQ(1u, after.keys.count("Other"));
+  const EntryRestoreResult result = Backup_RestoreEntry(File("backup0000.bak").c_str());
+  EXPECT_EQ(EntryRestore::kRestored, result.outcome);
+  EXPECT_TRUE(result.existed);
+  EXPECT_TRUE(backedUp == TakeEntry("Merge"));
+  ASSERT_EQ(2u, Files().size()) << "the entry as it was is in a backup of its own";
+  ASSERT_EQ(1, Restore(File("backup0001.bak")));
+  EXPECT_TRUE(changed == TakeEntry("Merge"));
+}
+
+// A restore refused part-way puts the entry back exactly as it was held (or removes what it wrote
+// when there was none); the backup of the entry as it was stays. Refused while writing the backup's
+// tree, and refused while removing the entry it replaces.
+TEST_F(BackupFileTest, RestoreRefusedPartWayLeavesTheEntryExactlyAsItWas) {
+  Set("Victim", "DisplayName", REG_SZ, S("Old"));
+  Set("Victim\\A", "X", REG_DWORD, U32(1));
+  ASSERT_EQ(1, Create("Victim", "Victim"));
+  const std::string backup = File("backup0000.bak");
+  Set("Victim", "DisplayName", REG_SZ, S("New"));
+  Set("Victim\\B", "Y", REG_SZ, S("since"));
+  SetWide(L"Victim", L"No terminator \u0424", REG_SZ, std::string("a\0b\0", 4));
+  const HeldKey before = HoldOf(L"Victim");
+
+  Backup_WriteTreeFn = RefusedPartWay;
+  EntryRestoreResult result = Backup_RestoreEntry(backup.c_str());
+  EXPECT_EQ(EntryRestore::kUndone, result.outcome);
+  EXPECT_TRUE(result.existed);
+  EXPECT_TRUE(Same(before, HoldOf(L"Victim")));
+  EXPECT_EQ(2u, Files().size());
+
+  Backup_WriteTreeFn = RegKeyTree_Write;
+  regHoldApi.deleteKey = RefuseDeletingA;
+  result = Backup_RestoreEntry(backup.c_str());
+  EXPECT_EQ(EntryRestore::kUndone, result.outcome);
+  EXPECT_TRUE(Same(before, HoldOf(L"Victim")));
+  regHoldApi = kRegHoldPlatform;
+
+  sandbox.DeleteEntry("Victim");
+  Backup_WriteTreeFn = RefusedPartWay;
+  result = Backup_RestoreEntry(backup.c_str());
+  EXPECT_EQ(EntryRestore::kUndone, result.outcome);
+  EXPECT_FALSE(result.existed);
+  EXPECT_FALSE(TakeEntry("Victim").exists) << "what the restore wrote is gone again";
+}
+
+// A backup file holds 8-bit text: what would not come back as the same UTF-16 fails the backup and is
+// named, and no file is left. The wide calls read such names and data as they are; the 8-bit ones
+// would have changed them silently.
+TEST_F(BackupFileTest, WhatABackupFileCannotHoldExactlyFailsTheBackupAndIsNamed) {
+  Set("Exact", "DisplayName", REG_SZ, S("Exact"));
+  ASSERT_EQ(1, Create("Exact", "Exact"));
+  const std::string backup = File("backup0000.bak");
+  SetWide(L"Exact", L"Odd", REG_SZ, std::string("ab\0", 3));  // three bytes: no whole UTF-16 text
+  SetWide(L"Exact", std::wstring(L"Half") + L'\xd800', REG_SZ, std::string("x\0", 2));  // a lone surrogate
+  SetWide(std::wstring(L"Exact\\Sub") + L'\xdc00', L"", REG_DWORD, U32(1));
+  const HeldKey held = HoldOf(L"Exact");
+  std::vector<std::string> inexact;
+  EXPECT_EQ(0, Backup_CreateFromHold(held, "Exact", kSourceMachine, &inexact));
+  ASSERT_EQ(3u, inexact.size());
+  std::sort(inexact.begin(), inexact.end());
+  EXPECT_EQ(0u, inexact[0].find("Exact : Half")) << inexact[0];
+  EXPECT_EQ("Exact : Odd", inexact[1]);
+  EXPECT_EQ(0u, inexact[2].find("Exact\\Sub")) << inexact[2];
+  EXPECT_EQ(0, Create("Exact", "Exact"));
+  EXPECT_EQ(std::vector<std::string>{"backup0000.bak"}, Files());
+  // Nor is such an entry replaced by a restore, which must back it up first.
+  const EntryRestoreResult result = Backup_RestoreEntry(backup.c_str());
+  EXPECT_EQ(EntryRestore::kNotBackedUp, result.outcome);
+  EXPECT_EQ(3u, result.inexact.size());
+  EXPECT_TRUE(Same(held, HoldOf(L"Exact")));
+  EXPECT_EQ(std::vector<std::string>{"backup0000.bak"}, Files());
 }
 
 TEST_F(BackupFileTest, DamagedFilesAreRefusedWithTheRegistryUntouched) {
@@ -518,12 +639,10 @@ TEST_F(BackupFileTest, NoKeyOrFileIsLeftOpen) {
   }
   EXPECT_EQ(before, NextHandles());
 
-  // A restore that fails inside the tree: a volatile key takes no lasting child.
+  // A restore that fails inside the tree, over the entry and with none there.
+  Backup_WriteTreeFn = RefusedPartWay;
+  EXPECT_EQ(0, Restore(File(Backup_FileName(0))));
   sandbox.DeleteEntry("Held");
-  HKEY volatileKey = nullptr;
-  ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_LOCAL_MACHINE, EntryPath("Held").c_str(), 0, nullptr,
-                                           REG_OPTION_VOLATILE, KEY_WRITE, nullptr, &volatileKey, nullptr));
-  RegCloseKey(volatileKey);
   EXPECT_EQ(0, Restore(File(Backup_FileName(0))));
   EXPECT_EQ(before, NextHandles());
 }
@@ -541,6 +660,16 @@ TEST_F(BackupFileTest, PathsNameTheBackupDirectoryWhole) {
   EXPECT_STREQ("", Backup_GetFilePath(buffer, exact, pattern));
   EXPECT_EQ(directory + "\\*.bak", Backup_GetFilePath(buffer, exact + 1, pattern));
   EXPECT_STREQ("", Backup_GetDirectory(buffer, static_cast<int>(directory.size())));
+
+  // A folder path of fewer than MAX_PATH characters may take more than MAX_PATH bytes: named whole.
+  std::string cyrillic = temp.path() + "\\";
+  for (int i = 0; i < 120; ++i) cyrillic += "\xd0\x96";  // Ж
+  ASSERT_LT(Text_Wide(cyrillic.c_str()).size(), static_cast<std::size_t>(MAX_PATH));
+  ASSERT_GT(cyrillic.size(), static_cast<std::size_t>(MAX_PATH));
+  Backup_SetDirectoryForTests(cyrillic.c_str());
+  EXPECT_EQ(cyrillic, Backup_DirectoryPath());
+  EXPECT_TRUE(PathIsDirectoryA(cyrillic.c_str()));
+  EXPECT_EQ(cyrillic, Backup_GetDirectory(buffer, MAX_PATH * 3));
 }
 
 TEST(BackupDirectory, IsBesideTheRunningExecutable) {

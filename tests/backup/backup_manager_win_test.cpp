@@ -13,11 +13,13 @@
 #include <vector>
 
 #include "backup/backup_file_win.h"
+#include "catalogue/registry_key_tree_win.h"
 #include "catalogue/registry_win.h"
 #include "resources/resource.h"
 #include "tests/backup/backup_bytes.h"
 #include "tests/support/dialog_driver_win.h"
 #include "tests/support/gui_fixture_win.h"
+#include "tests/support/registry_snapshot_win.h"
 
 namespace {
 
@@ -82,6 +84,15 @@ std::string CreationDate(const std::string& path) {
   return text;
 }
 
+// Writes the backup's tree without its root's last value, then is refused, as Windows refuses a value
+// for want of rights.
+bool RefusedPartWay(HKEY parent, const KeyTree& key, REGSAM view) {
+  KeyTree part = key;
+  if (!part.values.empty()) part.values.pop_back();
+  RegKeyTree_Write(parent, part, view);
+  return false;
+}
+
 // The backup of an uninstall entry holding a display name, an uninstall command and one subkey.
 std::string EntryBackup(const std::string& key, const std::string& name) {
   return Header(1) + Tag("Application Name", S(name.c_str())) +
@@ -101,6 +112,7 @@ class BackupManagerTest : public GuiFixture {
   void TearDown() override {
     GuiFixture::TearDown();
     Backup_SetDirectoryForTests(nullptr);
+    Backup_WriteTreeFn = RegKeyTree_Write;
   }
 
   std::string Path(const std::string& name) const { return directory + "\\" + name; }
@@ -193,7 +205,8 @@ TEST_F(BackupManagerTest, ListsBackupsNewestFirstWithNameAndDate) {
 }
 
 // A restore over an entry that exists asks first, naming it. No changes nothing; Yes backs the entry
-// up as it is now (a backup the manager lists at once), then merges the backup into it.
+// up as it is now (a backup the manager lists at once), then replaces it with the backup: a value of
+// its own goes.
 TEST_F(BackupManagerTest, RestoreOverAnExistingEntryAsksAndBacksItUpFirst) {
   Write("backup0000.bak", EntryBackup("Phoenix", "Phoenix Editor"), Day(2006, 2, 3));
   const std::string entry = std::string(kUninstallKeyPath) + "\\Phoenix";
@@ -208,7 +221,7 @@ TEST_F(BackupManagerTest, RestoreOverAnExistingEntryAsksAndBacksItUpFirst) {
         EXPECT_FALSE(Listed("Phoenix Editor"));  // the list is refreshed on Close only
         // Reinstalled meanwhile: a newer name, and a value of its own.
         RegistrySandbox::SetValueAt(HKEY_LOCAL_MACHINE, entry, {"DisplayName", "Renamed"});
-        RegistrySandbox::SetValueAt(HKEY_LOCAL_MACHINE, entry, {"Added", "stays"});
+        RegistrySandbox::SetValueAt(HKEY_LOCAL_MACHINE, entry, {"Added", "goes"});
         SelectRow(d, 0);
       })
       .Press(IDC_BACKUP_RESTORE)
@@ -220,7 +233,7 @@ TEST_F(BackupManagerTest, RestoreOverAnExistingEntryAsksAndBacksItUpFirst) {
       .Press(IDC_BACKUP_RESTORE)
       .Check([&](DialogView& d) {
         EXPECT_EQ("Phoenix Editor", RegText("Phoenix", "DisplayName"));
-        EXPECT_EQ("stays", RegText("Phoenix", "Added"));
+        EXPECT_EQ("<none>", RegText("Phoenix", "Added"));
         const std::vector<Row> rows = Rows(d);
         ASSERT_EQ(2u, rows.size());
         EXPECT_TRUE(rows[0].application == "Renamed" || rows[1].application == "Renamed")
@@ -229,7 +242,9 @@ TEST_F(BackupManagerTest, RestoreOverAnExistingEntryAsksAndBacksItUpFirst) {
       })
       .Press(IDCANCEL);
   driver.Expect("Restore Finished").WithText("Restored successfuly. Delete backup file?").Press(IDNO);
-  driver.Expect("Restore Backup").WithText("\"Renamed\" is in the uninstall list").Press(IDNO);
+  driver.Expect("Restore Backup")
+      .WithText("\"Renamed\" is in the uninstall list now. Restoring the backup replaces it")
+      .Press(IDNO);
   driver.Expect("Restore Backup").WithText("\"Renamed\" is in the uninstall list").Press(IDYES);
   driver.Expect("Restore Finished").Press(IDNO);
   gui::SendCommand(CMD_BACKUPS);
@@ -241,6 +256,34 @@ TEST_F(BackupManagerTest, RestoreOverAnExistingEntryAsksAndBacksItUpFirst) {
   EXPECT_TRUE(Backup_TargetExists(Path("backup0001.bak").c_str(), nullptr));
   ASSERT_EQ(1, Backup_RestoreOverExisting(Path("backup0001.bak").c_str()));
   EXPECT_EQ("Renamed", RegText("Phoenix", "DisplayName"));
+  EXPECT_EQ("goes", RegText("Phoenix", "Added"));
+}
+
+// A restore refused part-way puts the entry back exactly as it was, and says so; the backup of the
+// entry as it was gets its row, and the restored file keeps its own.
+TEST_F(BackupManagerTest, RestoreRefusedPartWayPutsTheEntryBackAndSaysSo) {
+  Write("backup0000.bak", EntryBackup("Phoenix", "Phoenix Editor"), Day(2006, 2, 3));
+  const std::string entry = std::string(kUninstallKeyPath) + "\\Phoenix";
+  RegistrySandbox::SetValueAt(HKEY_LOCAL_MACHINE, entry, {"DisplayName", "Reinstalled"});
+  RegistrySandbox::SetValueAt(HKEY_LOCAL_MACHINE, entry + "\\Own", {"Kept", "yes"});
+  const RegistrySnapshot before = TakeRegistrySnapshot(HKEY_LOCAL_MACHINE, entry);
+  Backup_WriteTreeFn = RefusedPartWay;
+  DialogDriver driver;
+  driver.Expect(kCaption)
+      .Check([](DialogView& d) { SelectRow(d, 0); })
+      .Press(IDC_BACKUP_RESTORE)
+      .Check([](DialogView& d) { EXPECT_EQ(2u, Rows(d).size()); })
+      .Press(IDCANCEL);
+  driver.Expect("Restore Backup").WithText("\"Reinstalled\"").Press(IDYES);
+  driver.Expect("Error")
+      .WithText("Failed to restore the backup file.\r\n\r\nThe entry was put back as it was.")
+      .Press(IDOK);
+  gui::SendCommand(CMD_BACKUPS);
+  Backup_WriteTreeFn = RegKeyTree_Write;
+  EXPECT_TRUE(driver.AllAnswered());
+  EXPECT_EQ(before, TakeRegistrySnapshot(HKEY_LOCAL_MACHINE, entry));
+  EXPECT_TRUE(Exists("backup0000.bak"));
+  EXPECT_TRUE(Exists("backup0001.bak"));
 }
 
 // When the entry as it is now cannot be backed up, nothing is restored.

@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "backup/entry_editor_win.h"
+#include "backup/icon_choice_win.h"
 #include "catalogue/registry_win.h"
 #include "catalogue/text_rules.h"
+#include "catalogue/text_win.h"
 #include "catalogue/uninstall_list_win.h"
 #include "resources/resource.h"
 #include "app/main_window_win.h"
@@ -552,12 +554,42 @@ TEST_F(EntryEditorTest, UnchangedValuesKeepTheirDataAndType) {
   EXPECT_EQ(icon, RawValue("LongKey", "DisplayIcon"));
 }
 
+// An expandable name and command are shown as stored, unexpanded, and an edit writes them back
+// expandable: expanded, "%ProgramFiles%" would be baked into the entry as this process's folder.
+TEST_F(EntryEditorTest, ExpandableTextsAreShownAsStoredAndStayExpandable) {
+  sandbox.AddEntry({"ExpKey",
+                    {{"DisplayName", "Exp %OS%", REG_EXPAND_SZ},
+                     {"UninstallString", "\"%ProgramFiles%\\Exp\\unins.exe\" /x", REG_EXPAND_SZ}}});
+  gui::SendCommand(CMD_REFRESH_LIST);
+  const std::string listed = "Exp Windows_NT";
+  ASSERT_TRUE(gui::Listed(listed));
+  gui::SelectRowNamed(listed);
+  DialogDriver driver;
+  driver.Expect(kEditor)
+      .Check([](DialogView& d) {
+        EXPECT_EQ("Exp %OS%", d.Text(IDC_ENTRY_NAME));
+        EXPECT_EQ("\"%ProgramFiles%\\Exp\\unins.exe\" /x", d.Text(IDC_ENTRY_COMMAND));
+      })
+      .SetText(IDC_ENTRY_NAME, "Exp 2 %OS%")
+      .SetText(IDC_ENTRY_COMMAND, "\"%ProgramFiles%\\Exp\\unins.exe\" /y")
+      .Press(IDOK);
+  gui::SendCommand(CMD_EDIT_UNINSTALL_ENTRY);
+  EXPECT_TRUE(driver.AllAnswered());
+  EXPECT_EQ(std::make_pair(static_cast<DWORD>(REG_EXPAND_SZ), std::string("Exp 2 %OS%", 11)),
+            RawValue("ExpKey", "DisplayName"));
+  EXPECT_EQ(std::make_pair(static_cast<DWORD>(REG_EXPAND_SZ),
+                           std::string("\"%ProgramFiles%\\Exp\\unins.exe\" /y") + '\0'),
+            RawValue("ExpKey", "UninstallString"));
+  EXPECT_TRUE(gui::Listed("Exp 2 Windows_NT"));
+}
+
 // A changed text longer than the editor holds is refused with a message before anything is
 // written, and the dialog stays open with what was typed.
 TEST_F(EntryEditorTest, ChangedTextsLongerThanTheEditorHoldsAreRefusedBeforeAnyWrite) {
-  // The limit is in bytes: 1024 Cyrillic letters take 2048 of them.
+  // The limit is in characters, whatever their script: 2048 Cyrillic letters are too many, 2047 fit
+  // (4094 bytes of this program's text).
   std::string cyrillic;
-  for (int i = 0; i < 1024; ++i) cyrillic += "\xd0\x96";  // Ж
+  for (int i = 0; i < 2048; ++i) cyrillic += "\xd0\x96";  // Ж
   const struct {
     int box;
     const char* what;
@@ -583,13 +615,13 @@ TEST_F(EntryEditorTest, ChangedTextsLongerThanTheEditorHoldsAreRefusedBeforeAnyW
     EXPECT_EQ("delta", Value("DeltaKey", "DisplayName")) << c.what;
     EXPECT_EQ("notepad.exe", Value("DeltaKey", "UninstallString")) << c.what;
   }
-  // A text of exactly 2047 bytes is saved whole, in ASCII and in Cyrillic with one ASCII letter.
+  // A text of exactly 2047 characters is saved whole, in ASCII and in Cyrillic with one ASCII letter.
   const struct {
     int box;
     std::string text;
     const char* value;
   } fitting[] = {{IDC_ENTRY_COMMAND, std::string(2047, 'z'), "UninstallString"},
-                 {IDC_ENTRY_NAME, cyrillic.substr(2) + "z", "DisplayName"}};
+                 {IDC_ENTRY_NAME, cyrillic.substr(4) + "z", "DisplayName"}};
   for (const auto& f : fitting) {
     gui::SelectRowNamed("delta");
     DialogDriver fits;
@@ -623,7 +655,7 @@ TEST_F(EntryEditorTest, RefusedIconChangeLeavesTheNameAndCommandAsTheyWere) {
 // there shows no icon in the editor, and the picker lists none for it.
 std::vector<std::string> longIconPaths;
 HICON WINAPI RecordLongIconPaths(HINSTANCE instance, LPCSTR file, UINT index) {
-  if (std::strlen(file) >= MAX_PATH) longIconPaths.push_back(file);
+  if (!EntryEditor_IconPathFits(file)) longIconPaths.push_back(file);
   return ExtractIconA(instance, file, index);
 }
 
@@ -645,4 +677,33 @@ TEST_F(EntryEditorTest, PathsOfMaxPathOrMoreAreNotHandedToTheIconCalls) {
   entryExtractIcon = ExtractIconA;
   EXPECT_TRUE(driver.AllAnswered());
   EXPECT_TRUE(longIconPaths.empty()) << longIconPaths.front();
+}
+
+// The limit of the icon calls counts UTF-16 units: a file in folders named in Cyrillic, fewer than 260
+// units but more than 260 bytes long, shows its icon in the editor and its icons in the picker.
+TEST_F(EntryEditorTest, IconsOfAPathShorterThanMaxPathInUnitsAreShownWhateverItsBytes) {
+  std::string folder = files.path();
+  std::string cyrillic;
+  for (int i = 0; i < 40; ++i) cyrillic += "\xd0\x96";  // Ж
+  while (Text_Wide((folder + "\\" + cyrillic + "\\icons.exe").c_str()).size() < 230) {
+    folder += "\\" + cyrillic;
+    ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr)) << folder;
+  }
+  const std::string file = folder + "\\icons.exe";
+  ASSERT_TRUE(CopyFileA(icons.c_str(), file.c_str(), FALSE));
+  ASSERT_GE(file.size(), static_cast<std::size_t>(MAX_PATH));
+  ASSERT_LT(Text_Wide(file.c_str()).size(), static_cast<std::size_t>(MAX_PATH));
+  DialogDriver driver;
+  driver.Expect(kEditor)
+      .Check([](DialogView& d) { EXPECT_NE(nullptr, ShownIcon(d)); })
+      .Press(IDC_ENTRY_PICK_ICON)
+      .Press(IDCANCEL);
+  driver.Expect(kPicker)
+      .Check([](DialogView& d) {
+        EXPECT_EQ((std::vector<std::string>{"0", "1", "2"}), IconLabels(d));
+      })
+      .Press(IDCANCEL);
+  gui::DropFiles({file});
+  gui::PumpMessages();
+  EXPECT_TRUE(driver.AllAnswered());
 }

@@ -95,11 +95,22 @@ TEST_F(UninstallListTest, EntriesWithoutUsableNameOrCommandAreLeftOutUntilMended
   EXPECT_EQ((std::vector<std::string>{"Good", "No Command"}), SortedNames());
 }
 
-TEST_F(UninstallListTest, SortsByDisplayNameFoldingOnlyAsciiLetters) {
+// The list's order is the one case rule's: every script folded to lower case, then the bytes. For
+// ASCII that is A-Z folding (the underscore lies below the lower-case letters); lower-case Cyrillic no
+// longer sorts after every upper-case name.
+TEST_F(UninstallListTest, SortsByDisplayNameFoldingCaseInEveryScript) {
+  const std::string archiver =
+      "\xd0\x90\xd1\x80\xd1\x85\xd0\xb8\xd0\xb2\xd0\xb0\xd1\x82\xd0\xbe\xd1\x80";  // Архиватор
+  const std::string antivirus =
+      "\xd0\xb0\xd0\xbd\xd1\x82\xd0\xb8\xd0\xb2\xd0\xb8\xd1\x80\xd1\x83\xd1\x81";  // антивирус
+  const std::string yandex = "\xd0\xaf\xd0\xbd\xd0\xb4\xd0\xb5\xd0\xba\xd1\x81";   // Яндекс
+  const std::string upperUmlaut = "\xc3\x84rger", lowerUmlaut = "\xc3\xa4rmel";    // Ärger, ärmel
   sandbox.AddEntries({Entry("k1", "cherry"), Entry("k2", "aa"), Entry("k3", "Banana"), Entry("k4", "apple"),
-                      Entry("k5", "a_b"), Entry("k6", "\xc3\x84rger")});
+                      Entry("k5", "a_b"), Entry("k6", lowerUmlaut), Entry("k7", yandex),
+                      Entry("k8", archiver), Entry("k9", upperUmlaut), Entry("k10", antivirus)});
   ASSERT_TRUE(UninstallList_RefreshItems());
-  EXPECT_EQ((std::vector<std::string>{"a_b", "aa", "apple", "Banana", "cherry", "\xc3\x84rger"}),
+  EXPECT_EQ((std::vector<std::string>{"a_b", "aa", "apple", "Banana", "cherry", upperUmlaut, lowerUmlaut,
+                                      antivirus, archiver, yandex}),
             SortedNames());
   EXPECT_EQ(nullptr, UninstallList_GetSortedItem(-1));
   EXPECT_EQ(nullptr, UninstallList_GetSortedItem(nNumApps));

@@ -51,6 +51,7 @@ class ReportWritersTest : public ::testing::Test {
     cFieldSeparator = '\t';
     bPrintFieldTitles = 0;
     ReportFile_WriteFn = WriteFile;
+    ReportFile_AttributesFn = GetFileAttributesA;
   }
   std::string WebPage(const char* header) {
     std::strcpy(HeaderText, header);
@@ -272,4 +273,163 @@ TEST_F(ReportWritersTest, WriteLineWritesLongTextInFullAndTakesPercentsFromArgum
   EXPECT_EQ(1, WebRep_WriteLine(file, "width=100%%>"));
   EXPECT_EQ(1, ReportFile_Close(file, path.c_str(), true));
   EXPECT_EQ(big + "|;|100% %s %dwidth=100%>", ReadBinaryFile(path));
+}
+
+// The default header names the computer whatever the script of its name: 15 letters are the most a
+// computer name has, and 15 Cyrillic letters take 30 bytes of this program's text. One letter more
+// fails, as a longer name always did, and shows the placeholder.
+TEST_F(ReportWritersTest, DefaultHeaderNamesAComputerOfFifteenLettersInAnyScript) {
+  std::string fifteen;
+  for (int i = 0; i < 15; ++i) fifteen += "\xd0\x96";  // Ж
+  const struct {
+    std::string name;
+    std::string shown;
+  } cases[] = {{"AUDIT-PC", "AUDIT-PC"}, {fifteen, fifteen}, {fifteen + "\xd0\x96", "<ComputerName>"}};
+  for (const auto& c : cases) {
+    for (const char* key : {"ComputerName", "ActiveComputerName"})
+      RegistrySandbox::SetValueAt(HKEY_LOCAL_MACHINE,
+                                  std::string("System\\CurrentControlSet\\Control\\ComputerName\\") + key,
+                                  {"ComputerName", c.name});
+    const std::string header = WebRep_DefaultHeaderText();
+    EXPECT_EQ(0u, header.find("Software Audit Report for: " + c.shown + "\r\n")) << header;
+  }
+}
+
+namespace {
+
+// A folder below dir exactly `length` characters long; past the 247 the ANSI calls create, made
+// through the wide calls' long form.
+std::string FolderOfLength(const TempDir& dir, std::size_t length) {
+  std::string folder = dir.path();
+  while (folder.size() < length) {
+    folder += "\\" + std::string(std::min<std::size_t>(60, length - folder.size() - 1), 'd');
+    const std::wstring wide = L"\\\\?\\" + std::wstring(folder.begin(), folder.end());
+    EXPECT_TRUE(CreateDirectoryW(wide.c_str(), nullptr)) << folder;
+  }
+  return folder;
+}
+
+// The file's identity: replacing a file gives its name another one, writing into it keeps it.
+std::pair<DWORD, DWORD> FileIndex(const std::string& path, DWORD* links = nullptr) {
+  HANDLE file = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, 0, nullptr);
+  BY_HANDLE_FILE_INFORMATION info = {};
+  EXPECT_TRUE(GetFileInformationByHandle(file, &info)) << path;
+  CloseHandle(file);
+  if (links) *links = info.nNumberOfLinks;
+  return {info.nFileIndexHigh, info.nFileIndexLow};
+}
+
+void WriteFileBytes(const std::string& path, const std::string& bytes) {
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  DWORD written = 0;
+  WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  CloseHandle(file);
+}
+
+// Wine makes no symbolic links to files; the attribute a link has is reported for this one path.
+std::string symbolicLink;
+DWORD WINAPI AttributesWithALink(LPCSTR path) {
+  const DWORD attributes = GetFileAttributesA(path);
+  if (attributes != INVALID_FILE_ATTRIBUTES && symbolicLink == path)
+    return attributes | FILE_ATTRIBUTE_REPARSE_POINT;
+  return attributes;
+}
+
+}  // namespace
+
+// A target too long for any part file beside it (a folder of 252 characters) is written in place:
+// a failed write puts the previous report back, and a new one that fails leaves nothing.
+TEST_F(ReportWritersTest, AReportWrittenInPlaceKeepsThePreviousOneOnAFailure) {
+  const std::string folder = FolderOfLength(dir, 252);
+  ASSERT_EQ(252u, folder.size());
+  const std::string target = folder + "\\r.txt";
+  Choose(kAllFieldsInDialogOrder);
+  ReportFile_WriteFn = DiskFull;
+  roomOnDisk = 100;
+  EXPECT_EQ(0, DbRep_WriteToFile(target.c_str()));
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(target.c_str()));
+  ReportFile_WriteFn = WriteFile;
+  ASSERT_EQ(1, DbRep_WriteToFile(target.c_str()));
+  const std::string good = ReadBinaryFile(target);
+  ASSERT_FALSE(good.empty());
+  ReportFile_WriteFn = DiskFull;
+  roomOnDisk = 100;
+  EXPECT_EQ(0, WebRep_WriteFile(target.c_str()));
+  EXPECT_EQ(good, ReadBinaryFile(target));
+  // A shorter report in place is cut after its end.
+  ReportFile_WriteFn = WriteFile;
+  Choose({});
+  ASSERT_EQ(1, DbRep_WriteToFile(target.c_str()));
+  EXPECT_EQ(Database('\t', false), ReadBinaryFile(target));
+  EXPECT_EQ(std::vector<std::string>{"r.txt"}, NamesIn(folder + "\\*"));
+  DeleteFileA(target.c_str());
+}
+
+// A run killed while writing leaves its part file behind; the next write of that report removes it.
+// A part another run is still writing (open without sharing) stays, as do files that only look alike.
+TEST_F(ReportWritersTest, PartFilesAKilledRunLeftAreRemovedByTheNextWriteOfThatReport) {
+  const std::string target = dir.File("killed.txt");
+  for (const char* name : {"killed.txt.part4711", "KILLED.TXT.part1", "killed.txt.partial",
+                           "killed.txt.part12x", "killed.txt.part99", "other.txt.part5"})
+    WriteFileBytes(dir.File(name), "cut short");
+  HANDLE writing = CreateFileA(dir.File("killed.txt.part99").c_str(), GENERIC_WRITE, 0, nullptr,
+                               OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, writing);
+  ASSERT_EQ(1, DbRep_WriteToFile(target.c_str()));
+  CloseHandle(writing);
+  EXPECT_EQ((std::vector<std::string>{"killed.txt", "killed.txt.part12x", "killed.txt.part99",
+                                      "killed.txt.partial", "other.txt.part5"}),
+            FilesIn(dir));
+
+  // Where a run may have needed the shorter "~<pid>.part" in the target's folder, that goes too.
+  const std::string folder = FolderOfLength(dir, 247);
+  for (const char* name : {"~4711.part", "~x.part"}) WriteFileBytes(folder + "\\" + name, "cut short");
+  ASSERT_EQ(1, DbRep_WriteToFile((folder + "\\report.txt").c_str()));
+  EXPECT_EQ((std::vector<std::string>{"report.txt", "~x.part"}), NamesIn(folder + "\\*"));
+}
+
+// A report over a file with another hard link is written into it, so both names show the new report;
+// a failed write leaves both with the previous one.
+TEST_F(ReportWritersTest, AHardLinkedTargetIsWrittenThroughNotReplaced) {
+  const std::string target = dir.File("linked.txt"), other = dir.File("other name.txt");
+  WriteFileBytes(target, std::string(5000, 'o'));
+  ASSERT_TRUE(CreateHardLinkA(other.c_str(), target.c_str(), nullptr));
+  const auto identity = FileIndex(target);
+  ASSERT_EQ(1, DbRep_WriteToFile(target.c_str()));
+  const std::string report = ReadBinaryFile(target);
+  EXPECT_EQ(Database('\t', false), report);
+  EXPECT_EQ(report, ReadBinaryFile(other));
+  DWORD links = 0;
+  EXPECT_EQ(identity, FileIndex(target, &links));
+  EXPECT_EQ(2u, links);
+  Choose(kAllFieldsInDialogOrder);
+  ReportFile_WriteFn = DiskFull;
+  roomOnDisk = 100;
+  EXPECT_EQ(0, WebRep_WriteFile(target.c_str()));
+  EXPECT_EQ(report, ReadBinaryFile(target));
+  EXPECT_EQ(report, ReadBinaryFile(other));
+  EXPECT_EQ((std::vector<std::string>{"linked.txt", "other name.txt", "table.txt"}), FilesIn(dir));
+}
+
+// A symbolic link is written through to the file it points to, never replaced by a file of its own.
+// Wine makes no symbolic links to files, so the link's attribute is reported for a plain file: this
+// shows that a target reported as a link is written into (its identity kept) and keeps its previous
+// content on a failure, not that Windows resolves the link.
+TEST_F(ReportWritersTest, ATargetThatIsASymbolicLinkIsWrittenThrough) {
+  const std::string target = dir.File("link.txt");
+  WriteFileBytes(target, "previous report");
+  symbolicLink = target;
+  ReportFile_AttributesFn = AttributesWithALink;
+  const auto identity = FileIndex(target);
+  ASSERT_EQ(1, DbRep_WriteToFile(target.c_str()));
+  EXPECT_EQ(identity, FileIndex(target));
+  const std::string report = ReadBinaryFile(target);
+  EXPECT_EQ(Database('\t', false), report);
+  ReportFile_WriteFn = DiskFull;
+  roomOnDisk = 10;
+  EXPECT_EQ(0, WebRep_WriteFile(target.c_str()));
+  EXPECT_EQ(report, ReadBinaryFile(target));
+  ReportFile_AttributesFn = GetFileAttributesA;
+  symbolicLink.clear();
 }

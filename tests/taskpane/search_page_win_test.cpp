@@ -125,7 +125,8 @@ TEST_F(SearchPageTest, CapitalsFindNamesInAnyCase) {
   EXPECT_EQ(hWndUninstallList, focus.Last());
 }
 
-// Case is folded in every script, and the results keep the list's order.
+// Case is folded in every script, and the results keep the list's order, which folds case in every
+// script too: "Фото Studio" before "ФОТОАРХИВ Pro" (the blank lies below every letter).
 TEST_F(SearchPageTest, NamesInOtherScriptsAreFoundWhateverTheCaseOfTheirLetters) {
   const std::string foto = "\xd0\xa4\xd0\xbe\xd1\x82\xd0\xbe Studio";  // Фото Studio
   const std::string archive =
@@ -136,8 +137,8 @@ TEST_F(SearchPageTest, NamesInOtherScriptsAreFoundWhateverTheCaseOfTheirLetters)
     const char* text;
     Names found;
   } cases[] = {
-      {"\xd1\x84\xd0\xbe\xd1\x82\xd0\xbe", {archive, foto}},    // фото
-      {"\xd0\xa4\xd0\x9e\xd0\xa2\xd0\x9e", {archive, foto}},    // ФОТО
+      {"\xd1\x84\xd0\xbe\xd1\x82\xd0\xbe", {foto, archive}},    // фото
+      {"\xd0\xa4\xd0\x9e\xd0\xa2\xd0\x9e", {foto, archive}},    // ФОТО
       {"\xd0\xb0\xd1\x80\xd1\x85\xd0\xb8\xd0\xb2", {archive}},  // архив
       {"\xce\xa6\xce\xa9\xce\xa4\xce\x9f", {greek}},            // ΦΩΤΟ
       {"\xd1\x84\xd0\xbe\xd1\x82\xd0\xbe studio", {foto}},
@@ -234,4 +235,21 @@ TEST_F(SearchPageTest, ResultOfAProgramGoneFromTheListSelectsNothingButStillFocu
                reinterpret_cast<LPARAM>(hWndSearchResults));
   EXPECT_EQ("", pane::SelectedRowText());
   EXPECT_EQ(hWndUninstallList, focus.Last());
+}
+
+// The box takes 256 characters, and all of them are searched for: 256 Cyrillic letters are 512 bytes
+// of this program's text, and a search cut at 254 bytes would find names that hold only its start.
+TEST_F(SearchPageTest, AllTheCharactersTheBoxTakesAreSearchedFor) {
+  std::string upper, lower;
+  for (int i = 0; i < 255; ++i) {
+    upper += "\xd0\x96";  // Ж
+    lower += "\xd0\xb6";  // ж
+  }
+  const std::string withZ = upper + "Z Tools";
+  sandbox.AddEntry(gui::Entry("OnlyStart", upper + upper));
+  sandbox.AddEntry(gui::Entry("Whole", withZ));
+  gui::PressKey(VK_F5);
+  EXPECT_EQ(256, static_cast<int>(SendMessageA(hWndSearchText, EM_GETLIMITTEXT, 0, 0)));
+  Search(lower + "z");
+  EXPECT_EQ((Names{withZ}), pane::ResultTexts());
 }

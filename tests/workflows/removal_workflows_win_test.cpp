@@ -176,6 +176,53 @@ TEST_F(RemovalTest, FailedBackupAsksAndNoKeepsEverything) {
   EXPECT_FALSE(Listed("Nested App"));
 }
 
+// The backup is read from the very hold that is deleted, through the wide calls: what a backup file
+// cannot hold exactly (text data of an odd number of bytes, a lone surrogate in a name) is named
+// before anything is deleted, instead of being saved changed. No keeps the entry; Yes deletes it
+// without a backup.
+TEST_F(RemovalTest, WhatTheBackupCannotHoldExactlyIsNamedBeforeDeleting) {
+  HKEY entry = nullptr;
+  ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExW(HKEY_LOCAL_MACHINE,
+                                         L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Nested",
+                                         0, KEY_ALL_ACCESS, &entry));
+  const std::wstring half = std::wstring(L"Half") + L'\xd800';
+  ASSERT_EQ(ERROR_SUCCESS,
+            RegSetValueExW(entry, L"Odd", 0, REG_SZ, reinterpret_cast<const BYTE*>("ab\0"), 3));
+  ASSERT_EQ(ERROR_SUCCESS,
+            RegSetValueExW(entry, half.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>("\1\0\0\0"), 4));
+  RegCloseKey(entry);
+  Select("Nested App");
+  {
+    DialogDriver driver;
+    driver.Expect("Uninstall Application").Press(IDCANCEL);
+    driver.Expect("Delete from List").SetCheck(IDC_CREATE_BACKUP, true).Press(IDYES);
+    driver.Expect("Warning!")
+        .WithText("a backup file cannot hold these parts of the entry exactly")
+        .Check([](DialogView& d) {
+          const std::string text = d.Text(0xFFFF);
+          EXPECT_NE(std::string::npos, text.find("\r\nNested : Odd\r\n")) << text;
+          EXPECT_NE(std::string::npos, text.find("\r\nNested : Half")) << text;
+        })
+        .Press(IDNO);
+    gui::SendCommand(CMD_DELETE_FROM_LIST);
+    EXPECT_TRUE(driver.AllAnswered());
+  }
+  EXPECT_TRUE(Registered("Nested\\Sub\\Deeper"));
+  EXPECT_TRUE(Listed("Nested App"));
+  EXPECT_EQ(0, BackupCount());
+  {
+    DialogDriver driver;
+    driver.Expect("Uninstall Application").Press(IDCANCEL);
+    driver.Expect("Delete from List").Press(IDYES);
+    driver.Expect("Warning!").WithText("Continue anyway?").Press(IDYES);
+    gui::SendCommand(CMD_DELETE_FROM_LIST);
+    EXPECT_TRUE(driver.AllAnswered());
+  }
+  EXPECT_FALSE(Registered("Nested"));
+  EXPECT_FALSE(Listed("Nested App"));
+  EXPECT_EQ(0, BackupCount());
+}
+
 TEST_F(RemovalTest, DeletionThatFailsIsReportedAndItemStays) {
   regHoldApi.deleteKey = RefuseDelete;
   Select("Keeper");
