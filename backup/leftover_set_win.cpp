@@ -12,9 +12,10 @@
 #include "backup/backup_file_win.h"
 #include "backup/backup_format.h"
 #include "backup/leftover_manifest.h"
-#include "catalogue/registry_key_tree_win.h"
+#include "catalogue/registry_hold_win.h"
 #include "catalogue/registry_win.h"
 #include "catalogue/text_rules.h"
+#include "catalogue/text_win.h"
 #include "catalogue/uninstall_source_win.h"
 
 namespace {
@@ -83,17 +84,31 @@ std::vector<std::string> Children(const std::string& folder) {
   return names;
 }
 
-// Deletes a tree. A link goes as the link itself; nothing behind it is touched.
+// Deletes a tree. A link goes as the link itself; nothing behind it is touched. What stays keeps its
+// attributes: a read-only item that could not be deleted is read-only again.
 bool DeleteTree(const std::string& path) {
   const DWORD attributes = LeftoverFs_Attributes(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return true;
-  if (attributes & FILE_ATTRIBUTE_READONLY)
-    SetFileAttributesA(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
-  if (!IsFolder(attributes)) return DeleteFileA(path.c_str()) != 0;
-  if (!LeftoverFs_IsLink(attributes))
-    for (const std::string& name : Children(path))
-      if (!DeleteTree(Join(path, name))) return false;
-  return RemoveDirectoryA(path.c_str()) != 0;
+  const bool readOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+  if (readOnly) SetFileAttributesA(path.c_str(), Settable(attributes & ~FILE_ATTRIBUTE_READONLY));
+  bool deleted = true;
+  if (!IsFolder(attributes)) {
+    deleted = DeleteFileA(path.c_str()) != 0;
+  } else {
+    if (!LeftoverFs_IsLink(attributes))
+      for (const std::string& name : Children(path))
+        if (!DeleteTree(Join(path, name))) {
+          deleted = false;
+          break;
+        }
+    deleted = deleted && RemoveDirectoryA(path.c_str()) != 0;
+  }
+  if (!deleted && readOnly) {
+    const DWORD error = GetLastError();
+    SetFileAttributesA(path.c_str(), Settable(attributes));
+    SetLastError(error);
+  }
+  return deleted;
 }
 
 bool SameBytes(const std::string& a, const std::string& b) {
@@ -215,123 +230,293 @@ bool MoveItem(const std::string& from, const std::string& to, std::string* why) 
   return true;
 }
 
-bool CreateFolders(const std::string& path) {
-  if (path.empty() || Exists(path)) return true;
-  const std::size_t slash = path.rfind('\\');
-  if (slash != std::string::npos && slash > 2 && !CreateFolders(path.substr(0, slash))) return false;
-  return CreateDirectoryA(path.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS;
-}
-
 // Registry -------------------------------------------------------------------------------------------
+//
+// Every call goes through the wide registry functions, most through regHoldApi (the calls a test can
+// refuse), so names and data outside the code page come back exactly.
 
-HKEY RootKey(int root) { return UninstallSource_Root(root); }
 REGSAM View(int root) { return UninstallSource_View(root); }
 
-std::string ParentPath(const std::string& keyPath) {
-  const std::size_t slash = keyPath.rfind('\\');
-  return slash == std::string::npos ? std::string() : keyPath.substr(0, slash);
-}
 std::string LastName(const std::string& keyPath) {
   const std::size_t slash = keyPath.rfind('\\');
   return slash == std::string::npos ? keyPath : keyPath.substr(slash + 1);
 }
 
-bool KeyExists(int root, const std::string& path) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(RootKey(root), path.c_str(), 0, KEY_READ | View(root), &key) != ERROR_SUCCESS)
-    return false;
-  RegCloseKey(key);
+std::vector<std::wstring> WideSteps(const std::string& keyPath, bool* ok) {
+  std::wstring wide;
+  *ok = Text_ToWide(keyPath, CP_ACP, &wide);
+  std::vector<std::wstring> steps;
+  for (std::size_t at = 0; *ok;) {
+    const std::size_t slash = wide.find(L'\\', at);
+    steps.push_back(wide.substr(at, slash == std::wstring::npos ? std::wstring::npos : slash - at));
+    if (slash == std::wstring::npos) break;
+    at = slash + 1;
+  }
+  return steps;
+}
+
+std::string RegistryText(int root, const std::vector<std::wstring>& steps, std::size_t count) {
+  std::wstring path;
+  for (std::size_t i = 0; i < count; ++i) path += (i ? L"\\" : L"") + steps[i];
+  std::string text;
+  Text_FromWide(path, CP_ACP, &text);
+  return std::string(Leftover_RootName(root)) + "\\" + text;
+}
+
+// The open keys from the root down to one key, closed together.
+struct KeyChain {
+  std::vector<HKEY> keys;
+  std::vector<std::wstring> names;
+  std::size_t created = 0;  // how many of the last keys this chain made
+  ~KeyChain() {
+    for (HKEY key : keys) RegCloseKey(key);
+  }
+  HKEY last(HKEY root) const { return keys.empty() ? root : keys.back(); }
+};
+
+// Opens the steps below root up to `count` (going on from where the chain stands), refusing a
+// registry link on the way; the last with `lastAccess` as well. With `create`, missing keys are made
+// (counted in chain->created). ERROR_SUCCESS, or the failure with *why saying what refused.
+LONG OpenSteps(int root, const std::vector<std::wstring>& steps, std::size_t count, bool create,
+               REGSAM lastAccess, KeyChain* chain, std::string* why) {
+  const HKEY rootKey = UninstallSource_Root(root);
+  const REGSAM view = View(root);
+  for (std::size_t i = chain->keys.size(); i < count; ++i) {
+    const HKEY parent = chain->last(rootKey);
+    if (REG_IsLink(parent, steps[i].c_str(), view)) {
+      *why = RegistryText(root, steps, i + 1) + " is a registry link";
+      return ERROR_ACCESS_DENIED;
+    }
+    const REGSAM access =
+        KEY_READ | (create ? KEY_CREATE_SUB_KEY : 0) | (i + 1 == count ? lastAccess : 0) | view;
+    HKEY key = nullptr;
+    LONG status = regHoldApi.openKey(parent, steps[i].c_str(), 0, access, &key);
+    if (status == ERROR_FILE_NOT_FOUND && create) {
+      status = regHoldApi.createKey(parent, steps[i].c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, access,
+                                    nullptr, &key, nullptr);
+      if (status == ERROR_SUCCESS) ++chain->created;
+    }
+    if (status != ERROR_SUCCESS) {
+      *why = status == ERROR_FILE_NOT_FOUND ? "it is gone" : "it could not be opened";
+      return status;
+    }
+    chain->keys.push_back(key);
+    chain->names.push_back(steps[i]);
+  }
+  return ERROR_SUCCESS;
+}
+
+// Removes the keys a chain made, deepest first; they hold nothing else.
+void DropCreated(int root, KeyChain* chain) {
+  const HKEY rootKey = UninstallSource_Root(root);
+  for (; chain->created > 0; --chain->created) {
+    RegCloseKey(chain->keys.back());
+    chain->keys.pop_back();
+    HeldKey empty;
+    empty.name = chain->names.back();
+    chain->names.pop_back();
+    RegHold_Delete(chain->last(rootKey), &empty, View(root));
+  }
+}
+
+bool QueryValue(HKEY key, const std::wstring& name, DWORD* type, std::vector<BYTE>* data) {
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    DWORD size = 0;
+    if (RegQueryValueExW(key, name.c_str(), nullptr, type, nullptr, &size) != ERROR_SUCCESS) return false;
+    data->assign(size > 0 ? size : 1, 0);
+    DWORD read = size;
+    const LONG status = RegQueryValueExW(key, name.c_str(), nullptr, type, data->data(), &read);
+    if (status == ERROR_MORE_DATA) continue;  // grew meanwhile
+    if (status != ERROR_SUCCESS) return false;
+    data->resize(read);
+    return true;
+  }
+  return false;
+}
+
+// Names go into a set's file as UTF-8; one that cannot come back exactly (a lone surrogate) is refused.
+bool ToUtf8(const std::wstring& wide, std::string* out) {
+  std::wstring back;
+  return Text_FromWide(wide, CP_UTF8, out) && Text_ToWide(*out, CP_UTF8, &back) && back == wide;
+}
+
+bool ToStored(const HeldKey& held, BackupKey* key) {
+  if (!ToUtf8(held.name, &key->name)) return false;
+  for (const HeldValue& value : held.values) {
+    BackupValue stored;
+    if (!ToUtf8(value.name, &stored.name)) return false;
+    stored.type = value.type;
+    stored.data.assign(value.data.begin(), value.data.end());
+    key->values.push_back(std::move(stored));
+  }
+  for (const HeldKey& subkey : held.subkeys) {
+    key->subkeys.emplace_back();
+    if (!ToStored(subkey, &key->subkeys.back())) return false;
+  }
   return true;
 }
 
-bool DeleteKeyTree(int root, HKEY parent, const std::string& name) {
-  // A link that appeared since the key was saved: never deleted through.
-  if (REG_IsLink(parent, name.c_str(), View(root))) return false;
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(parent, name.c_str(), 0, KEY_READ | View(root), &key) != ERROR_SUCCESS) return false;
-  std::vector<std::string> names;
-  // A key name of 255 UTF-16 units takes up to three times as many bytes in UTF-8.
-  char buffer[kMaxKeyNameLength * kMaxUtf8BytesPerUnit + 1];
-  for (DWORD index = 0;; ++index) {
-    DWORD length = sizeof buffer;
-    const LONG status = RegEnumKeyExA(key, index, buffer, &length, nullptr, nullptr, nullptr, nullptr);
-    if (status == ERROR_NO_MORE_ITEMS) break;
+// The tree of a set's registry file, as the wide calls write it: names in UTF-8 and raw data (files
+// marked raw), or, from a set made before, 8-bit names and text data in the file's code page. Every
+// key and value is marked to be written.
+bool FromStored(const BackupKey& key, bool raw, BackupText text, HeldKey* held) {
+  const auto wide = [&](const std::string& bytes, std::wstring* out) {
+    if (raw) return Text_ToWide(bytes, CP_UTF8, out);
+    std::string inProcess = bytes;
+    return Backup_TextToProcess(&inProcess, text) && Text_ToWide(inProcess, CP_ACP, out);
+  };
+  if (!wide(key.name, &held->name)) return false;
+  held->deleted = true;
+  for (const BackupValue& value : key.values) {
+    HeldValue back;
+    if (!wide(value.name, &back.name)) return false;
+    back.type = value.type;
+    back.deleted = true;
+    if (!raw && BackupFormat_IsTextType(value.type)) {
+      std::wstring data;
+      if (!wide(value.data, &data)) return false;
+      const BYTE* bytes = reinterpret_cast<const BYTE*>(data.data());
+      back.data.assign(bytes, bytes + data.size() * sizeof(wchar_t));
+    } else {
+      back.data.assign(value.data.begin(), value.data.end());
+    }
+    held->values.push_back(std::move(back));
+  }
+  for (const BackupKey& subkey : key.subkeys) {
+    held->subkeys.emplace_back();
+    if (!FromStored(subkey, raw, text, &held->subkeys.back())) return false;
+  }
+  return true;
+}
+
+// What is needed to put one registry item back: its tree as read, with what a deletion removed marked.
+struct RegistryHold {
+  HeldKey tree;  // a key: its whole tree; a value: its key holding that one value
+};
+
+// Reads a registry item (refusing a link anywhere on the way) into *hold and its saved form.
+bool ReadRegistryItem(const LeftoverManifestEntry& entry, RegistryHold* hold, BackupKey* saved,
+                      std::string* why) {
+  bool ok = false;
+  const std::vector<std::wstring> steps = WideSteps(entry.path, &ok);
+  if (!ok) {
+    *why = "its name could not be read";
+    return false;
+  }
+  KeyChain chain;
+  if (OpenSteps(entry.root, steps, steps.size() - 1, false, 0, &chain, why) != ERROR_SUCCESS) return false;
+  const HKEY parent = chain.last(UninstallSource_Root(entry.root));
+  const REGSAM view = View(entry.root);
+  if (entry.kind == LeftoverKind::kKey) {
+    const LONG status = RegHold_Read(parent, steps.back(), view, &hold->tree);
     if (status != ERROR_SUCCESS) {
-      RegCloseKey(key);
+      *why = status == ERROR_FILE_NOT_FOUND ? "it is gone" : "it could not be read";
       return false;
     }
-    names.emplace_back(buffer, length);
+  } else {
+    std::wstring valueName;
+    if (OpenSteps(entry.root, steps, steps.size(), false, 0, &chain, why) != ERROR_SUCCESS) return false;
+    HeldValue value;
+    if (!Text_ToWide(entry.valueName, CP_ACP, &valueName) ||
+        !QueryValue(chain.keys.back(), valueName, &value.type, &value.data)) {
+      *why = "it could not be read";
+      return false;
+    }
+    value.name = valueName;
+    hold->tree = HeldKey();
+    hold->tree.name = steps.back();
+    hold->tree.values.push_back(std::move(value));
   }
-  bool deleted = true;
-  for (const std::string& child : names) deleted = deleted && DeleteKeyTree(root, key, child);
-  RegCloseKey(key);
-  return deleted && UninstallSource_DeleteSubkey(root, parent, name.c_str()) == ERROR_SUCCESS;
-}
-
-// The saved state of one registry item: the key's whole tree, or the one value as the only value of
-// a record named after its key.
-bool ReadRegistryItem(const LeftoverManifestEntry& entry, BackupKey* saved, std::string* why) {
-  const std::string parent = entry.kind == LeftoverKind::kKey ? ParentPath(entry.path) : entry.path;
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(RootKey(entry.root), parent.c_str(), 0, KEY_READ | View(entry.root), &key) !=
-      ERROR_SUCCESS) {
-    *why = "it is gone";
+  if (!ToStored(hold->tree, saved)) {
+    *why = "it could not be read";
     return false;
   }
-  bool read = false;
+  return true;
+}
+
+// Deletes a registry item that ReadRegistryItem held, checking first that all of it may go; a
+// deletion refused part-way puts back what it took (*allBack false when even that fails).
+bool DeleteRegistryItem(const LeftoverManifestEntry& entry, RegistryHold* hold, bool* allBack,
+                        std::string* why) {
+  bool ok = false;
+  const std::vector<std::wstring> steps = WideSteps(entry.path, &ok);
+  KeyChain chain;
+  if (!ok || OpenSteps(entry.root, steps, steps.size() - 1, false, 0, &chain, why) != ERROR_SUCCESS)
+    return false;
+  const HKEY parent = chain.last(UninstallSource_Root(entry.root));
+  const REGSAM view = View(entry.root);
+  *why = "it could not be deleted";
   if (entry.kind == LeftoverKind::kKey) {
-    read = RegKeyTree_Read(key, LastName(entry.path).c_str(), saved, View(entry.root));
+    if (!RegHold_FindUndeletable(parent, hold->tree, view).empty()) return false;
+    if (RegHold_Delete(parent, &hold->tree, view)) return true;
+    if (!RegHold_Restore(parent, hold->tree, view).empty()) *allBack = false;
+    return false;
+  }
+  if (OpenSteps(entry.root, steps, steps.size(), false, KEY_SET_VALUE, &chain, why) != ERROR_SUCCESS)
+    return false;
+  *why = "it could not be deleted";
+  hold->tree.values[0].deleted =
+      regHoldApi.deleteValue(chain.keys.back(), hold->tree.values[0].name.c_str()) == ERROR_SUCCESS;
+  return hold->tree.values[0].deleted;
+}
+
+// Writes a registry item back where its manifest line says: the keys above it are made when missing,
+// refusing a registry link on the way. Whole or not at all: what a refused write had written goes
+// again, and so do the keys it made.
+bool WriteRegistryItem(const LeftoverManifestEntry& entry, const HeldKey& tree, std::string* why) {
+  bool ok = false;
+  const std::vector<std::wstring> steps = WideSteps(entry.path, &ok);
+  if (!ok) return false;
+  KeyChain chain;
+  if (OpenSteps(entry.root, steps, steps.size() - 1, true, 0, &chain, why) != ERROR_SUCCESS) {
+    DropCreated(entry.root, &chain);
+    return false;
+  }
+  const HKEY parent = chain.last(UninstallSource_Root(entry.root));
+  const REGSAM view = View(entry.root);
+  if (REG_IsLink(parent, steps.back().c_str(), view)) {
+    *why = RegistryText(entry.root, steps, steps.size()) + " is a registry link";
+    DropCreated(entry.root, &chain);
+    return false;
+  }
+  HKEY existing = nullptr;
+  const bool keyExisted =
+      regHoldApi.openKey(parent, steps.back().c_str(), 0, KEY_READ | view, &existing) == ERROR_SUCCESS;
+  if (existing) RegCloseKey(existing);
+  if (RegHold_Restore(parent, tree, view).empty()) return true;
+  *why = "it could not be written";
+  HeldKey written = tree;
+  if (entry.kind == LeftoverKind::kKey || !keyExisted) {
+    RegHold_Delete(parent, &written, view);
   } else {
-    DWORD type = 0, size = 0;
-    if (RegQueryValueExA(key, entry.valueName.c_str(), nullptr, &type, nullptr, &size) == ERROR_SUCCESS) {
-      std::string data(size, '\0');
-      if (RegQueryValueExA(key, entry.valueName.c_str(), nullptr, &type,
-                           reinterpret_cast<BYTE*>(size ? &data[0] : nullptr), &size) == ERROR_SUCCESS) {
-        data.resize(size);
-        saved->name = LastName(entry.path);
-        saved->values.push_back({entry.valueName, type, data});
-        read = true;
-      }
+    HKEY key = nullptr;
+    if (regHoldApi.openKey(parent, steps.back().c_str(), 0, KEY_READ | KEY_WRITE | view, &key) ==
+        ERROR_SUCCESS) {
+      regHoldApi.deleteValue(key, tree.values[0].name.c_str());
+      RegCloseKey(key);
     }
   }
-  RegCloseKey(key);
-  if (!read) *why = "it could not be read";
-  return read;
+  DropCreated(entry.root, &chain);
+  return false;
 }
 
-bool DeleteRegistryItem(const LeftoverManifestEntry& entry) {
+// Whether the item's key, or its value, is there now (a link standing there counts as there).
+bool RegistryItemExists(const LeftoverManifestEntry& entry) {
+  bool ok = false;
+  const std::vector<std::wstring> steps = WideSteps(entry.path, &ok);
+  if (!ok) return false;
+  const REGSAM view = View(entry.root);
+  std::wstring path;
+  for (std::size_t i = 0; i < steps.size(); ++i) path += (i ? L"\\" : L"") + steps[i];
   HKEY key = nullptr;
-  const std::string parent = entry.kind == LeftoverKind::kKey ? ParentPath(entry.path) : entry.path;
-  if (RegOpenKeyExA(RootKey(entry.root), parent.c_str(), 0, KEY_READ | KEY_WRITE | View(entry.root), &key) !=
-      ERROR_SUCCESS)
+  if (RegOpenKeyExW(UninstallSource_Root(entry.root), path.c_str(), REG_OPTION_OPEN_LINK, KEY_READ | view,
+                    &key) != ERROR_SUCCESS)
     return false;
-  const bool deleted = entry.kind == LeftoverKind::kKey
-                           ? DeleteKeyTree(entry.root, key, LastName(entry.path))
-                           : RegDeleteValueA(key, entry.valueName.c_str()) == ERROR_SUCCESS;
-  RegCloseKey(key);
-  return deleted;
-}
-
-// Writes a saved item back below its parent (created when missing), merging into what is there. A
-// value's record is its key holding that value alone, so both go back the same way.
-bool WriteRegistryItem(const LeftoverManifestEntry& entry, const BackupKey& saved) {
-  const std::string parent = ParentPath(entry.path);
-  HKEY key = nullptr;
-  if (RegCreateKeyExA(RootKey(entry.root), parent.c_str(), 0, nullptr, 0, KEY_WRITE | View(entry.root),
-                      nullptr, &key, nullptr) != ERROR_SUCCESS)
-    return false;
-  const bool written = RegKeyTree_Write(key, saved, View(entry.root));
-  RegCloseKey(key);
-  return written;
-}
-
-bool ValueExists(const LeftoverManifestEntry& entry) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(RootKey(entry.root), entry.path.c_str(), 0, KEY_READ | View(entry.root), &key) !=
-      ERROR_SUCCESS)
-    return false;
-  const bool exists =
-      RegQueryValueExA(key, entry.valueName.c_str(), nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+  bool exists = true;
+  std::wstring valueName;
+  if (entry.kind == LeftoverKind::kValue)
+    exists = Text_ToWide(entry.valueName, CP_ACP, &valueName) &&
+             RegQueryValueExW(key, valueName.c_str(), nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
   RegCloseKey(key);
   return exists;
 }
@@ -385,29 +570,84 @@ bool ReadManifest(const std::string& set, LeftoverManifest* manifest) {
   return ReadWholeFile(Join(set, kLeftoverManifestFile), &text) && LeftoverManifest_Decode(text, manifest);
 }
 
+LeftoverItem ItemOf(const LeftoverManifestEntry& entry) {
+  LeftoverItem item;
+  item.kind = entry.kind;
+  item.path = entry.path;
+  item.root = entry.root;
+  item.valueName = entry.valueName;
+  return item;
+}
+
+std::string ToUtf8Text(const std::string& text) {
+  std::string utf8;
+  return Text_Convert(text, CP_ACP, CP_UTF8, &utf8) ? utf8 : std::string();
+}
+
+std::string KeyText(const LeftoverManifestEntry& entry) {
+  const char* root = Leftover_RootName(entry.root);
+  return std::string(root ? root : "") + "\\" + entry.path;
+}
+
+// A set's registry file: the item's tree with its names in UTF-8 and its data as the registry holds it,
+// marked so, and the key it goes back to.
 bool SaveRegistryFile(const std::string& path, const std::string& programName,
                       const LeftoverManifestEntry& entry, const BackupKey& saved) {
+  std::string name, key;
+  if (!Text_Convert(programName, CP_ACP, CP_UTF8, &name) ||
+      !Text_Convert(KeyText(entry), CP_ACP, CP_UTF8, &key))
+    return false;
   BackupContents contents;
-  contents.infotags.push_back({kApplicationNameTag, programName + std::string(1, '\0')});
-  contents.infotags.push_back({kLeftoverKeyInfotag, std::string(Leftover_RootName(entry.root)) + "\\" +
-                                                        entry.path + std::string(1, '\0')});
-  // Names and texts outside ASCII in a UTF-8 process are marked so, as entry backups are.
-  if (Backup_ProcessText() == BackupText::Utf8 &&
-      (!STR_IsPlainAscii(programName) || BackupFormat_HasOtherText(saved)))
-    contents.infotags.push_back({kEncodingTag, std::string(kUtf8Encoding) + std::string(1, '\0')});
+  const std::string zero(1, '\0');
+  contents.infotags.push_back({kApplicationNameTag, name + zero});
+  contents.infotags.push_back({kLeftoverKeyInfotag, key + zero});
+  contents.infotags.push_back({kEncodingTag, kUtf8Encoding + zero});
+  contents.infotags.push_back({kLeftoverRawDataInfotag, "raw" + zero});
   contents.root = saved;
   std::string bytes;
   return BackupFormat_Encode(contents, &bytes) == BackupError::None && WriteWholeFile(path, bytes);
 }
 
-bool LoadRegistryFile(const std::string& path, BackupKey* saved) {
+std::string InfotagText(const BackupContents& contents, const char* name, bool* found) {
+  *found = false;
+  for (const BackupInfotag& tag : contents.infotags) {
+    if (tag.name != name) continue;
+    *found = true;
+    return tag.data.substr(0, tag.data.find('\0'));
+  }
+  return std::string();
+}
+
+// Reads a set's registry file and checks that it holds exactly the item its manifest line names: the
+// same key (in its infotag and as its record's name) and, for a value, that value alone. *tree gets
+// it ready to be written, every part marked.
+bool LoadRegistryFile(const std::string& path, const LeftoverManifestEntry& entry, HeldKey* tree,
+                      std::string* why) {
   std::string bytes;
   BackupContents contents;
+  *why = "its saved copy is damaged";
   if (!ReadWholeFile(path, &bytes) ||
       BackupFormat_Decode(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), &contents) !=
           BackupError::None)
     return false;
-  *saved = std::move(contents.root);
+  bool rawFound = false, keyFound = false;
+  const bool raw = InfotagText(contents, kLeftoverRawDataInfotag, &rawFound) == "raw" && rawFound;
+  const std::string key = InfotagText(contents, kLeftoverKeyInfotag, &keyFound);
+  // Files of this version name everything in UTF-8; older ones in the bytes the manifest holds.
+  const auto expected = [raw](const std::string& text) { return raw ? ToUtf8Text(text) : text; };
+  const BackupKey& root = contents.root;
+  const bool sameKey =
+      keyFound && key == expected(KeyText(entry)) && root.name == expected(LastName(entry.path));
+  const bool sameValue =
+      entry.kind == LeftoverKind::kKey ||
+      (root.subkeys.empty() && root.values.size() == 1 && root.values[0].name == expected(entry.valueName));
+  if (!sameKey || !sameValue) {
+    *why = "its saved copy names another place than its manifest";
+    return false;
+  }
+  HeldKey read;
+  if (!FromStored(root, raw, BackupFormat_TextOf(contents), &read)) return false;
+  *tree = std::move(read);
   return true;
 }
 
@@ -434,21 +674,127 @@ bool CreateSetFolder(std::string* folder) {
   return false;
 }
 
+// Whether two paths name one folder: the same volume and file index, however they are spelled.
+bool SameFolder(const std::string& a, const std::string& b) {
+  BY_HANDLE_FILE_INFORMATION info[2] = {};
+  const std::string* paths[2] = {&a, &b};
+  for (int i = 0; i < 2; ++i) {
+    HANDLE handle = CreateFileA(paths[i]->c_str(), FILE_READ_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    const bool read = GetFileInformationByHandle(handle, &info[i]) != 0;
+    CloseHandle(handle);
+    if (!read) return false;
+  }
+  return info[0].dwVolumeSerialNumber == info[1].dwVolumeSerialNumber &&
+         info[0].nFileIndexHigh == info[1].nFileIndexHigh && info[0].nFileIndexLow == info[1].nFileIndexLow;
+}
+
+// A set is a folder (no link) directly in the backups folder holding a manifest file: nothing else is
+// restored or deleted as one, so a path given on a command line cannot take a tree elsewhere with it.
+bool IsSetFolder(const std::string& set) {
+  const DWORD attributes = LeftoverFs_Attributes(set.c_str());
+  const DWORD manifest = LeftoverFs_Attributes(Join(set, kLeftoverManifestFile).c_str());
+  if (!IsFolder(attributes) || LeftoverFs_IsLink(attributes) || manifest == INVALID_FILE_ATTRIBUTES ||
+      IsFolder(manifest) || LeftoverFs_IsLink(manifest))
+    return false;
+  char full[1024];
+  const DWORD length = GetFullPathNameA(set.c_str(), sizeof full, full, nullptr);
+  if (length == 0 || length >= sizeof full) return false;
+  std::string path(full, length);
+  while (path.size() > 3 && path.back() == '\\') path.pop_back();
+  const std::size_t slash = path.rfind('\\');
+  if (slash == std::string::npos || slash + 1 == path.size()) return false;
+  std::string parent = path.substr(0, slash);
+  if (parent.size() == 2 && parent[1] == ':') parent += '\\';
+  return SameFolder(parent, BackupsFolder());
+}
+
+// Links ---------------------------------------------------------------------------------------------
+
+// The first folder on the way to path that is a link: each folder below its drive root or share, and
+// path itself with `self`. Empty when there is none.
+std::string LinkOnTheWay(const std::string& path, bool self) {
+  std::size_t start = 3;  // after "X:\"
+  if (path.size() > 2 && path[0] == '\\' && path[1] == '\\') {
+    const std::size_t server = path.find('\\', 2);
+    const std::size_t share = server == std::string::npos ? server : path.find('\\', server + 1);
+    if (share == std::string::npos) return std::string();
+    start = share + 1;
+  }
+  for (std::size_t slash = path.find('\\', start); slash != std::string::npos;
+       slash = path.find('\\', slash + 1)) {
+    const std::string folder = path.substr(0, slash);
+    if (LeftoverFs_IsLink(LeftoverFs_Attributes(folder.c_str()))) return folder;
+  }
+  if (self && LeftoverFs_IsLink(LeftoverFs_Attributes(path.c_str()))) return path;
+  return std::string();
+}
+
+// A link among the set's own folders.
+std::string LinkInSet(const std::string& set) {
+  for (const std::string& folder : {set, Join(set, "files"), Join(set, "registry")})
+    if (LeftoverFs_IsLink(LeftoverFs_Attributes(folder.c_str()))) return folder;
+  return std::string();
+}
+
+// Makes the missing folders above an item, noting each it made.
+bool CreateFolders(const std::string& path, std::vector<std::string>* made) {
+  if (path.empty() || Exists(path)) return true;
+  const std::size_t slash = path.rfind('\\');
+  if (slash != std::string::npos && slash > 2 && !CreateFolders(path.substr(0, slash), made)) return false;
+  if (!CreateDirectoryA(path.c_str(), nullptr)) return GetLastError() == ERROR_ALREADY_EXISTS;
+  made->push_back(path);
+  return true;
+}
+
+void RemoveMade(std::vector<std::string>* made) {
+  for (auto it = made->rbegin(); it != made->rend(); ++it) RemoveDirectoryA(it->c_str());
+  made->clear();
+}
+
+// Whether the item may be taken or put back at all: a plain place, and one the program's rules allow.
+LeftoverSetGuard restoreGuard;
+
+bool MayHold(const LeftoverItem& item) {
+  return Leftover_IsRestorablePlace(item) && (!restoreGuard || restoreGuard(item));
+}
+
+// Removing --------------------------------------------------------------------------------------------
+
 // One item on its way into the set, with what is needed to put it back.
 struct Moved {
   LeftoverManifestEntry entry;
-  BackupKey saved;
+  RegistryHold hold;
 };
+
+HeldKey MarkedWhole(HeldKey key) {
+  key.deleted = true;
+  for (HeldValue& value : key.values) value.deleted = true;
+  for (HeldKey& subkey : key.subkeys) subkey = MarkedWhole(std::move(subkey));
+  return key;
+}
 
 // True when the item is back where it was.
 bool PutBack(const std::string& set, const Moved& moved) {
-  if (IsRegistryKind(moved.entry.kind)) return WriteRegistryItem(moved.entry, moved.saved);
   std::string ignored;
-  return MoveItem(StoredPath(set, moved.entry), moved.entry.path, &ignored);
+  if (IsRegistryKind(moved.entry.kind))
+    return WriteRegistryItem(moved.entry, MarkedWhole(moved.hold.tree), &ignored);
+  return LinkOnTheWay(moved.entry.path, false).empty() &&
+         MoveItem(StoredPath(set, moved.entry), moved.entry.path, &ignored);
 }
 
 bool CreateSet(const std::string& programName, const std::vector<LeftoverItem>& items, std::string* folder,
                std::string* report) {
+  // What a set could not put back is not taken.
+  for (const LeftoverItem& item : items) {
+    if (!MayHold(item)) {
+      *report = "Could not remove " + Leftover_ItemText(item) +
+                ": it lies where a leftover set never puts anything back.";
+      return false;
+    }
+  }
   std::string set;
   if (!CreateSetFolder(&set)) {
     if (!set.empty()) DeleteTree(set);
@@ -470,23 +816,29 @@ bool CreateSet(const std::string& programName, const std::vector<LeftoverItem>& 
     moved.entry.valueName = item.valueName;
     std::string why;
     if (Leftover_IsRegistry(item)) {
-      if (!Leftover_RootName(item.root) || !ReadRegistryItem(moved.entry, &moved.saved, &why)) {
+      BackupKey saved;
+      if (!ReadRegistryItem(moved.entry, &moved.hold, &saved, &why)) {
         failure = "Could not remove " + Leftover_ItemText(item) + ": " + why;
         break;
       }
       manifest.entries.push_back(moved.entry);
-      if (!SaveRegistryFile(StoredPath(set, moved.entry), programName, moved.entry, moved.saved) ||
+      if (!SaveRegistryFile(StoredPath(set, moved.entry), programName, moved.entry, saved) ||
           !WriteManifest(set, manifest)) {
         failure = "Could not save " + Leftover_ItemText(item) + " in " + set;
         break;
       }
-      if (!DeleteRegistryItem(moved.entry)) {
-        // What a refused deletion took comes back; if it cannot, its saved file stays in the set.
-        if (!WriteRegistryItem(moved.entry, moved.saved)) allBack = false;
-        failure = "Could not remove " + Leftover_ItemText(item) + ": it could not be deleted";
+      // A refused deletion puts back what it took; if it cannot, its saved file stays in the set.
+      if (!DeleteRegistryItem(moved.entry, &moved.hold, &allBack, &why)) {
+        failure = "Could not remove " + Leftover_ItemText(item) + ": " + why;
         break;
       }
     } else {
+      // Checked right before the move: a link may have appeared anywhere on the way since the search.
+      const std::string link = LinkOnTheWay(item.path, false);
+      if (!link.empty()) {
+        failure = "Could not remove " + item.path + ": " + link + " is a link";
+        break;
+      }
       WIN32_FILE_ATTRIBUTE_DATA data;
       if (!GetFileAttributesExA(item.path.c_str(), GetFileExInfoStandard, &data)) {
         failure = "Could not remove " + item.path + ": it is gone";
@@ -529,65 +881,134 @@ bool CreateSet(const std::string& programName, const std::vector<LeftoverItem>& 
   return false;
 }
 
+// Restoring -------------------------------------------------------------------------------------------
+
+// One manifest line, checked and ready to go back.
+struct Returning {
+  LeftoverManifestEntry entry;
+  LeftoverItem item;
+  std::string stored;
+  bool present = false;  // in the set (a removal stopped before an item leaves none)
+  HeldKey tree;          // registry items: what goes back
+};
+
+// Puts one item back; false with *why when it could not, *skipped when something stands there now.
+bool RestoreItem(const std::string& set, const Returning& r, bool* skipped, std::string* why) {
+  if (IsRegistryKind(r.entry.kind)) {
+    if (RegistryItemExists(r.entry)) {
+      *skipped = true;
+      return false;
+    }
+    if (!WriteRegistryItem(r.entry, r.tree, why)) return false;
+    DeleteFileA(r.stored.c_str());
+    return true;
+  }
+  // Checked right before the move, as on the way in.
+  std::string link = LinkInSet(set);
+  if (link.empty()) link = LinkOnTheWay(r.entry.path, false);
+  if (!link.empty()) {
+    *why = link + " is a link";
+    return false;
+  }
+  if (Exists(r.entry.path)) {
+    *skipped = true;
+    return false;
+  }
+  std::vector<std::string> made;
+  const std::size_t slash = r.entry.path.rfind('\\');
+  if (!CreateFolders(slash == std::string::npos ? std::string() : r.entry.path.substr(0, slash), &made) ||
+      !MoveItem(r.stored, r.entry.path, why)) {
+    RemoveMade(&made);
+    return false;
+  }
+  const FILETIME creation = Unpack(r.entry.creationTime), lastWrite = Unpack(r.entry.lastWriteTime);
+  SetFileAttributesA(r.entry.path.c_str(), FILE_ATTRIBUTE_NORMAL);
+  SetTimes(r.entry.path, &creation, &lastWrite);
+  SetFileAttributesA(r.entry.path.c_str(), Settable(r.entry.attributes));
+  return true;
+}
+
+// After every item of a format 1 set is back: its manifest cannot show that it named everything the
+// set holds, so only what it named goes, and the folder stays when anything else is left in it.
+bool DropEmptiedSet(const std::string& set) {
+  RemoveDirectoryA(Join(set, "files").c_str());
+  RemoveDirectoryA(Join(set, "registry").c_str());
+  if (Children(set) != std::vector<std::string>{kLeftoverManifestFile}) return false;
+  return DeleteFileA(Join(set, kLeftoverManifestFile).c_str()) && RemoveDirectoryA(set.c_str());
+}
+
 int RestoreSet(const std::string& set, std::string* report) {
-  LeftoverManifest manifest;
-  if (!ReadManifest(set, &manifest)) {
+  if (!IsSetFolder(set)) {
     *report = set + " is no leftover set.";
     return 0;
   }
+  const std::string link = LinkInSet(set);
+  if (!link.empty()) {
+    *report = "Nothing was restored: " + link + " is a link.";
+    return 0;
+  }
+  LeftoverManifest manifest;
+  if (!ReadManifest(set, &manifest)) {
+    *report = "The manifest of " + set + " is damaged or was altered: nothing was restored.";
+    return 0;
+  }
+  // Everything is checked before anything changes.
+  std::vector<Returning> items;
+  std::string refused;
+  for (const LeftoverManifestEntry& entry : manifest.entries) {
+    Returning r;
+    r.entry = entry;
+    r.item = ItemOf(entry);
+    r.stored = StoredPath(set, entry);
+    r.present = Exists(r.stored);
+    std::string why;
+    if (!MayHold(r.item))
+      refused += "Refused " + Leftover_ItemText(r.item) + ": no leftover set puts anything there.\r\n";
+    else if (r.present && IsRegistryKind(entry.kind) && !LoadRegistryFile(r.stored, entry, &r.tree, &why))
+      refused += "Refused " + Leftover_ItemText(r.item) + ": " + why + ".\r\n";
+    items.push_back(std::move(r));
+  }
+  if (!refused.empty()) {
+    *report = "Nothing was restored: " + set + " holds what no leftover set would put back.\r\n" + refused;
+    return 0;
+  }
+  // Parents before what they hold: an item inside another comes back into it, rather than make it
+  // anew and then find it "there again".
+  std::vector<std::size_t> order(items.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return Leftover_Depth(items[a].item) < Leftover_Depth(items[b].item);
+  });
+  std::vector<bool> stays(items.size(), false);
+  bool failed = false;
+  for (std::size_t i : order) {
+    const Returning& r = items[i];
+    if (!r.present) continue;  // never moved in: the removal stopped before it
+    const std::string text = Leftover_ItemText(r.item);
+    bool skipped = false;
+    std::string why;
+    if (RestoreItem(set, r, &skipped, &why)) continue;
+    stays[i] = true;
+    if (skipped) {
+      *report += "Skipped " + text + ": it exists again.\r\n";
+    } else {
+      *report += "Could not restore " + text + (why.empty() ? "" : ": " + why) + ".\r\n";
+      failed = true;
+    }
+  }
   LeftoverManifest left;
   left.name = manifest.name;
-  bool failed = false;
-  for (const LeftoverManifestEntry& entry : manifest.entries) {
-    const std::string stored = StoredPath(set, entry);
-    const bool registry = IsRegistryKind(entry.kind);
-    LeftoverItem item;
-    item.kind = entry.kind;
-    item.path = entry.path;
-    item.root = entry.root;
-    item.valueName = entry.valueName;
-    const std::string text = Leftover_ItemText(item);
-    if (!Exists(stored)) continue;  // never moved in: the removal stopped before it
-    if (registry) {
-      const bool there =
-          entry.kind == LeftoverKind::kKey ? KeyExists(entry.root, entry.path) : ValueExists(entry);
-      BackupKey saved;
-      if (there) {
-        *report += "Skipped " + text + ": it exists again.\r\n";
-        left.entries.push_back(entry);
-      } else if (!LoadRegistryFile(stored, &saved) || !WriteRegistryItem(entry, saved)) {
-        *report += "Could not restore " + text + ".\r\n";
-        left.entries.push_back(entry);
-        failed = true;
-      } else {
-        DeleteFileA(stored.c_str());
-      }
-      continue;
-    }
-    if (Exists(entry.path)) {
-      *report += "Skipped " + text + ": it exists again.\r\n";
-      left.entries.push_back(entry);
-      continue;
-    }
-    std::string why;
-    const std::size_t slash = entry.path.rfind('\\');
-    if (!CreateFolders(slash == std::string::npos ? std::string() : entry.path.substr(0, slash)) ||
-        !MoveItem(stored, entry.path, &why)) {
-      *report += "Could not restore " + text + (why.empty() ? "" : ": " + why) + ".\r\n";
-      left.entries.push_back(entry);
+  for (std::size_t i = 0; i < items.size(); ++i)
+    if (stays[i]) left.entries.push_back(items[i].entry);
+  if (!left.entries.empty()) {
+    if (!WriteManifest(set, left)) {
+      *report += "The manifest of " + set + " could not be rewritten.\r\n";
       failed = true;
-      continue;
     }
-    const FILETIME creation = Unpack(entry.creationTime), lastWrite = Unpack(entry.lastWriteTime);
-    SetFileAttributesA(entry.path.c_str(), FILE_ATTRIBUTE_NORMAL);
-    SetTimes(entry.path, &creation, &lastWrite);
-    SetFileAttributesA(entry.path.c_str(), Settable(entry.attributes));
-  }
-  if (left.entries.empty()) {
+  } else if (manifest.version >= 2) {
     DeleteTree(set);
-  } else if (!WriteManifest(set, left)) {
-    *report += "The manifest of " + set + " could not be rewritten.\r\n";
-    failed = true;
+  } else if (!DropEmptiedSet(set)) {
+    *report += set + " still holds what its manifest does not name; it stays there.\r\n";
   }
   return failed ? 0 : 1;
 }
@@ -615,6 +1036,8 @@ bool LeftoverFs_IsMarkedLink(const std::string& path) {
 }
 
 void LeftoverFs_SetCrossVolumeForTests(bool crossVolume) { crossVolumeForTests = crossVolume; }
+
+void LeftoverSet_SetRestoreGuard(LeftoverSetGuard guard) { restoreGuard = std::move(guard); }
 
 std::string LeftoverSet_FailureText(const std::string& folder, const std::string& report,
                                     const char* separator) {
@@ -651,18 +1074,28 @@ int LeftoverSet_Restore(const char* folder, std::string* report) {
 }
 
 bool LeftoverSet_Delete(const char* folder) {
-  if (!folder) return false;
-  LeftoverManifest manifest;
-  // Only a leftover set is deleted this way: a wrong path must not take a tree with it.
-  if (!ReadManifest(folder, &manifest)) return false;
-  return DeleteTree(folder);
+  try {
+    // Only a set of the backups folder is deleted this way: a wrong path must not take a tree with it.
+    return folder && IsSetFolder(folder) && DeleteTree(folder);
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+LeftoverSetState LeftoverSet_Examine(const char* folder, std::string* name) {
+  try {
+    if (!folder || !IsSetFolder(folder)) return LeftoverSetState::kNone;
+    LeftoverManifest manifest;
+    if (!ReadManifest(folder, &manifest)) return LeftoverSetState::kDamaged;
+    if (name) *name = manifest.name;
+    return LeftoverSetState::kWhole;
+  } catch (const std::exception&) {
+    return LeftoverSetState::kNone;
+  }
 }
 
 bool LeftoverSet_ReadName(const char* folder, std::string* name) {
-  LeftoverManifest manifest;
-  if (!folder || !ReadManifest(folder, &manifest)) return false;
-  *name = manifest.name;
-  return true;
+  return LeftoverSet_Examine(folder, name) == LeftoverSetState::kWhole;
 }
 
 std::vector<std::string> LeftoverSet_List() {
