@@ -37,6 +37,9 @@ std::string RegistryText(int root, const std::vector<std::wstring>& steps, std::
   return std::string(Leftover_RootName(root)) + "\\" + text;
 }
 
+// What OpenSteps returns for a registry link on the way.
+constexpr LONG kLinkOnTheWay = ERROR_CANT_RESOLVE_FILENAME;
+
 // The open keys from the root down to one key, closed together.
 struct KeyChain {
   std::vector<HKEY> keys;
@@ -59,7 +62,7 @@ LONG OpenSteps(int root, const std::vector<std::wstring>& steps, std::size_t cou
     const HKEY parent = chain->last(rootKey);
     if (REG_IsLink(parent, steps[i].c_str(), view)) {
       *why = RegistryText(root, steps, i + 1) + " is a registry link";
-      return ERROR_ACCESS_DENIED;
+      return kLinkOnTheWay;
     }
     const REGSAM access =
         KEY_READ | (create ? KEY_CREATE_SUB_KEY : 0) | (i + 1 == count ? lastAccess : 0) | view;
@@ -290,6 +293,17 @@ bool LeftoverReg_Write(const LeftoverManifestEntry& entry, const HeldKey& tree, 
 }
 
 // Whether the item's key, or its value, is there now (a link standing there counts as there).
+std::string LeftoverReg_LinkOnTheWay(const LeftoverManifestEntry& entry) {
+  bool ok = false;
+  const std::vector<std::wstring> steps = WideSteps(entry.path, &ok);
+  if (!ok) return std::string();
+  const std::size_t count = entry.kind == LeftoverKind::kValue ? steps.size() : steps.size() - 1;
+  KeyChain chain;
+  std::string why;
+  // A missing key ends the way: what is made below it is made here, with no link in it.
+  return OpenSteps(entry.root, steps, count, false, 0, &chain, &why) == kLinkOnTheWay ? why : std::string();
+}
+
 bool LeftoverReg_Exists(const LeftoverManifestEntry& entry) {
   bool ok = false;
   const std::vector<std::wstring> steps = WideSteps(entry.path, &ok);

@@ -23,6 +23,9 @@ bool LeftoverReg_Delete(const LeftoverManifestEntry& entry, HeldKey* tree, bool*
 // Writes an item back where its manifest line says, the keys above it made when missing: whole or
 // not at all (a refused write takes away again what it wrote, and the keys it made).
 bool LeftoverReg_Write(const LeftoverManifestEntry& entry, const HeldKey& tree, std::string* why);
+// "<root>\<key> is a registry link" for the first key on the way to the item that is a link (for a
+// value, its key included); empty when there is none.
+std::string LeftoverReg_LinkOnTheWay(const LeftoverManifestEntry& entry);
 // Whether the item's key, or its value, is there now (a link standing there counts as there).
 bool LeftoverReg_Exists(const LeftoverManifestEntry& entry);
 // A tree with every key and value marked, so that writing it puts back all of it.

@@ -98,22 +98,25 @@ bool SameFolder(const std::string& a, const std::string& b) {
 
 // A set is a folder (no link) directly in the backups folder holding a manifest file: nothing else is
 // restored or deleted as one, so a path given on a command line cannot take a tree elsewhere with it.
-bool IsSetFolder(const std::string& set) {
-  const DWORD attributes = LeftoverFs_Attributes(set.c_str());
-  const DWORD manifest = LeftoverFs_Attributes(Join(set, kLeftoverManifestFile).c_str());
-  if (!LeftoverFs_IsFolder(attributes) || LeftoverFs_IsLink(attributes) ||
-      manifest == INVALID_FILE_ATTRIBUTES || LeftoverFs_IsFolder(manifest) || LeftoverFs_IsLink(manifest))
-    return false;
+// *set gets its full path, however it was spelled.
+bool FindSetFolder(const std::string& given, std::string* set) {
   char full[1024];
-  const DWORD length = GetFullPathNameA(set.c_str(), sizeof full, full, nullptr);
-  if (length == 0 || length >= sizeof full) return false;
+  const DWORD length = GetFullPathNameA(given.c_str(), sizeof full, full, nullptr);
+  if (given.empty() || length == 0 || length >= sizeof full) return false;
   std::string path(full, length);
   while (path.size() > 3 && path.back() == '\\') path.pop_back();
   const std::size_t slash = path.rfind('\\');
   if (slash == std::string::npos || slash + 1 == path.size()) return false;
+  const DWORD attributes = LeftoverFs_Attributes(path.c_str());
+  const DWORD manifest = LeftoverFs_Attributes(Join(path, kLeftoverManifestFile).c_str());
+  if (!LeftoverFs_IsFolder(attributes) || LeftoverFs_IsLink(attributes) ||
+      manifest == INVALID_FILE_ATTRIBUTES || LeftoverFs_IsFolder(manifest) || LeftoverFs_IsLink(manifest))
+    return false;
   std::string parent = path.substr(0, slash);
   if (parent.size() == 2 && parent[1] == ':') parent += '\\';
-  return SameFolder(parent, BackupsFolder());
+  if (!SameFolder(parent, BackupsFolder())) return false;
+  *set = path;
+  return true;
 }
 
 // A link among the set's own folders.
@@ -257,6 +260,9 @@ struct Returning {
 // Puts one item back; false with *why when it could not, *skipped when something stands there now.
 bool RestoreItem(const std::string& set, const Returning& r, bool* skipped, std::string* why) {
   if (IsRegistryKind(r.entry.kind)) {
+    // Checked right before the write, as on the way in (and again while it writes).
+    *why = LeftoverReg_LinkOnTheWay(r.entry);
+    if (!why->empty()) return false;
     if (LeftoverReg_Exists(r.entry)) {
       *skipped = true;
       return false;
@@ -300,9 +306,10 @@ bool DropEmptiedSet(const std::string& set) {
   return DeleteFileA(Join(set, kLeftoverManifestFile).c_str()) && RemoveDirectoryA(set.c_str());
 }
 
-int RestoreSet(const std::string& set, std::string* report) {
-  if (!IsSetFolder(set)) {
-    *report = set + " is no leftover set.";
+int RestoreSet(const std::string& given, std::string* report) {
+  std::string set;
+  if (!FindSetFolder(given, &set)) {
+    *report = given + " is no leftover set.";
     return 0;
   }
   const std::string link = LinkInSet(set);
@@ -417,7 +424,8 @@ int LeftoverSet_Restore(const char* folder, std::string* report) {
 bool LeftoverSet_Delete(const char* folder) {
   try {
     // Only a set of the backups folder is deleted this way: a wrong path must not take a tree with it.
-    return folder && IsSetFolder(folder) && LeftoverFs_DeleteTree(folder);
+    std::string set;
+    return folder && FindSetFolder(folder, &set) && LeftoverFs_DeleteTree(set);
   } catch (const std::exception&) {
     return false;
   }
@@ -425,9 +433,10 @@ bool LeftoverSet_Delete(const char* folder) {
 
 LeftoverSetState LeftoverSet_Examine(const char* folder, std::string* name) {
   try {
-    if (!folder || !IsSetFolder(folder)) return LeftoverSetState::kNone;
+    std::string set;
+    if (!folder || !FindSetFolder(folder, &set)) return LeftoverSetState::kNone;
     LeftoverManifest manifest;
-    if (!ReadManifest(folder, &manifest)) return LeftoverSetState::kDamaged;
+    if (!ReadManifest(set, &manifest)) return LeftoverSetState::kDamaged;
     if (name) *name = manifest.name;
     return LeftoverSetState::kWhole;
   } catch (const std::exception&) {
