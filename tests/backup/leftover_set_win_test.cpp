@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -110,7 +111,7 @@ LeftoverItem ValueItem(const std::string& path, const std::string& name) {
 // A program left its folder (with a read-only, hidden settings file), a settings key with a subkey
 // and a Run value. Everything is in the scratch folder and the registry sandbox.
 class LeftoverSetTest : public ::testing::Test {
- protected:
+ public:
   RegistrySandbox sandbox;
   TempDir root;
   TempDir backups;
@@ -220,78 +221,87 @@ TEST_F(LeftoverSetTest, NestedItemsComeBackParentsFirstAndNothingIsSkipped) {
 
 // Whoever can write the backups folder can change a set; a restore run with higher rights must not
 // follow. Each case is refused whole: nothing comes back, nothing of the set is deleted.
-TEST_F(LeftoverSetTest, ASetCutAlteredOrSteeredIsRefusedWholeBeforeAnythingChanges) {
-  const std::string outside = root.path() + "\\Elsewhere";
-  const struct {
-    const char* what;
-    std::function<void(const std::string& set)> change;
-  } cases[] = {
-      {"cut at a line end",
-       [](const std::string& set) {
-         const std::string text = ReadText(set + "\\manifest.txt");
-         WriteText(set + "\\manifest.txt", text.substr(0, text.find("\nreg\t") + 1));
-       }},
-      {"a byte altered",
-       [](const std::string& set) {
-         std::string text = ReadText(set + "\\manifest.txt");
-         text[text.find("Vendor\\App")] = 'W';
-         WriteText(set + "\\manifest.txt", text);
-       }},
-      {"a .. step",
-       [&](const std::string& set) {
-         Rewrite(set, [&](LeftoverManifest* m) { m->entries[0].path = app + "\\..\\..\\Elsewhere"; });
-       }},
-      {"a path that is not absolute",
-       [](const std::string& set) {
-         Rewrite(set, [](LeftoverManifest* m) { m->entries[0].path = "Elsewhere"; });
-       }},
-      {"a system key",
-       [](const std::string& set) {
-         // A service of the machine, saved as the set's own registry files are.
-         Rewrite(set, [](LeftoverManifest* m) {
-           m->entries[1].root = kLeftoverHKLM;
-           m->entries[1].path = "SYSTEM\\CurrentControlSet\\Services\\Evil";
-         });
-         BackupContents saved = SavedRegistry(set + "\\registry\\1.bak");
-         for (BackupInfotag& tag : saved.infotags)
-           if (tag.name == kLeftoverKeyInfotag)
-             tag.data = std::string("HKLM\\SYSTEM\\CurrentControlSet\\Services\\Evil") + '\0';
-         saved.root.name = "Evil";
-         SaveRegistry(set + "\\registry\\1.bak", saved);
-       }},
-      {"a registry file naming another key than its manifest line",
-       [](const std::string& set) {
-         BackupContents saved = SavedRegistry(set + "\\registry\\1.bak");
-         saved.root.name = "Shared";
-         SaveRegistry(set + "\\registry\\1.bak", saved);
-       }},
-      {"a registry file holding more than the one value",
-       [](const std::string& set) {
-         BackupContents saved = SavedRegistry(set + "\\registry\\2.bak");
-         saved.root.values.push_back({"Evil", REG_SZ, std::string("evil.exe\0", 9)});
-         SaveRegistry(set + "\\registry\\2.bak", saved);
-       }},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    const std::string set = Create(Items());
-    ASSERT_FALSE(set.empty());
-    c.change(set);
-    const Files disk = Disk(), stored = SetFiles(set);
-    const RegistrySnapshot registry = Registry();
-    std::string report;
-    EXPECT_EQ(0, LeftoverSet_Restore(set.c_str(), &report));
-    EXPECT_NE(std::string::npos, report.find("othing was restored")) << report;
-    EXPECT_TRUE(disk == Disk());
-    EXPECT_FALSE(Exists(outside));
-    EXPECT_FALSE(Exists("Elsewhere")) << "nor where the program runs";
-    EXPECT_EQ(registry, Registry());
-    EXPECT_FALSE(RegistrySandbox::KeyExists(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Services\\Evil"));
-    EXPECT_TRUE(stored == SetFiles(set)) << "nothing of the set is deleted";
-    ASSERT_TRUE(LeftoverSet_Delete(set.c_str()));
-    MakeLeftovers();  // for the next case
-  }
+namespace {
+
+struct Tampering {
+  const char* name;
+  std::function<void(const std::string& set, const std::string& app)> change;
+};
+
+void PrintTo(const Tampering& tampering, std::ostream* out) { *out << tampering.name; }
+
+class TamperedSet : public LeftoverSetTest, public ::testing::WithParamInterface<Tampering> {};
+
+const Tampering kTamperings[] = {
+    {"CutAtALineEnd",
+     [](const std::string& set, const std::string&) {
+       const std::string text = ReadText(set + "\\manifest.txt");
+       WriteText(set + "\\manifest.txt", text.substr(0, text.find("\nreg\t") + 1));
+     }},
+    {"AByteAltered",
+     [](const std::string& set, const std::string&) {
+       std::string text = ReadText(set + "\\manifest.txt");
+       text[text.find("Vendor\\App")] = 'W';
+       WriteText(set + "\\manifest.txt", text);
+     }},
+    {"ADotDotStep",
+     [](const std::string& set, const std::string& app) {
+       LeftoverSetTest::Rewrite(
+           set, [&](LeftoverManifest* m) { m->entries[0].path = app + "\\..\\..\\Elsewhere"; });
+     }},
+    {"APathThatIsNotAbsolute",
+     [](const std::string& set, const std::string&) {
+       LeftoverSetTest::Rewrite(set, [](LeftoverManifest* m) { m->entries[0].path = "Elsewhere"; });
+     }},
+    {"ASystemKey",
+     [](const std::string& set, const std::string&) {
+       // A service of the machine, saved as the set's own registry files are.
+       LeftoverSetTest::Rewrite(set, [](LeftoverManifest* m) {
+         m->entries[1].root = kLeftoverHKLM;
+         m->entries[1].path = "SYSTEM\\CurrentControlSet\\Services\\Evil";
+       });
+       BackupContents saved = LeftoverSetTest::SavedRegistry(set + "\\registry\\1.bak");
+       for (BackupInfotag& tag : saved.infotags)
+         if (tag.name == kLeftoverKeyInfotag)
+           tag.data = std::string("HKLM\\SYSTEM\\CurrentControlSet\\Services\\Evil") + '\0';
+       saved.root.name = "Evil";
+       LeftoverSetTest::SaveRegistry(set + "\\registry\\1.bak", saved);
+     }},
+    {"ARegistryFileNamingAnotherKeyThanItsManifestLine",
+     [](const std::string& set, const std::string&) {
+       BackupContents saved = LeftoverSetTest::SavedRegistry(set + "\\registry\\1.bak");
+       saved.root.name = "Shared";
+       LeftoverSetTest::SaveRegistry(set + "\\registry\\1.bak", saved);
+     }},
+    {"ARegistryFileHoldingMoreThanTheOneValue",
+     [](const std::string& set, const std::string&) {
+       BackupContents saved = LeftoverSetTest::SavedRegistry(set + "\\registry\\2.bak");
+       saved.root.values.push_back({"Evil", REG_SZ, std::string("evil.exe\0", 9)});
+       LeftoverSetTest::SaveRegistry(set + "\\registry\\2.bak", saved);
+     }},
+};
+
+}  // namespace
+
+TEST_P(TamperedSet, IsRefusedWholeBeforeAnythingChanges) {
+  const std::string set = Create(Items());
+  ASSERT_FALSE(set.empty());
+  GetParam().change(set, app);
+  const Files disk = Disk(), stored = SetFiles(set);
+  const RegistrySnapshot registry = Registry();
+  std::string report;
+  EXPECT_EQ(0, LeftoverSet_Restore(set.c_str(), &report));
+  EXPECT_NE(std::string::npos, report.find("othing was restored")) << report;
+  EXPECT_TRUE(disk == Disk());
+  EXPECT_FALSE(Exists(root.path() + "\\Elsewhere"));
+  EXPECT_FALSE(Exists("Elsewhere")) << "nor where the program runs";
+  EXPECT_EQ(registry, Registry());
+  EXPECT_FALSE(RegistrySandbox::KeyExists(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Services\\Evil"));
+  EXPECT_TRUE(stored == SetFiles(set)) << "nothing of the set is deleted";
 }
+
+INSTANTIATE_TEST_SUITE_P(LeftoverSet, TamperedSet, ::testing::ValuesIn(kTamperings),
+                         [](const ::testing::TestParamInfo<Tampering>& info) { return info.param.name; });
 
 TEST_F(LeftoverSetTest, ACutManifestIsListedAsDamagedAndCanOnlyBeDeletedWhole) {
   const std::string set = Create(Items());
