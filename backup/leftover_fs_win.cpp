@@ -56,7 +56,6 @@ std::string LeftoverFs_Join(const std::string& folder, const std::string& name) 
   return folder + "\\" + name;
 }
 
-// Attributes SetFileAttributes takes: the folder and link bits are the item's nature, not settable.
 DWORD LeftoverFs_Settable(DWORD attributes) {
   attributes &= ~(FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT);
   return attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
@@ -70,7 +69,6 @@ bool LeftoverFs_IsFolder(DWORD attributes) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-// The names inside a folder, without "." and "..".
 std::vector<std::string> LeftoverFs_Children(const std::string& folder) {
   std::vector<std::string> names;
   WIN32_FIND_DATAA found;
@@ -84,8 +82,6 @@ std::vector<std::string> LeftoverFs_Children(const std::string& folder) {
   return names;
 }
 
-// Deletes a tree. A link goes as the link itself; nothing behind it is touched. What stays keeps its
-// attributes: a read-only item that could not be deleted is read-only again.
 bool LeftoverFs_DeleteTree(const std::string& path) {
   const DWORD attributes = LeftoverFs_Attributes(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return true;
@@ -214,8 +210,6 @@ bool LeftoverFs_Move(const std::string& from, const std::string& to, std::string
   return true;
 }
 
-// The first folder on the way to path that is a link: each folder below its drive root or share, and
-// path itself with `self`. Empty when there is none.
 std::string LeftoverFs_LinkOnTheWay(const std::string& path, bool self) {
   std::size_t start = 3;  // after "X:\"
   if (path.size() > 2 && path[0] == '\\' && path[1] == '\\') {
@@ -233,7 +227,6 @@ std::string LeftoverFs_LinkOnTheWay(const std::string& path, bool self) {
   return std::string();
 }
 
-// Makes the missing folders above an item, noting each it made.
 bool LeftoverFs_CreateFolders(const std::string& path, std::vector<std::string>* made) {
   if (path.empty() || LeftoverFs_Exists(path)) return true;
   const std::size_t slash = path.rfind('\\');

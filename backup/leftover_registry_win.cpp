@@ -188,7 +188,6 @@ std::string InfotagText(const BackupContents& contents, const char* name, bool* 
 
 }  // namespace
 
-// Reads a registry item (refusing a link anywhere on the way) into *tree and its saved form.
 bool LeftoverReg_Read(const LeftoverManifestEntry& entry, HeldKey* tree, BackupKey* saved, std::string* why) {
   bool ok = false;
   const std::vector<std::wstring> steps = WideSteps(entry.path, &ok);
@@ -227,8 +226,6 @@ bool LeftoverReg_Read(const LeftoverManifestEntry& entry, HeldKey* tree, BackupK
   return true;
 }
 
-// Deletes a registry item that ReadRegistryItem held, checking first that all of it may go; a
-// deletion refused part-way puts back what it took (*allBack false when even that fails).
 bool LeftoverReg_Delete(const LeftoverManifestEntry& entry, HeldKey* tree, bool* allBack, std::string* why) {
   bool ok = false;
   const std::vector<std::wstring> steps = WideSteps(entry.path, &ok);
@@ -252,9 +249,6 @@ bool LeftoverReg_Delete(const LeftoverManifestEntry& entry, HeldKey* tree, bool*
   return tree->values[0].deleted;
 }
 
-// Writes a registry item back where its manifest line says: the keys above it are made when missing,
-// refusing a registry link on the way. Whole or not at all: what a refused write had written goes
-// again, and so do the keys it made.
 bool LeftoverReg_Write(const LeftoverManifestEntry& entry, const HeldKey& tree, std::string* why) {
   bool ok = false;
   const std::vector<std::wstring> steps = WideSteps(entry.path, &ok);
@@ -277,10 +271,12 @@ bool LeftoverReg_Write(const LeftoverManifestEntry& entry, const HeldKey& tree, 
   if (existing) RegCloseKey(existing);
   if (RegHold_Restore(parent, tree, view).empty()) return true;
   *why = "it could not be written";
+  // What stood there before is not ours to take: a key made here goes whole, a value written into a
+  // key that was there goes alone.
   HeldKey written = tree;
-  if (entry.kind == LeftoverKind::kKey || !keyExisted) {
+  if (!keyExisted) {
     RegHold_Delete(parent, &written, view);
-  } else {
+  } else if (entry.kind == LeftoverKind::kValue) {
     HKEY key = nullptr;
     if (regHoldApi.openKey(parent, steps.back().c_str(), 0, KEY_READ | KEY_WRITE | view, &key) ==
         ERROR_SUCCESS) {
@@ -292,7 +288,6 @@ bool LeftoverReg_Write(const LeftoverManifestEntry& entry, const HeldKey& tree, 
   return false;
 }
 
-// Whether the item's key, or its value, is there now (a link standing there counts as there).
 std::string LeftoverReg_LinkOnTheWay(const LeftoverManifestEntry& entry) {
   bool ok = false;
   const std::vector<std::wstring> steps = WideSteps(entry.path, &ok);
@@ -324,8 +319,6 @@ bool LeftoverReg_Exists(const LeftoverManifestEntry& entry) {
   return exists;
 }
 
-// A set's registry file: the item's tree with its names in UTF-8 and its data as the registry holds it,
-// marked so, and the key it goes back to.
 bool LeftoverReg_SaveFile(const std::string& path, const std::string& programName,
                           const LeftoverManifestEntry& entry, const BackupKey& saved) {
   std::string name, key;
@@ -343,9 +336,6 @@ bool LeftoverReg_SaveFile(const std::string& path, const std::string& programNam
   return BackupFormat_Encode(contents, &bytes) == BackupError::None && LeftoverFs_WriteWhole(path, bytes);
 }
 
-// Reads a set's registry file and checks that it holds exactly the item its manifest line names: the
-// same key (in its infotag and as its record's name) and, for a value, that value alone. *tree gets
-// it ready to be written, every part marked.
 bool LeftoverReg_LoadFile(const std::string& path, const LeftoverManifestEntry& entry, HeldKey* tree,
                           std::string* why) {
   std::string bytes;
