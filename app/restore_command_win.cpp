@@ -14,12 +14,20 @@
 namespace {
 
 // A leftover set goes back whole, as the backup manager restores it: what has reappeared since is
-// skipped and named, and stays in the set with whatever could not be put back.
+// skipped and named, and stays in the set with whatever could not be put back. Only a set of the
+// backups folder is one: a folder elsewhere is no set, whatever it holds.
 int RestoreLeftoverSet(const std::string& folder, std::string* message) {
   std::string name;
-  if (!LeftoverSet_ReadName(folder.c_str(), &name)) {
-    *message = "\"" + folder + "\" is no leftover set.";
-    return kRestoreExitNoSuchBackup;
+  switch (LeftoverSet_Examine(folder.c_str(), &name)) {
+    case LeftoverSetState::kNone:
+      *message = "\"" + folder + "\" is no leftover set of the backups folder.";
+      return kRestoreExitNoSuchBackup;
+    case LeftoverSetState::kDamaged:
+      *message = "The manifest of the leftover set \"" + folder +
+                 "\" is damaged or was altered: nothing was restored.";
+      return kRestoreExitNoSuchBackup;
+    case LeftoverSetState::kWhole:
+      break;
   }
   std::string report;
   const bool restored = LeftoverSet_Restore(folder.c_str(), &report) != 0;

@@ -3,6 +3,7 @@
 // restore, removal_command_line_win.h) or the main window.
 #include <windows.h>
 
+#include "app/leftover_restore_guard_win.h"
 #include "app/leftovers_command_line_win.h"
 #include "app/main_window_win.h"
 #include "app/removal_command_line_win.h"
@@ -21,6 +22,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
   if (hook == TestRegistryHook::Refused) return kReportExitFailed;
   if (hook == TestRegistryHook::Remapped) LeftoversCommandLine_ApplyTestBackups();
 #endif
+  // Leftover sets take and put back only what the leftover rules could offer, in the window and on
+  // every command line alike.
+  LeftoverRestoreGuard_Register();
   // Before the reports, which take every other command line that starts with a switch. A lone /? is
   // the help of every verb.
   if (RemovalCommandLine_Is(commandLine)) return RemovalCommandLine_Run(commandLine);

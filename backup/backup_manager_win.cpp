@@ -203,9 +203,15 @@ void FillList(HWND list) {
     } while (FindNextFileA(find, &found));
     FindClose(find);
   }
+  // A set whose manifest is cut or altered is listed too, by its folder's name: it is never restored,
+  // but it holds the user's files, which may only be deleted knowingly.
   for (const std::string& set : LeftoverSet_List()) {
     std::string name;
-    if (LeftoverSet_ReadName(set.c_str(), &name)) AddRow(list, set.c_str(), name + " (leftovers)");
+    const LeftoverSetState state = LeftoverSet_Examine(set.c_str(), &name);
+    if (state == LeftoverSetState::kWhole)
+      AddRow(list, set.c_str(), name + " (leftovers)");
+    else if (state == LeftoverSetState::kDamaged)
+      AddRow(list, set.c_str(), set.substr(set.find_last_of('\\') + 1) + " (damaged leftovers)");
   }
   ListView_SortItems(list, BackupDlg_SortList, 0);
 }

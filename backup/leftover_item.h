@@ -4,6 +4,7 @@
 // them the same way.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -38,3 +39,15 @@ bool Leftover_IsRegistry(const LeftoverItem& item);
 std::string Leftover_ItemText(const LeftoverItem& item);
 // "<x or ->\t<kind>\t<item>\t<why>", the line the command line prints.
 std::string Leftover_Line(const LeftoverItem& item);
+
+// What a leftover set judges alone of the place an item goes back to (leftover_set_win.h adds the
+// places the program's own rules allow): a file-system path that is absolute ("X:\..." or
+// "\\server\share\...") and in its plain form (no '/', no empty, "." or ".." step, no step a file name
+// cannot be or that Windows would shorten, no trailing separator), not a drive root; a registry key or
+// value below "Software\" of a known root, every step of its key path a plain key name.
+bool Leftover_IsPlainPath(std::string_view path);
+bool Leftover_IsPlainKeyPath(std::string_view keyPath);
+bool Leftover_IsRestorablePlace(const LeftoverItem& item);
+// How many steps the item's place lies below its root: what holds an item has fewer, so restoring in
+// this order puts a parent back before its children. A value counts one step below its key.
+std::size_t Leftover_Depth(const LeftoverItem& item);

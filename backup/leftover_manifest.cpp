@@ -4,7 +4,8 @@
 
 namespace {
 
-constexpr const char* kFirstLine = "Leftover set 1";
+constexpr std::string_view kFirstLineV1 = "Leftover set 1";
+constexpr std::string_view kFirstLineV2 = "Leftover set 2";
 
 std::string Escape(std::string_view text) {
   static const char kHex[] = "0123456789ABCDEF";
@@ -123,8 +124,17 @@ bool Leftover_KindFromName(std::string_view name, LeftoverKind* kind) {
   return false;
 }
 
+std::uint32_t LeftoverManifest_Crc32(std::string_view bytes) {
+  std::uint32_t crc = 0xFFFFFFFFu;
+  for (char c : bytes) {
+    crc ^= static_cast<unsigned char>(c);
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
 std::string LeftoverManifest_Encode(const LeftoverManifest& manifest) {
-  std::string out = std::string(kFirstLine) + "\n";
+  std::string out = std::string(kFirstLineV2) + "\n";
   out += "name\t" + Escape(manifest.name) + "\n";
   for (const LeftoverManifestEntry& entry : manifest.entries) {
     const std::string number = std::to_string(entry.number);
@@ -138,20 +148,29 @@ std::string LeftoverManifest_Encode(const LeftoverManifest& manifest) {
              Escape(entry.path) + "\n";
     }
   }
+  out +=
+      "end\t" + std::to_string(manifest.entries.size()) + "\t" + Hex(LeftoverManifest_Crc32(out), 8) + "\n";
   return out;
 }
 
 bool LeftoverManifest_Decode(std::string_view text, LeftoverManifest* manifest) {
   LeftoverManifest result;
   std::set<unsigned> numbers;
-  bool named = false;
+  bool named = false, ended = false;
+  const std::string_view whole = text;
   for (std::size_t lineNumber = 0; !text.empty(); ++lineNumber) {
     const std::size_t end = text.find('\n');
-    if (end == std::string_view::npos) return false;  // a manifest cut short
+    if (end == std::string_view::npos || ended) return false;  // a manifest cut short, or more after its end
+    const std::size_t lineStart = whole.size() - text.size();
     const std::string_view line = text.substr(0, end);
     text.remove_prefix(end + 1);
     if (lineNumber == 0) {
-      if (line != kFirstLine) return false;
+      if (line == kFirstLineV1)
+        result.version = 1;
+      else if (line == kFirstLineV2)
+        result.version = 2;
+      else
+        return false;
       continue;
     }
     const std::vector<std::string_view> fields = Split(line);
@@ -160,11 +179,20 @@ bool LeftoverManifest_Decode(std::string_view text, LeftoverManifest* manifest) 
       named = true;
       continue;
     }
+    if (fields[0] == "end" && result.version >= 2) {
+      unsigned count = 0;
+      std::uint64_t crc = 0;
+      if (!named || fields.size() != 3 || !ParseNumber(fields[1], &count) || count != result.entries.size() ||
+          !ParseHex(fields[2], 8, &crc) || crc != LeftoverManifest_Crc32(whole.substr(0, lineStart)))
+        return false;
+      ended = true;
+      continue;
+    }
     LeftoverManifestEntry entry;
     if (!ParseEntry(fields, &entry) || !numbers.insert(entry.number).second) return false;
     result.entries.push_back(std::move(entry));
   }
-  if (!named) return false;
+  if (!named || (result.version >= 2 && !ended)) return false;
   *manifest = std::move(result);
   return true;
 }

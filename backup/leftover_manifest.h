@@ -1,15 +1,20 @@
 // The manifest of a leftover set: which items the set holds and where each goes back. A set is a
-// folder below the backups folder; the manifest is its file "manifest.txt", written once the items are
-// inside and rewritten whenever a restore leaves some of them behind.
+// folder below the backups folder; the manifest is its file "manifest.txt", written before each item
+// moves in and rewritten whenever a restore leaves some of them behind.
 //
 // Layout: text lines ending in "\n", fields separated by a tab. Bytes below 32 and '%' inside a field
 // are written as '%' and two upper-case hex digits, so any path or value name survives.
 //
-//   Leftover set 1
+//   Leftover set 2
 //   name <TAB> <the program's name>
 //   item <TAB> <number> <TAB> folder|file|shortcut <TAB> <attributes, 8 hex> <TAB> <creation time, 16 hex>
 //        <TAB> <last-write time, 16 hex> <TAB> <original path>
-//   reg  <TAB> <number> <TAB> key|value <TAB> HKLM|HKLM64|HKCU <TAB> <key path> <TAB> <value name>
+//   reg  <TAB> <number> <TAB> key|value <TAB> HKLM|HKLM64|HKCU <TAB> <key path> <TAB> <value name> <TAB>
+//   end  <TAB> <number of item and reg lines> <TAB> <CRC-32 of every byte before this line, 8 hex>
+//
+// Hex digits are upper-case. The end line is the last; a manifest cut anywhere, even at a line end,
+// or altered in any byte, is refused whole. Format 1 ("Leftover set 1") is the same without the end
+// line: it is still read, though nothing shows whether it is whole; it is never written again.
 //
 // An item numbered n lies in "files\<n>" of the set; a registry item in "registry\<n>.bak", in the
 // backup file format. Numbers are unique within a set. Lines of another kind are refused.
@@ -38,16 +43,24 @@ struct LeftoverManifestEntry {
   }
 };
 
+constexpr int kLeftoverManifestVersion = 2;  // the format written
+
 struct LeftoverManifest {
   std::string name;
   std::vector<LeftoverManifestEntry> entries;
+  // The format the text was read in (1 or 2); the encoder always writes kLeftoverManifestVersion.
+  // Not part of what == compares: both formats hold the same contents.
+  int version = kLeftoverManifestVersion;
   bool operator==(const LeftoverManifest& o) const { return name == o.name && entries == o.entries; }
 };
 
 constexpr const char* kLeftoverManifestFile = "manifest.txt";
 
 std::string LeftoverManifest_Encode(const LeftoverManifest& manifest);
-// False, with *manifest untouched, for anything that is not a whole manifest of this version.
+// False, with *manifest untouched, for anything that is not a whole manifest of format 1 or 2.
 bool LeftoverManifest_Decode(std::string_view text, LeftoverManifest* manifest);
+// The CRC-32 of the end line (the one of zip and PNG: polynomial 0xEDB88320, reflected, starting from
+// and finished with all bits set).
+std::uint32_t LeftoverManifest_Crc32(std::string_view bytes);
 // The kind named by Leftover_KindName; false for another name.
 bool Leftover_KindFromName(std::string_view name, LeftoverKind* kind);

@@ -1,0 +1,55 @@
+#include "app/leftover_restore_guard.h"
+
+#include <string>
+#include <string_view>
+
+#include "catalogue/text_rules.h"
+
+namespace {
+
+// Top-level keys below Software that hold the system's or every program's settings.
+constexpr const char* kSharedSoftwareKeys[] = {"Classes",  "Clients",         "Microsoft",
+                                               "Policies", "Wow6432Node",     "RegisteredApplications",
+                                               "Wine",     "Vemo Reverezaviv"};
+
+// The one step below `parent` that path names; empty when it names none.
+std::string_view ChildOf(std::string_view path, std::string_view parent) {
+  if (path.size() <= parent.size() + 1 || path[parent.size()] != '\\' ||
+      !STR_EqualNoCase(path.substr(0, parent.size()), parent))
+    return std::string_view();
+  const std::string_view child = path.substr(parent.size() + 1);
+  return child.find('\\') == std::string_view::npos ? child : std::string_view();
+}
+
+bool IsSettingsKey(std::string_view path) {
+  constexpr std::string_view kSoftware = "Software\\";
+  if (path.size() <= kSoftware.size() || !STR_EqualNoCase(path.substr(0, kSoftware.size()), kSoftware))
+    return false;
+  path.remove_prefix(kSoftware.size());
+  const std::size_t slash = path.find('\\');
+  const std::string_view top = path.substr(0, slash);
+  const std::string_view below =
+      slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+  if (!Leftover_IsPlainName(top) || (slash != std::string_view::npos && !Leftover_IsPlainName(below)))
+    return false;
+  for (const char* shared : kSharedSoftwareKeys)
+    if (STR_EqualNoCase(top, shared)) return false;
+  return true;
+}
+
+}  // namespace
+
+bool LeftoverRestoreGuard_Allows(const LeftoverItem& item, const LeftoverPlaces& places) {
+  if (!Leftover_IsRegistry(item)) {
+    if (Leftover_NormalPath(item.path) != item.path || item.path.empty()) return false;
+    LeftoverFacts facts;
+    facts.places = places;
+    return Leftover_MayOffer(item.path, facts);
+  }
+  if (item.kind == LeftoverKind::kValue) return STR_EqualNoCase(item.path, kLeftoverRunKey);
+  for (const char* list : {kLeftoverUninstallKey, kLeftoverAppPathsKey}) {
+    const std::string_view child = ChildOf(item.path, list);
+    if (!child.empty()) return child != "." && child != "..";
+  }
+  return IsSettingsKey(item.path);
+}

@@ -1,0 +1,78 @@
+// What a leftover set judges alone of an item's place, before any rule of the program is asked.
+#include "backup/leftover_item.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+TEST(LeftoverItem, OnlyPlainAbsolutePathsAndKeysBelowSoftwareAreRestorablePlaces) {
+  const struct {
+    LeftoverKind kind;
+    int root;
+    const char* path;
+    bool restorable;
+  } cases[] = {
+      {LeftoverKind::kFolder, 0, "C:\\Program Files\\Aurora", true},
+      {LeftoverKind::kFile, 0, "\\\\server\\share\\Aurora\\a.txt", true},
+      {LeftoverKind::kShortcut, 0, "c:\\Users\\bob\\Desktop\\Sketch pad.lnk", true},
+      {LeftoverKind::kFolder, 0, "C:\\", false},
+      {LeftoverKind::kFolder, 0, "C:", false},
+      {LeftoverKind::kFolder, 0, "\\\\server\\share", false},
+      {LeftoverKind::kFolder, 0, "\\\\?\\C:\\Windows", false},
+      {LeftoverKind::kFolder, 0, "\\\\.\\PhysicalDrive0\\x", false},
+      {LeftoverKind::kFolder, 0, "Aurora", false},
+      {LeftoverKind::kFolder, 0, "\\Aurora", false},
+      {LeftoverKind::kFolder, 0, "C:Aurora", false},
+      {LeftoverKind::kFolder, 0, "C:\\Program Files\\..\\Windows", false},
+      {LeftoverKind::kFolder, 0, "C:\\Program Files\\.\\Aurora", false},
+      {LeftoverKind::kFolder, 0, "C:\\Program Files\\\\Aurora", false},
+      {LeftoverKind::kFolder, 0, "C:\\Program Files\\Aurora\\", false},
+      {LeftoverKind::kFolder, 0, "C:/Program Files/Aurora", false},
+      {LeftoverKind::kFolder, 0, "C:\\Program Files\\Aurora.", false},
+      {LeftoverKind::kFolder, 0, "C:\\Program Files\\Aurora \\x", false},
+      {LeftoverKind::kFile, 0, "C:\\a.txt:stream", false},
+      {LeftoverKind::kFile, 0, "C:\\a*.txt", false},
+      {LeftoverKind::kFile, 0, "C:\\a\tb", false},
+      {LeftoverKind::kKey, kLeftoverHKCU, "Software\\Aurora", true},
+      {LeftoverKind::kKey, kLeftoverHKLM64, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\{A-B}",
+       true},
+      {LeftoverKind::kValue, kLeftoverHKLM, "Software\\Microsoft\\Windows\\CurrentVersion\\Run", true},
+      {LeftoverKind::kKey, kLeftoverHKCU, "Software", false},
+      {LeftoverKind::kKey, kLeftoverHKCU, "Software\\", false},
+      {LeftoverKind::kKey, kLeftoverHKLM, "SYSTEM\\CurrentControlSet\\Services\\X", false},
+      {LeftoverKind::kKey, kLeftoverHKLM, "Software\\..\\SYSTEM", false},
+      {LeftoverKind::kKey, kLeftoverHKLM, "Software\\Aurora\\\\X", false},
+      {LeftoverKind::kKey, kLeftoverHKLM, "Software\\Aurora\\", false},
+      {LeftoverKind::kKey, kLeftoverHKLM, "Software\\Aur\nora", false},
+      {LeftoverKind::kKey, 7, "Software\\Aurora", false},
+      {LeftoverKind::kKey, -1, "Software\\Aurora", false},
+  };
+  for (const auto& c : cases) {
+    LeftoverItem item;
+    item.kind = c.kind;
+    item.root = c.root;
+    item.path = c.path;
+    EXPECT_EQ(c.restorable, Leftover_IsRestorablePlace(item)) << c.path;
+  }
+}
+
+TEST(LeftoverItem, DepthPutsWhatHoldsAnItemBeforeIt) {
+  LeftoverItem key, value, child, folder, file;
+  key.kind = LeftoverKind::kKey;
+  key.path = "Software\\Aurora";
+  value = key;
+  value.kind = LeftoverKind::kValue;
+  child = key;
+  child.path = "Software\\Aurora\\Recent";
+  EXPECT_LT(Leftover_Depth(key), Leftover_Depth(value));
+  EXPECT_LT(Leftover_Depth(value), Leftover_Depth(child));
+  folder.kind = LeftoverKind::kFolder;
+  folder.path = "C:\\Aurora";
+  file.kind = LeftoverKind::kFile;
+  file.path = "C:\\Aurora\\a.txt";
+  EXPECT_LT(Leftover_Depth(folder), Leftover_Depth(file));
+}
+
+}  // namespace
