@@ -37,8 +37,9 @@ char* Backup_GetDirectory(char* buffer, int size);
 char* Backup_GetFilePath(char* buffer, int size, char* fileName);
 
 // Writes a new backup file of the entry keyName below the uninstall key of `source`
-// (uninstall_source_win.h), with appName as its "Application Name". False, and no file left behind,
-// when any part of the entry can't be read.
+// (uninstall_source_win.h), with appName as its "Application Name", and its .reg twin beside it
+// (reg_file_win.h). False, and no file left behind, when any part of the entry can't be read or either
+// file can't be written.
 int Backup_Create(char* keyName, char* appName, int source = 0);
 // Restores the key stored in the backup file at path below the uninstall key it came from (the
 // machine's, unless the file names another), merging into a key that exists. The whole file is checked

@@ -211,8 +211,9 @@ RegFileError RegFile_Build(const std::vector<RegFileKey>& keys, std::string_view
 }
 
 std::string RegFile_FullPath(RegFilePlace place, std::string_view path) {
-  if (place == RegFilePlace::CurrentUser) return "HKEY_CURRENT_USER\\" + std::string(path);
-  std::string full = "HKEY_LOCAL_MACHINE\\" + std::string(path);
+  const std::string root = place == RegFilePlace::CurrentUser ? "HKEY_CURRENT_USER" : "HKEY_LOCAL_MACHINE";
+  if (path.empty()) return root;
+  const std::string full = root + "\\" + std::string(path);
   if (place != RegFilePlace::Machine32OnWow) return full;
   const std::size_t first = path.find('\\');
   const std::string_view top = path.substr(0, first);

@@ -38,8 +38,8 @@
 constexpr const char* kRegFileSignature = "Windows Registry Editor Version 5.00";
 constexpr std::size_t kRegFileWrapColumn = 77;
 
-// One tree and the full path of the key it lies in ("HKEY_CURRENT_USER\Software\Microsoft\Windows\
-// CurrentVersion\Uninstall"); the tree's own key is that path, '\' and the tree's name.
+// One tree and the full path of the key it lies in, such as "HKEY_CURRENT_USER\Software\Aurora"; the
+// tree's own key is that path, '\' and the tree's name.
 struct RegFileKey {
   std::string parent;
   KeyTree tree;

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <map>
 #include <set>
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -150,7 +151,9 @@ TEST_F(BackupFileTest, RoundTripRestoresEveryKeyAndValueByteForByte) {
   ASSERT_EQ(4u, before.keys.size());
   ASSERT_EQ(16u, before.values.size());
   ASSERT_EQ(1, Create(entry, "Complex Suite"));
-  ASSERT_EQ(std::vector<std::string>{"backup0000.bak"}, Files());
+  std::vector<std::string> files = Files();
+  std::sort(files.begin(), files.end());
+  ASSERT_EQ((std::vector<std::string>{"backup0000.bak", "backup0000.reg"}), files) << "with its .reg twin";
   ASSERT_EQ(ERROR_SUCCESS, SHDeleteKeyA(HKEY_LOCAL_MACHINE, EntryPath(entry).c_str()));
   ASSERT_FALSE(TakeEntry(entry).exists);
 
@@ -312,7 +315,7 @@ TEST_F(BackupFileTest, WrittenFilesMatchTheGoldenFiles) {
     // Each backup takes the next free name.
     EXPECT_EQ(Golden(c.golden), ReadBytes(File(Backup_FileName(counter++)))) << c.golden;
   }
-  EXPECT_EQ(3u, Files().size());
+  EXPECT_EQ(6u, Files().size()) << "three backups and their .reg twins";
 }
 
 TEST_F(BackupFileTest, NewBackupTakesTheFirstFreeName) {

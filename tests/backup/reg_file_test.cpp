@@ -247,6 +247,8 @@ TEST(RegFile, FullPathPutsTheMachines32BitViewBelowWow6432Node) {
       {RegFilePlace::Machine32OnWow, "SYSTEM\\CurrentControlSet\\Services\\Aurora",
        "HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Services\\Aurora"},
       {RegFilePlace::Machine32OnWow, "SOFTWAREX\\Aurora", "HKEY_LOCAL_MACHINE\\SOFTWAREX\\Aurora"},
+      {RegFilePlace::Machine32OnWow, "", "HKEY_LOCAL_MACHINE"},
+      {RegFilePlace::CurrentUser, "", "HKEY_CURRENT_USER"},
   };
   for (const auto& c : cases) EXPECT_EQ(c.expected, RegFile_FullPath(c.place, c.path)) << c.path;
 }
