@@ -24,14 +24,16 @@ ExportCommand ParseExportCommandLine(std::string_view commandLine) {
   const std::vector<std::string> arguments = SplitCommandLineArguments(commandLine);
   if (arguments.empty() || !CommandLine_IsNamedSwitch(arguments.front(), "export"))
     return Invalid("The command line does not start with /export.");
-  std::vector<std::string> names;
-  for (std::size_t i = 1; i < arguments.size(); ++i) {
-    const std::string& argument = arguments[i];
+  for (const std::string& argument : arguments) {
     if (CommandLine_IsUsageSwitch(argument)) {
       ExportCommand usage;
       usage.kind = ExportCommandKind::Usage;
       return usage;
     }
+  }
+  std::vector<std::string> names;
+  for (std::size_t i = 1; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
     if (argument.size() > 1 && CommandLine_IsSwitch(argument))
       return Invalid("Unknown switch \"" + argument + "\".");
     if (argument.find_first_not_of(" \t") == std::string::npos)
