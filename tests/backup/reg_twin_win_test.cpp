@@ -226,6 +226,9 @@ TEST_F(RegTwinSetTest, ASetsTwinFollowsItsManifestAndGoesWithItsLastRegistryItem
   const std::string exported = dir.File("set.reg");
   ASSERT_EQ(RegExport::Done, RegFile_Export(set, exported, &why)) << why;
   EXPECT_EQ(ReadBinaryFile(twin), ReadBinaryFile(exported));
+  // One item's saved file alone goes back where its set says, not into an uninstall key.
+  ASSERT_EQ(RegExport::Done, RegFile_Export(set + "\\registry\\1.bak", exported, &why)) << why;
+  EXPECT_EQ((std::vector<RegReadKey>{expected[0], expected[1]}), Sections(exported));
 
   // The value reappeared: the restore leaves it in the set and rewrites the manifest; so is the twin.
   RegistrySandbox::SetValueAt(HKEY_CURRENT_USER, "Software\\Run", {"Aurora", "reinstalled"});
