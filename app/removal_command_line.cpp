@@ -1,6 +1,7 @@
 #include "app/removal_command_line.h"
 
 #include "app/command_line_switch.h"
+#include "app/export_command_line.h"
 #include "catalogue/text_rules.h"
 #include "app/leftovers_command_line.h"
 #include "app/report_command_line.h"
@@ -146,8 +147,8 @@ RemovalCommand ParseRemovalCommandLine(std::string_view commandLine) {
 }
 
 const std::string& CommandLineUsage() {
-  static const std::string usage =
-      std::string(ReportCommandUsage()) + "\r\n" + LeftoversUsage() + "\r\n" + RemovalCommandUsage();
+  static const std::string usage = std::string(ReportCommandUsage()) + "\r\n" + LeftoversUsage() + "\r\n" +
+                                   RemovalCommandUsage() + "\r\n" + ExportCommandUsage();
   return usage;
 }
 

@@ -1,8 +1,10 @@
 // The program's entry point: keeps the module instance, then either runs what a command line asks for
 // (a report, report_command_line_win.h; leftovers, leftovers_command_line_win.h; a removal or a
-// restore, removal_command_line_win.h) or the main window.
+// restore, removal_command_line_win.h; a backup as a .reg file, export_command_line_win.h) or the main
+// window.
 #include <windows.h>
 
+#include "app/export_command_line_win.h"
 #include "app/leftover_restore_guard_win.h"
 #include "app/leftovers_command_line_win.h"
 #include "app/main_window_win.h"
@@ -29,6 +31,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
   // the help of every verb.
   if (RemovalCommandLine_Is(commandLine)) return RemovalCommandLine_Run(commandLine);
   if (LeftoversCommandLine_Is(commandLine)) return LeftoversCommandLine_Run(commandLine);
+  if (ExportCommandLine_Is(commandLine)) return ExportCommandLine_Run(commandLine);
   if (ReportCommandLine_Is(commandLine)) return ReportCommandLine_Run(commandLine);
   GUI_Run(showCommand, commandLine);
   return 0;

@@ -8,6 +8,7 @@
 
 #include "backup/backup_format.h"
 #include "backup/leftover_set_win.h"
+#include "backup/reg_file_win.h"
 #include "catalogue/registry_hold_win.h"
 #include "catalogue/registry_key_tree_win.h"
 #include "catalogue/registry_win.h"
@@ -250,9 +251,13 @@ bool CreateBackupOfTree(const BackupKey& tree, const char* appName, int source) 
   // Counting on is worth it only past names that are taken; a missing or invalid directory fails
   // every name alike, and 65535 attempts would freeze the window for seconds.
   bool directoryUnusable = false;
+  std::string path;
   const auto tryCreate = [&](const std::string& name) {
     if (directoryUnusable) return false;
-    if (file.Create(directory + "\\" + name)) return true;
+    // A number is taken while either the backup or its .reg twin is there.
+    path = directory + "\\" + name;
+    if (GetFileAttributesA(RegFile_TwinPath(path).c_str()) != INVALID_FILE_ATTRIBUTES) return false;
+    if (file.Create(path)) return true;
     const DWORD error = GetLastError();
     directoryUnusable =
         error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME || error == ERROR_BAD_PATHNAME;
@@ -276,6 +281,8 @@ bool CreateBackupOfTree(const BackupKey& tree, const char* appName, int source) 
   if (!Seek(file.get(), 0, FILE_BEGIN) || !WriteAll(file.get(), header.data(), header.size()) ||
       !file.Close())
     return false;
+  // The .reg twin beside it, from the same tree; a backup without its twin is not made.
+  if (!RegFile_WriteEntryTwin(path, tree, source)) return false;
   file.Keep();
   return true;
 }

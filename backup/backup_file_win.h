@@ -50,8 +50,9 @@ std::string Backup_DirectoryPath();
 char* Backup_GetFilePath(char* buffer, int size, char* fileName);
 
 // Writes a new backup file of the entry keyName below the uninstall key of `source`
-// (uninstall_source_win.h), with appName as its "Application Name". False, and no file left behind,
-// when any part of the entry can't be read or can't be held exactly.
+// (uninstall_source_win.h), with appName as its "Application Name", and its .reg twin beside it
+// (reg_file_win.h). False, and no file left behind, when any part of the entry can't be read,
+// can't be held exactly, or either file can't be written.
 int Backup_Create(char* keyName, char* appName, int source = 0);
 // The same for an entry already held (RegHold_Read below the uninstall key of `source`). A backup file
 // holds 8-bit text: a name or text that would not come back as the same UTF-16 (a text value whose

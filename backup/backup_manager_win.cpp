@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "backup/backup_export_win.h"
 #include "backup/backup_file_win.h"
 #include "backup/backup_format.h"
 #include "backup/leftover_set_win.h"
@@ -37,8 +38,11 @@ char* RowPath(HWND list, int row) {
 int SelectedRow(HWND list) { return ListView_GetNextItem(list, -1, LVNI_SELECTED); }
 
 void DeleteRow(HWND list, int row) {
-  std::free(RowPath(list, row));
+  // Freed once the row is gone: deleting it tells of its state change, which reads the selected row.
+  char* path = RowPath(list, row);
   ListView_DeleteItem(list, row);
+  std::free(path);
+  BackupDlg_UpdateExport(GetParent(list));
 }
 
 bool CreationTime(const char* path, FILETIME* time) {
@@ -150,6 +154,7 @@ void DeleteFileAndRow(HWND dialog, HWND list, int row) {
     MessageBoxA(dialog, "Failed to delete the backup file", "Error", MB_OK | MB_ICONERROR);
     return;
   }
+  if (!IsLeftoverSet(path)) BackupDlg_DeleteTwin(dialog, path);
   DeleteRow(list, row);
 }
 
@@ -325,10 +330,18 @@ INT_PTR CALLBACK BackupDlg_Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM
         case IDC_BACKUP_DELETE:
           BackupDlg_DeleteBackup(dialog);
           return TRUE;
+        case IDC_BACKUP_EXPORT:
+          BackupDlg_ExportBackup(dialog);
+          return TRUE;
         case IDCANCEL:  // Close and the title bar's close box
           Close(dialog);
           return TRUE;
       }
+      break;
+    case WM_NOTIFY:
+      if (reinterpret_cast<NMHDR*>(lParam)->idFrom == IDC_BACKUP_LIST &&
+          reinterpret_cast<NMHDR*>(lParam)->code == LVN_ITEMCHANGED)
+        BackupDlg_UpdateExport(dialog);
       break;
   }
   return FALSE;

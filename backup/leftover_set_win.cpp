@@ -11,6 +11,7 @@
 #include "backup/leftover_fs_win.h"
 #include "backup/leftover_manifest.h"
 #include "backup/leftover_registry_win.h"
+#include "backup/reg_file_win.h"
 
 namespace {
 
@@ -37,8 +38,13 @@ std::string StoredPath(const std::string& set, const LeftoverManifestEntry& entr
                                     : Join(Join(set, "files"), number);
 }
 
+// The manifest, and with it the set's .reg twin of the registry items it holds. The twin is a copy for
+// regedit: one that cannot be written (a value name no .reg line can hold) never fails the set, but no
+// stale twin is left to tell another story than the manifest.
 bool WriteManifest(const std::string& set, const LeftoverManifest& manifest) {
-  return LeftoverFs_WriteWhole(Join(set, kLeftoverManifestFile), LeftoverManifest_Encode(manifest));
+  if (!LeftoverFs_WriteWhole(Join(set, kLeftoverManifestFile), LeftoverManifest_Encode(manifest))) return false;
+  if (!LeftoverSet_WriteRegTwin(set, manifest)) DeleteFileA(Join(set, kLeftoverRegTwinFile).c_str());
+  return true;
 }
 
 bool ReadManifest(const std::string& set, LeftoverManifest* manifest) {
@@ -300,6 +306,7 @@ bool RestoreItem(const std::string& set, const Returning& r, bool* skipped, std:
 // After every item of a format 1 set is back: its manifest cannot show that it named everything the
 // set holds, so only what it named goes, and the folder stays when anything else is left in it.
 bool DropEmptiedSet(const std::string& set) {
+  DeleteFileA(Join(set, kLeftoverRegTwinFile).c_str());
   RemoveDirectoryA(Join(set, "files").c_str());
   RemoveDirectoryA(Join(set, "registry").c_str());
   if (LeftoverFs_Children(set) != std::vector<std::string>{kLeftoverManifestFile}) return false;

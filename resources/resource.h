@@ -85,6 +85,7 @@
 #define IDC_BACKUP_RESTORE 1051
 #define IDC_BACKUP_DELETE 1052
 #define IDC_BACKUP_LIST 1053
+#define IDC_BACKUP_EXPORT 1054
 
 // Uninstall entry editor (commands 819 and 820, files dropped on the main window) and its icon picker
 #define IDD_ENTRY_EDITOR 194

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <map>
 #include <set>
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -123,6 +124,7 @@ class BackupFileTest : public ::testing::Test {
       if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(found.cFileName);
     } while (FindNextFileA(find, &found));
     FindClose(find);
+    std::sort(names.begin(), names.end());
     return names;
   }
 
@@ -203,7 +205,9 @@ TEST_F(BackupFileTest, RoundTripRestoresEveryKeyAndValueByteForByte) {
   ASSERT_EQ(4u, before.keys.size());
   ASSERT_EQ(16u, before.values.size());
   ASSERT_EQ(1, Create(entry, "Complex Suite"));
-  ASSERT_EQ(std::vector<std::string>{"backup0000.bak"}, Files());
+  std::vector<std::string> files = Files();
+  std::sort(files.begin(), files.end());
+  ASSERT_EQ((std::vector<std::string>{"backup0000.bak", "backup0000.reg"}), files) << "with its .reg twin";
   ASSERT_EQ(ERROR_SUCCESS, SHDeleteKeyA(HKEY_LOCAL_MACHINE, EntryPath(entry).c_str()));
   ASSERT_FALSE(TakeEntry(entry).exists);
 
@@ -365,7 +369,7 @@ TEST_F(BackupFileTest, WrittenFilesMatchTheGoldenFiles) {
     // Each backup takes the next free name.
     EXPECT_EQ(Golden(c.golden), ReadBytes(File(Backup_FileName(counter++)))) << c.golden;
   }
-  EXPECT_EQ(3u, Files().size());
+  EXPECT_EQ(6u, Files().size()) << "three backups and their .reg twins";
 }
 
 TEST_F(BackupFileTest, NewBackupTakesTheFirstFreeName) {
@@ -409,7 +413,9 @@ TEST_F(BackupFileTest, RestoreReplacesAnExistingEntryAfterBackingItUp) {
   EXPECT_EQ(EntryRestore::kRestored, result.outcome);
   EXPECT_TRUE(result.existed);
   EXPECT_TRUE(backedUp == TakeEntry("Merge"));
-  ASSERT_EQ(2u, Files().size()) << "the entry as it was is in a backup of its own";
+  ASSERT_EQ((std::vector<std::string>{"backup0000.bak", "backup0000.reg", "backup0001.bak", "backup0001.reg"}),
+            Files())
+      << "the entry as it was is in a backup of its own, with its twin";
   ASSERT_EQ(1, Restore(File("backup0001.bak")));
   EXPECT_TRUE(changed == TakeEntry("Merge"));
 }
@@ -432,7 +438,7 @@ TEST_F(BackupFileTest, RestoreRefusedPartWayLeavesTheEntryExactlyAsItWas) {
   EXPECT_EQ(EntryRestore::kUndone, result.outcome);
   EXPECT_TRUE(result.existed);
   EXPECT_TRUE(Same(before, HoldOf(L"Victim")));
-  EXPECT_EQ(2u, Files().size());
+  EXPECT_EQ(4u, Files().size()) << "the backup of the entry as it was, and its twin, stay";
 
   Backup_WriteTreeFn = RegKeyTree_Write;
   regHoldApi.deleteKey = RefuseDeletingA;
@@ -468,13 +474,13 @@ TEST_F(BackupFileTest, WhatABackupFileCannotHoldExactlyFailsTheBackupAndIsNamed)
   EXPECT_EQ("Exact : Odd", inexact[1]);
   EXPECT_EQ(0u, inexact[2].find("Exact\\Sub")) << inexact[2];
   EXPECT_EQ(0, Create("Exact", "Exact"));
-  EXPECT_EQ(std::vector<std::string>{"backup0000.bak"}, Files());
+  EXPECT_EQ((std::vector<std::string>{"backup0000.bak", "backup0000.reg"}), Files());
   // Nor is such an entry replaced by a restore, which must back it up first.
   const EntryRestoreResult result = Backup_RestoreEntry(backup.c_str());
   EXPECT_EQ(EntryRestore::kNotBackedUp, result.outcome);
   EXPECT_EQ(3u, result.inexact.size());
   EXPECT_TRUE(Same(held, HoldOf(L"Exact")));
-  EXPECT_EQ(std::vector<std::string>{"backup0000.bak"}, Files());
+  EXPECT_EQ((std::vector<std::string>{"backup0000.bak", "backup0000.reg"}), Files());
 }
 
 TEST_F(BackupFileTest, DamagedFilesAreRefusedWithTheRegistryUntouched) {
