@@ -89,9 +89,9 @@ std::optional<std::string> ValuesOf(HKEY key) {
   if (RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count, &longestName,
                        &longestData, nullptr, nullptr) != ERROR_SUCCESS)
     return std::nullopt;
-  // Names are counted in UTF-16 units, up to three bytes each in the process's text.
+  // Counted in UTF-16: a unit of a name or a text takes up to three bytes in the process's text.
   std::vector<char> name(static_cast<std::size_t>(longestName) * 3 + 1);
-  std::vector<BYTE> data(static_cast<std::size_t>(longestData) + 1);
+  std::vector<BYTE> data(static_cast<std::size_t>(longestData) * 2 + 2);
   std::string values;
   for (DWORD index = 0; index < count; ++index) {
     DWORD nameLength = static_cast<DWORD>(name.size()), dataLength = static_cast<DWORD>(data.size()),

@@ -171,7 +171,10 @@ static bool IncrementKeyTime(HKEY key, FILETIME* time) {
 
 TEST_F(UninstallListTest, AChangeWithinTheClockIncrementOfTheLoadIsSeen) {
   UninstallList_KeyTimeFn = IncrementKeyTime;
-  sandbox.AddEntries({Entry("A", "Alpha"), Entry("B", "Beta")});
+  // Alpha's name takes more bytes in the program's UTF-8 than in the registry's UTF-16.
+  sandbox.AddEntries(
+      {Entry("A", "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\xe3\x81\xae\xe3\x82\xbd\xe3\x83\x95\xe3\x83\x88"),
+       Entry("B", "Beta")});
   const auto keyTime = [](const char* name) {
     HKEY key = nullptr;
     FILETIME time = {};
