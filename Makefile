@@ -1,7 +1,8 @@
 # The two commands of the README:
 #   make run    build and start the program on a demo catalogue
 #   make test   install what is missing, build, and run every test (Windows build under Wine, host build
-#               under the sanitizers, fuzz corpus replay); non-zero on any failure
+#               under the sanitizers, fuzz corpus replay); non-zero on any failure; the closing line
+#               names the skipped tests. Without 64-bit Wine: REVEREZAVIV_NO_WOW64=1 make test
 # Also: make build, make bench, make fuzz (FUZZ_SECONDS per target, default 60), make dist (installer and
 # zip in build/dist), make clean.
 .PHONY: all build test run bench fuzz dist deps clean

@@ -1,9 +1,10 @@
 // What the benchmarks share: the clock, the median, the synthetic entries (spread over the machine's
 // and the current user's uninstall keys), and the floor's walk over the uninstall keys: the reads a
-// catalogue load cannot avoid, done in plain code.
+// catalogue load cannot avoid, done in plain code, each call once.
 #pragma once
 
 #include <windows.h>
+#include <commctrl.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -11,7 +12,9 @@
 #include <vector>
 
 #include "catalogue/registry_win.h"
+#include "catalogue/uninstall_list_win.h"
 #include "catalogue/uninstall_source_win.h"
+#include "shell/app_globals_win.h"
 #include "tests/support/registry_sandbox_win.h"
 
 namespace bench {
@@ -71,13 +74,14 @@ inline EntrySpec FullSyntheticEntry(int i, const char* tag, const std::string& e
   return entry;
 }
 
-// Walks every entry of one uninstall key as described below.
-inline unsigned long ReadEveryEntryOf(int source, std::vector<std::string>* displayIcons) {
+// Walks every entry of one uninstall key as ReadEveryEntry describes; `cache` is the ARP cache key,
+// opened once for the whole walk (null when there is none).
+inline unsigned long ReadEveryEntryOf(int source, HKEY cache) {
   HKEY uninstall = nullptr;
   if (UninstallSource_OpenKey(source, nullptr, KEY_READ, &uninstall) != ERROR_SUCCESS) return 0;
   const REGSAM view = UninstallSource_View(source);
   char name[256];
-  static char data[64 * 1024];
+  char data[2048];  // what the load's value reads take at once
   unsigned long sink = 0;
   for (DWORD index = 0;; ++index) {
     DWORD length = sizeof name;
@@ -97,27 +101,16 @@ inline unsigned long ReadEveryEntryOf(int source, std::vector<std::string>* disp
         if (value == kTextValues[1]) command.assign(data, size ? size - 1 : 0);
       }
     }
-    if (displayIcons) {
-      DWORD size = sizeof data - 1;
-      if (RegQueryValueExA(entry, "DisplayIcon", nullptr, nullptr, reinterpret_cast<BYTE*>(data), &size) ==
-          ERROR_SUCCESS) {
-        data[size] = '\0';
-        displayIcons->emplace_back(data);
-      }
-    }
     // The size: the cache record of a machine entry, else its "EstimatedSize".
     bool cached = false;
-    HKEY cache = nullptr;
-    if (source == kSourceMachine &&
-        RegOpenKeyExA(HKEY_LOCAL_MACHINE, kArpCacheKeyPath, 0, KEY_READ, &cache) == ERROR_SUCCESS) {
+    if (source == kSourceMachine && cache) {
       HKEY record = nullptr;
       if (RegOpenKeyExA(cache, name, 0, KEY_READ, &record) == ERROR_SUCCESS) {
-        DWORD size = 2076;
-        cached = RegQueryValueExA(record, "SlowInfoCache", nullptr, nullptr, reinterpret_cast<BYTE*>(data),
-                                  &size) == ERROR_SUCCESS;
+        BYTE bytes[2076];  // a whole record
+        DWORD size = sizeof bytes;
+        cached = RegQueryValueExA(record, "SlowInfoCache", nullptr, nullptr, bytes, &size) == ERROR_SUCCESS;
         RegCloseKey(record);
       }
-      RegCloseKey(cache);
     }
     if (!cached) {
       DWORD size = sizeof data;
@@ -133,16 +126,71 @@ inline unsigned long ReadEveryEntryOf(int source, std::vector<std::string>* disp
   return sink;
 }
 
-// Walks every entry of every uninstall key the program reads (the machine's, its 64-bit view under
-// WOW64, the current user's): enumerate, open each entry, its key time, its eleven texts, its size
-// (cache record or "EstimatedSize"), the existence of the program its uninstall command quotes. With
-// `displayIcons`, each entry's "DisplayIcon" is read too and collected there. Returns a checksum of
-// the bytes read, so nothing can be optimised away.
-inline unsigned long ReadEveryEntry(std::vector<std::string>* displayIcons = nullptr) {
+// The reads a catalogue load cannot avoid, for every entry of every uninstall key the program reads
+// (the machine's, its 64-bit view under WOW64, the current user's): enumerate, open each entry, its
+// key time, its eleven texts, its size (a machine entry's record below the cache key, else its
+// "EstimatedSize"), the existence of the program its uninstall command quotes. No "DisplayIcon": the
+// load leaves icons to the rows as they are drawn (DrawnRowIcons). Returns a checksum of the bytes
+// read, so nothing can be optimised away.
+inline unsigned long ReadEveryEntry() {
+  HKEY cache = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kArpCacheKeyPath, 0, KEY_READ, &cache) != ERROR_SUCCESS)
+    cache = nullptr;
   unsigned long sink = 0;
   for (int source = 0; source < kUninstallSourceCount; ++source)
-    if (UninstallSource_Available(source)) sink += ReadEveryEntryOf(source, displayIcons);
+    if (UninstallSource_Available(source)) sink += ReadEveryEntryOf(source, cache);
+  if (cache) RegCloseKey(cache);
   return sink;
+}
+
+// An entry by the key it lives in.
+struct EntryKey {
+  int source;
+  std::string keyName;
+};
+
+// The entries of the rows the list view shows (any part of them) as it stands: those a first paint
+// draws, and so the ones whose icons a start-up looks up.
+inline std::vector<EntryKey> RowsOnScreen() {
+  std::vector<EntryKey> rows;
+  RECT client;
+  GetClientRect(hWndUninstallList, &client);
+  const int count = static_cast<int>(SendMessageA(hWndUninstallList, LVM_GETITEMCOUNT, 0, 0));
+  for (int row = 0; row < count; ++row) {
+    RECT bounds = {};
+    bounds.left = LVIR_BOUNDS;
+    SendMessageA(hWndUninstallList, LVM_GETITEMRECT, row, reinterpret_cast<LPARAM>(&bounds));
+    RECT overlap;
+    if (!IntersectRect(&overlap, &bounds, &client)) continue;
+    LVITEMA item = {};
+    item.mask = LVIF_PARAM;
+    item.iItem = row;
+    SendMessageA(hWndUninstallList, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item));
+    if (const UninstallItem* entry = UninstallList_GetItem(static_cast<int>(item.lParam)))
+      rows.push_back({entry->nSource, entry->tcsKeyName});
+  }
+  return rows;
+}
+
+// The "DisplayIcon" of each of these entries (the rows a first paint draws), in order; empty for none.
+inline std::vector<std::string> DrawnRowIcons(const std::vector<EntryKey>& rows) {
+  std::vector<std::string> icons;
+  char data[2048];
+  for (const EntryKey& row : rows) {
+    HKEY entry = nullptr;
+    std::string icon;
+    if (UninstallSource_OpenKey(row.source, row.keyName.c_str(), KEY_READ, &entry) == ERROR_SUCCESS) {
+      DWORD size = sizeof data - 1;
+      if (RegQueryValueExA(entry, "DisplayIcon", nullptr, nullptr, reinterpret_cast<BYTE*>(data), &size) ==
+          ERROR_SUCCESS) {
+        data[size] = '\0';
+        icon = data;
+      }
+      RegCloseKey(entry);
+    }
+    icons.push_back(icon);
+  }
+  return icons;
 }
 
 }  // namespace bench

@@ -1,12 +1,14 @@
-// Looking for one program's leftovers on a crowded machine, against merely listing the places it looks
-// in. In one process, on a scratch registry of 4096 synthetic entries and a scratch tree of about
-// thirty thousand files (program folders under Program Files, data folders under the application data
+// Looking for one program's leftovers on a crowded machine, against the calls the search cannot avoid.
+// In one process, on a scratch registry of 4096 synthetic entries and a scratch tree of about thirty
+// thousand files (program folders under Program Files, data folders under the application data
 // folders, a thousand shortcuts in Start menu folders):
-//   floor  a plain walk that lists every folder of those places to the bottom
-//   scan   LeftoverScan_Find for one program: every other entry of the uninstall keys read, the Start
-//          menus and desktops walked with every shortcut read, the program's own places and registry
-//          keys probed, the decision
-// Prints the median of the per-round ratios and the absolute medians.
+//   floor  those calls in plain code, each once: every entry of the uninstall keys opened and its
+//          place values read (name, publisher, install location, uninstall command, icon: what ties a
+//          place to a program); the Start menus listed to the bottom and the desktops' top level;
+//          every shortcut's bytes read; the program's places probed (its folder, its data folders
+//          under each data root, its entry and settings keys, the App Paths and Run keys listed)
+//   scan   LeftoverScan_Find for the program: the same, and the decision
+// Prints the median of the per-round ratios and the absolute medians, and fails above kMaxRatio.
 #include <windows.h>
 
 #include <cstdio>
@@ -16,6 +18,7 @@
 #include "backup/backup_file_win.h"
 #include "bench/bench_floor_win.h"
 #include "catalogue/uninstall_list_win.h"
+#include "catalogue/uninstall_source_win.h"
 #include "tests/support/registry_sandbox_win.h"
 #include "tests/support/shell_link_win.h"
 #include "workflows/leftover_scan_win.h"
@@ -27,6 +30,7 @@ constexpr int kProgramFolders = 2048;  // 10 files each
 constexpr int kDataFolders = 1024;     // 8 files each, in two data roots
 constexpr int kMenuFolders = 512;      // 2 shortcuts each
 constexpr int kRounds = 7;
+constexpr double kMaxRatio = 1.5;
 
 using bench::Median;
 using bench::Now;
@@ -40,8 +44,9 @@ void Write(const std::string& path, const std::string& bytes) {
   }
 }
 
-// Lists a folder; with `deep`, everything below it too. Counts what it saw so nothing is optimised away.
-long Walk(const std::string& folder, bool deep) {
+// Reads every file below folder (with `deep`, every folder below it too): shortcuts in full, as the
+// search reads their stored targets. Counts what it saw so nothing is optimised away.
+long ReadShortcuts(const std::string& folder, bool deep) {
   long seen = 0;
   WIN32_FIND_DATAA found;
   HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &found);
@@ -49,12 +54,105 @@ long Walk(const std::string& folder, bool deep) {
   std::vector<std::string> subfolders;
   do {
     if (found.cFileName[0] == '.') continue;
+    const std::string path = folder + "\\" + found.cFileName;
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      if (deep) subfolders.push_back(path);
+      continue;
+    }
     ++seen;
-    if (deep && (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-      subfolders.push_back(folder + "\\" + found.cFileName);
+    const std::size_t length = path.size();
+    if (length < 4 || _stricmp(path.c_str() + length - 4, ".lnk") != 0) continue;
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (file == INVALID_HANDLE_VALUE) continue;
+    char bytes[4096];
+    DWORD read = 0;
+    if (ReadFile(file, bytes, sizeof bytes, &read, nullptr)) seen += read;
+    CloseHandle(file);
   } while (FindNextFileA(find, &found));
   FindClose(find);
-  for (const std::string& subfolder : subfolders) seen += Walk(subfolder, true);
+  for (const std::string& subfolder : subfolders) seen += ReadShortcuts(subfolder, true);
+  return seen;
+}
+
+// The place values of every entry of every uninstall key.
+long ReadPlaceValues() {
+  static const char* const kPlaceValues[] = {"DisplayName", "Publisher", "InstallLocation", "UninstallString",
+                                             "DisplayIcon"};
+  long seen = 0;
+  for (int source = 0; source < kUninstallSourceCount; ++source) {
+    HKEY uninstall = nullptr;
+    if (!UninstallSource_Available(source) ||
+        UninstallSource_OpenKey(source, nullptr, KEY_READ, &uninstall) != ERROR_SUCCESS)
+      continue;
+    char name[256];
+    for (DWORD index = 0;; ++index) {
+      DWORD length = sizeof name;
+      if (RegEnumKeyExA(uninstall, index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+        break;
+      HKEY entry = nullptr;
+      if (RegOpenKeyExA(uninstall, name, 0, KEY_QUERY_VALUE | UninstallSource_View(source), &entry) !=
+          ERROR_SUCCESS)
+        continue;
+      for (const char* value : kPlaceValues) {
+        char data[2048];
+        DWORD size = sizeof data;
+        if (RegQueryValueExA(entry, value, nullptr, nullptr, reinterpret_cast<BYTE*>(data), &size) ==
+            ERROR_SUCCESS)
+          seen += size;
+      }
+      RegCloseKey(entry);
+    }
+    RegCloseKey(uninstall);
+  }
+  return seen;
+}
+
+long KeyThere(int source, const std::string& path) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(UninstallSource_Root(source), path.c_str(), 0, KEY_READ | UninstallSource_View(source),
+                    &key) != ERROR_SUCCESS)
+    return 0;
+  RegCloseKey(key);
+  return 1;
+}
+
+// Lists a key's subkeys (with `values`, its values instead).
+long ListKey(int source, const std::string& path, bool values) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(UninstallSource_Root(source), path.c_str(), 0, KEY_READ | UninstallSource_View(source),
+                    &key) != ERROR_SUCCESS)
+    return 0;
+  long seen = 0;
+  char name[16384];
+  for (DWORD index = 0;; ++index, ++seen) {
+    DWORD length = sizeof name;
+    const LONG status = values ? RegEnumValueA(key, index, name, &length, nullptr, nullptr, nullptr, nullptr)
+                               : RegEnumKeyExA(key, index, name, &length, nullptr, nullptr, nullptr, nullptr);
+    if (status != ERROR_SUCCESS) break;
+  }
+  RegCloseKey(key);
+  return seen;
+}
+
+// The program's own places: its folder, its data folders, its entry key, its settings keys, and the
+// lists of programs started by name or with Windows.
+long ProbeProgramsPlaces(const LeftoverProgram& program, const LeftoverPlaces& places) {
+  long seen = 0;
+  seen += GetFileAttributesA(program.installLocation.c_str()) != INVALID_FILE_ATTRIBUTES;
+  for (const std::string& root : places.dataRoots) {
+    seen += GetFileAttributesA((root + "\\" + program.displayName).c_str()) != INVALID_FILE_ATTRIBUTES;
+    seen += GetFileAttributesA((root + "\\" + program.publisher + "\\" + program.displayName).c_str()) !=
+            INVALID_FILE_ATTRIBUTES;
+  }
+  seen += KeyThere(program.source, std::string(kLeftoverUninstallKey) + "\\" + program.keyName);
+  for (int source = 0; source < kUninstallSourceCount; ++source) {
+    if (!UninstallSource_Available(source)) continue;
+    seen += KeyThere(source, "Software\\" + program.publisher + "\\" + program.displayName);
+    seen += KeyThere(source, "Software\\" + program.displayName);
+    seen += ListKey(source, kLeftoverAppPathsKey, false);
+    seen += ListKey(source, kLeftoverRunKey, true);
+  }
   return seen;
 }
 
@@ -118,8 +216,10 @@ int main() {
 
   const auto floor = [&] {
     const double start = Now();
-    long seen = Walk(menu, true) + Walk(desktop, true) + Walk(programFiles, true) + Walk(roaming, true) +
-                Walk(local, true);
+    long seen = ReadPlaceValues();
+    for (const std::string& startMenu : places.startMenus) seen += ReadShortcuts(startMenu, true);
+    for (const std::string& desktopFolder : places.desktops) seen += ReadShortcuts(desktopFolder, false);
+    seen += ProbeProgramsPlaces(program, places);
     if (seen == 42) std::puts("");
     return Now() - start;
   };
@@ -147,5 +247,9 @@ int main() {
   std::printf("leftover_scan_floor_ms: %.1f\n", Median(floors) * 1000);
   std::printf("leftover_scan_ms: %.1f\n", Median(runs) * 1000);
   std::printf("leftover_scan_vs_floor: %.2f\n", Median(ratios));
+  if (Median(ratios) > kMaxRatio) {
+    std::printf("leftover_scan: %.2f times the floor, more than %.1f\n", Median(ratios), kMaxRatio);
+    return 1;
+  }
   return 0;
 }

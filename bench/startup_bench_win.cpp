@@ -5,11 +5,13 @@
 //   startup  GUI_Init (main window, toolbar, rebar, status bar, list view, the first load with icons
 //            and the default selection), the window shown and every message handled, first paint
 //            included
-//   floor    a plain loop doing the registry reads, file queries and icon extractions of that load:
-//            enumerate, open each entry, its key time and values, its cache record, the existence
-//            of its uninstall program, and one extraction per distinct "DisplayIcon" (the load
-//            extracts each icon location once per refresh and shares the image between rows)
-//   icons    those extractions alone; icons_each is one extraction per entry, for comparison
+//   floor    the calls that start-up cannot avoid, in plain code: the load's registry reads and file
+//            queries (bench_floor_win.h: enumerate, open each entry, its key time and texts, its size,
+//            the existence of its uninstall program), then for the rows the first paint draws their
+//            "DisplayIcon" and one extraction per distinct location among them (the load leaves
+//            icons to the rows as they are drawn, and rows that share a location share its image)
+//   icons    one extraction per distinct "DisplayIcon" of all entries; icons_each one per entry: what
+//            a load that looked up every row's icon at once would add
 // Prints the median of the per-round ratios, the share of start-up that extracting icons takes,
 // and the absolute medians.
 #include <windows.h>
@@ -17,6 +19,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -58,6 +61,7 @@ std::vector<std::string> IconSources(const std::string& binDir) {
 
 struct Layout {
   std::vector<std::string> iconLocations;  // per entry; empty for none
+  std::map<std::string, std::string> iconOfKey;
 };
 
 Layout Fill(RegistrySandbox& sandbox, const std::string& existingExe, const std::vector<std::string>& icons) {
@@ -75,6 +79,7 @@ Layout Fill(RegistrySandbox& sandbox, const std::string& existingExe, const std:
     }
     sandbox.AddEntry(entry);
     layout.iconLocations.push_back(icon);
+    layout.iconOfKey[entry.keyName] = icon;
   }
   return layout;
 }
@@ -108,15 +113,18 @@ double IconsEach(const Layout& layout) {
   return Now() - start;
 }
 
-// The registry reads, file queries and icon extractions of the first load, in plain code.
-double Floor(const Layout& layout) {
+// The calls of a start-up that draws these rows, in plain code.
+double Floor(const Layout& layout, const std::vector<bench::EntryKey>& drawn) {
   const double start = Now();
-  std::vector<std::string> icons;
-  const unsigned long sink = bench::ReadEveryEntry(&icons);
+  const unsigned long sink = bench::ReadEveryEntry();
+  const std::vector<std::string> icons = bench::DrawnRowIcons(drawn);
   for (const std::string& location : Distinct(icons)) ExtractOne(location);
-  if (sink == 42 || Distinct(icons) != Distinct(layout.iconLocations))
-    std::puts("floor: unexpected registry contents");
-  return Now() - start;
+  const double elapsed = Now() - start;
+  bool expected = sink != 42;
+  for (std::size_t i = 0; i < drawn.size(); ++i)
+    expected = expected && icons[i] == layout.iconOfKey.at(drawn[i].keyName);
+  if (!expected) std::puts("floor: unexpected registry contents");
+  return elapsed;
 }
 
 double StartUp(GuiShell& shell) {
@@ -136,11 +144,23 @@ int main() {
   RegistrySandbox sandbox;
   const Layout layout = Fill(sandbox, self, iconSources);
 
-  Floor(layout);  // warm the file cache and the registry
+  // Warms the file cache and the registry, and learns which rows the first paint draws.
+  std::vector<bench::EntryKey> drawn;
+  {
+    GuiShell shell;
+    StartUp(shell);
+    drawn = bench::RowsOnScreen();
+    shell.Stop();
+  }
+  if (drawn.empty()) {
+    std::puts("startup: no row on screen");
+    return 1;
+  }
+  Floor(layout, drawn);
   std::vector<double> floors, startups, icons, iconsEach, ratios, shares;
   for (int round = 0; round < kRounds; ++round) {
     iconsEach.push_back(IconsEach(layout));
-    const double floor = Floor(layout);
+    const double floor = Floor(layout, drawn);
     const double iconTime = Icons(layout);
     GuiShell shell;
     const double startup = StartUp(shell);
@@ -152,6 +172,7 @@ int main() {
     shares.push_back(iconTime / startup);
   }
   std::printf("icon_sources: %u\n", static_cast<unsigned>(iconSources.size()));
+  std::printf("rows_drawn: %u\n", static_cast<unsigned>(drawn.size()));
   std::printf("floor_4096_ms: %.1f\n", Median(floors) * 1000);
   std::printf("startup_4096_ms: %.1f\n", Median(startups) * 1000);
   std::printf("icons_4096_ms: %.1f\n", Median(icons) * 1000);

@@ -3,7 +3,9 @@
 // distinct files in a temporary folder):
 //   startup  GUI_Init with the first load, the main window shown and every message handled, first
 //            paint included: the window is up and filled
-//   floor    the registry reads and file queries of that load in plain code, no icon extraction
+//   floor    the calls that start-up cannot avoid, in plain code: the load's registry reads and file
+//            queries (bench_floor_win.h), then for each row the first paint draws its "DisplayIcon"
+//            and the extraction of its icon
 //   icons    extracting all 4096 icons once each, which a load that extracted every row's icon
 //            up front would add to the start-up
 // Prints the median of the per-round ratios, the absolute medians, and how many icons the start-up
@@ -75,12 +77,17 @@ double Icons(const std::vector<std::string>& paths) {
   return Now() - start;
 }
 
-double Floor() {
+double Floor(const std::vector<bench::EntryKey>& drawn) {
   const double start = Now();
-  std::vector<std::string> icons;
-  if (bench::ReadEveryEntry(&icons) == 42 || icons.size() != kEntries)
-    std::puts("floor: unexpected registry");
-  return Now() - start;
+  const unsigned long sink = bench::ReadEveryEntry();
+  const std::vector<std::string> icons = bench::DrawnRowIcons(drawn);
+  for (const std::string& path : icons)
+    if (HICON icon = ExtractIconA(GetModuleHandleA(nullptr), path.c_str(), 0)) DestroyIcon(icon);
+  const double elapsed = Now() - start;
+  bool expected = sink != 42;
+  for (const std::string& path : icons) expected = expected && !path.empty();
+  if (!expected) std::puts("floor: unexpected registry");
+  return elapsed;
 }
 
 }  // namespace
@@ -101,11 +108,23 @@ int main() {
     sandbox.AddEntry(entry);
   }
 
-  Floor();  // warm the file cache and the registry
+  // Warms the file cache and the registry, and learns which rows the first paint draws.
+  std::vector<bench::EntryKey> drawn;
+  {
+    GuiShell shell;
+    if (!shell.Start()) std::puts("startup: GUI_Init failed");
+    drawn = bench::RowsOnScreen();
+    shell.Stop();
+  }
+  if (drawn.empty()) {
+    std::puts("startup: no row on screen");
+    return 1;
+  }
+  Floor(drawn);
   std::vector<double> floors, startups, icons, ratios;
   int extracted = 0;
   for (int round = 0; round < kRounds; ++round) {
-    const double floor = Floor();
+    const double floor = Floor(drawn);
     icons.push_back(Icons(iconFiles));
     GuiShell shell;
     const double start = Now();
@@ -124,6 +143,7 @@ int main() {
   std::printf("floor_4096_distinct_icons_ms: %.1f\n", Median(floors) * 1000);
   std::printf("startup_4096_distinct_icons_ms: %.1f\n", Median(startups) * 1000);
   std::printf("icons_4096_distinct_ms: %.1f\n", Median(icons) * 1000);
+  std::printf("rows_drawn: %u\n", static_cast<unsigned>(drawn.size()));
   std::printf("icons_extracted_at_startup: %d\n", extracted);
   std::printf("startup_4096_distinct_icons_vs_floor: %.2f\n", Median(ratios));
   return 0;

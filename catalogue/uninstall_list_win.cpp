@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -18,6 +20,7 @@ UninstallItem* UninstallItems[kMaxUninstallItems];
 UninstallListRowHooks uninstallListRows = {};
 int nNumApps;
 int nUnusedIndex;
+bool (*UninstallList_KeyTimeFn)(HKEY key, FILETIME* time) = REG_GetLastWriteTime;
 
 namespace {
 
@@ -50,20 +53,82 @@ bool SameTime(const FILETIME& a, const FILETIME& b) {
   return a.dwLowDateTime == b.dwLowDateTime && a.dwHighDateTime == b.dwHighDateTime;
 }
 
+std::uint64_t Ticks(const FILETIME& time) {
+  return (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+}
+
+std::uint64_t Now() {
+  FILETIME now;
+  GetSystemTimeAsFileTime(&now);
+  return Ticks(now);
+}
+
+// How far the system clock moves at a time (100 ns units); key write times advance in these steps.
+std::uint64_t ClockIncrement() {
+  static const std::uint64_t increment = [] {
+    DWORD adjustment = 0, step = 0;
+    BOOL disabled = FALSE;
+    return GetSystemTimeAdjustment(&adjustment, &step, &disabled) && step ? step : 156250;  // 15.625 ms
+  }();
+  return increment;
+}
+
+// Key write times advance once per clock increment: a change made in the increment in which an item
+// was written, after the item was read, leaves the key's time as the item has it. So an item read
+// within one increment of its key's write time keeps the key's values as they were read; a refresh
+// that finds the key's time unchanged compares them again, until the increment is past. Values that
+// could not be read compare as changed.
+std::unordered_map<int, std::optional<std::string>>& FreshValues() {
+  static std::unordered_map<int, std::optional<std::string>> byId;
+  return byId;
+}
+
+// Every value of the key: names, types and data; none when they cannot be read.
+std::optional<std::string> ValuesOf(HKEY key) {
+  DWORD count = 0, longestName = 0, longestData = 0;
+  if (RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count, &longestName,
+                       &longestData, nullptr, nullptr) != ERROR_SUCCESS)
+    return std::nullopt;
+  // Counted in UTF-16: a unit of a name or a text takes up to three bytes in the process's text.
+  std::vector<char> name(static_cast<std::size_t>(longestName) * 3 + 1);
+  std::vector<BYTE> data(static_cast<std::size_t>(longestData) * 2 + 2);
+  std::string values;
+  for (DWORD index = 0; index < count; ++index) {
+    DWORD nameLength = static_cast<DWORD>(name.size()), dataLength = static_cast<DWORD>(data.size()),
+          type = 0;
+    const LONG status =
+        RegEnumValueA(key, index, name.data(), &nameLength, nullptr, &type, data.data(), &dataLength);
+    if (status != ERROR_SUCCESS) return std::nullopt;  // changed meanwhile
+    const std::uint32_t head[3] = {nameLength, type, dataLength};
+    values.append(reinterpret_cast<const char*>(head), sizeof head);
+    values.append(name.data(), nameLength);
+    values.append(reinterpret_cast<const char*>(data.data()), dataLength);
+  }
+  return values;
+}
+
 HKEY OpenUninstallKey(int source) {
   HKEY key = nullptr;
   if (UninstallSource_OpenKey(source, nullptr, KEY_READ, &key) != ERROR_SUCCESS) return nullptr;
   return key;
 }
 
-// True when the listed item's subkey still exists with the time it had when the item was read.
-bool IsItemCurrent(HKEY uninstallKey, const UninstallItem* item) {
+// True when the listed item's subkey still exists with the time it had when the item was read (and,
+// read within an increment of that time, the values it had). `now` is when the check began.
+bool IsItemCurrent(HKEY uninstallKey, const UninstallItem* item, std::uint64_t now) {
   HKEY sub = nullptr;
   if (!uninstallKey || RegOpenKeyExA(uninstallKey, item->tcsKeyName, 0,
                                      KEY_READ | UninstallSource_View(item->nSource), &sub) != ERROR_SUCCESS)
     return false;
   FILETIME time;
-  const bool current = REG_GetLastWriteTime(sub, &time) && SameTime(time, item->ftLastWriteTime);
+  bool current = UninstallList_KeyTimeFn(sub, &time) && SameTime(time, item->ftLastWriteTime);
+  const auto fresh = FreshValues().find(item->nItemId);
+  if (current && fresh != FreshValues().end()) {
+    const std::optional<std::string> values = ValuesOf(sub);
+    current = values && fresh->second && *values == *fresh->second;
+    // Began an increment after the write: whatever changes the key from here on gives it a later time.
+    if (current && now >= Ticks(time) + ClockIncrement()) FreshValues().erase(fresh);
+  }
   RegCloseKey(sub);
   return current;
 }
@@ -151,9 +216,10 @@ int UninstallList_ValidateItems() {
   // Without the machine's key there is no list at all; a missing per-user or 64-bit key only means
   // that no program is registered there (its items, if any, are gone).
   const bool machineKey = uninstallKeys[kSourceMachine] != nullptr;
+  const std::uint64_t now = Now();
   for (int i = 0; machineKey && i < nNumApps;) {
     const int source = UninstallItems[i]->nSource;
-    if (IsItemCurrent(uninstallKeys[source], UninstallItems[i])) {
+    if (IsItemCurrent(uninstallKeys[source], UninstallItems[i], now)) {
       ++i;
     } else {
       UninstallList_RemoveItem(UninstallItems[i]->nItemId);  // the next item moves into place i
@@ -174,11 +240,16 @@ int UninstallList_ParseNewItems() {
 int UninstallList_LoadItem(HKEY key, const char* keyName, int source) {
   // The list holds 4096 items; usable entries beyond are left out until room is made.
   if (nNumApps >= kMaxUninstallItems) return 0;
+  const std::uint64_t readAt = Now();
   UninstallItem* item = new UninstallItem();
-  if (!REG_GetLastWriteTime(key, &item->ftLastWriteTime)) {
+  if (!UninstallList_KeyTimeFn(key, &item->ftLastWriteTime)) {
     delete item;
     return 0;
   }
+  // Taken before the texts: a change between the two reads shows as a difference.
+  const bool fresh = Ticks(item->ftLastWriteTime) + ClockIncrement() > readAt;
+  std::optional<std::string> values;
+  if (fresh) values = ValuesOf(key);
   item->tcsKeyName = DupText(keyName);
   item->tcsDisplayName = REG_DupValue(key, "DisplayName");
   item->tcsUninstallString = REG_DupValue(key, "UninstallString");
@@ -200,6 +271,7 @@ int UninstallList_LoadItem(HKEY key, const char* keyName, int source) {
   item->nSource = source;
   item->nSize = ItemSize(key, keyName, source);
   item->tcsIconPath = nullptr;
+  if (fresh) FreshValues()[item->nItemId] = std::move(values);
   UninstallItems[nNumApps++] = item;
   ItemsById()[item->nItemId] = item;
   if (uninstallListRows.added) uninstallListRows.added(item);
@@ -210,6 +282,7 @@ int UninstallList_RemoveItem(int itemId) {
   for (int i = 0; i < nNumApps; ++i) {
     if (UninstallItems[i]->nItemId != itemId) continue;
     ItemsById().erase(itemId);
+    FreshValues().erase(itemId);
     FreeItem(UninstallItems[i]);
     std::memmove(&UninstallItems[i], &UninstallItems[i + 1],
                  static_cast<std::size_t>(nNumApps - i - 1) * sizeof UninstallItems[0]);

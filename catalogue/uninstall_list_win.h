@@ -1,8 +1,11 @@
 // The uninstall list: the in-memory catalogue of the programs registered under the uninstall keys
 // (the machine's, its 64-bit view under WOW64, the current user's: uninstall_source_win.h), one
 // UninstallItem per usable subkey. A refresh drops items whose subkey vanished or changed, reads
-// the subkeys not yet listed and sorts by display name. While the list view exists, every item loaded
-// or removed also gains or loses its row there (through uninstallListRows).
+// the subkeys not yet listed and sorts by display name. A change shows in the subkey's last write
+// time, which advances once per clock increment (about 15.6 ms on Windows): for an item read within
+// an increment of that time, the values as read are kept and compared as well, so a change made
+// within that increment is seen too. While the list view exists, every item loaded or removed also
+// gains or loses its row there (through uninstallListRows).
 #pragma once
 
 #include <windows.h>
@@ -45,6 +48,10 @@ void UninstallList_Clear();
 UninstallItem* UninstallList_GetItem(int itemId);
 UninstallItem* UninstallList_GetSortedItem(int sortedIndex);
 int UninstallListSort(const void* a, const void* b);
+
+// How the list reads a subkey's last write time (REG_GetLastWriteTime). Wine keeps key times to the
+// microsecond; a test puts in a clock as coarse as Windows' to show what happens within one increment.
+extern bool (*UninstallList_KeyTimeFn)(HKEY key, FILETIME* time);
 
 // Whoever shows the items (the list view, shell/uninstall_list_rows_win.cpp) follows the list through
 // these hooks: an item loaded, an item about to be removed, the list sorted anew. The list view sets

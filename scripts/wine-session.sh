@@ -7,6 +7,10 @@
 # Two prefixes: the 32-bit one every test runs in (build/wine/prefix), and a throwaway 64-bit one
 # (build/wine/prefix64) where the program runs under WOW64, for the tests of the machine's 64-bit
 # registry view; those tests write real keys there, so it is never a prefix of anyone's.
+# A prefix that cannot boot, or in which a first program cannot run, fails the start: the tests meant
+# for it would otherwise only skip, and a run would pass without them. A machine without 64-bit Wine
+# says so with REVEREZAVIV_NO_WOW64=1: then no 64-bit prefix is made, and its tests run in the 32-bit
+# one, where they skip (scripts/wine-run).
 # Every long-lived process is started with its stdio away from the caller, so nothing holds CI's output open.
 set -u
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -29,10 +33,16 @@ make_prefix() {
   [ -f "$WINEPREFIX/.reverezaviv-ready" ] && return 0
   rm -rf "$WINEPREFIX"
   mkdir -p "$state"
+  log=$state/wineboot-$WINEARCH.log
   echo "wine-session: creating the test prefix in $WINEPREFIX ($WINEARCH)"
-  wineboot -i </dev/null >"$state/wineboot-$WINEARCH.log" 2>&1
+  if ! wineboot -i </dev/null >"$log" 2>&1; then
+    wineserver -k </dev/null >/dev/null 2>&1
+    echo "wine-session: wineboot failed in $WINEPREFIX ($WINEARCH); see $log" >&2
+    return 1
+  fi
   wineserver -w
   (
+    set -e
     cd "$state" || exit 1
     wine "$REG" add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f
     wine "$REG" add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /d '' /f
@@ -40,7 +50,10 @@ make_prefix() {
     wine "$REG" add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f
     wine "$REG" add 'HKCU\Software\Wine\Fonts\Replacements' /v 'Courier New' /d 'Liberation Mono' /f
     wine "$REG" add 'HKCU\Software\Wine\Fonts\Replacements' /v 'Arial' /d 'Liberation Sans' /f
-  ) </dev/null >>"$state/wineboot-$WINEARCH.log" 2>&1
+  ) </dev/null >>"$log" 2>&1 || {
+    echo "wine-session: setting up $WINEPREFIX ($WINEARCH) failed; see $log" >&2
+    return 1
+  }
   wineserver -w
   # Marks the prefix whose machine keys tests may write (scripts/wine-run tells the tests).
   if [ "$WINEARCH" = win64 ]; then touch "$WINEPREFIX/.reverezaviv-throwaway-wow64"; fi
@@ -49,9 +62,12 @@ make_prefix() {
 
 start_one() {
   use "$1" "$2"
-  make_prefix
+  make_prefix || return 1
   wineserver -p </dev/null >/dev/null 2>&1
-  (cd "$state" && wine cmd /c exit) </dev/null >/dev/null 2>&1
+  if ! (cd "$state" && wine cmd /c exit) </dev/null >/dev/null 2>&1; then
+    echo "wine-session: no program runs in $WINEPREFIX ($WINEARCH) ('wine cmd /c exit' failed)" >&2
+    return 1
+  fi
   # Scratch keys of test processes that were killed before they could clean up.
   (cd "$state" && wine "$REG" delete 'HKCU\Software\ReverezavivTests' /f) </dev/null >/dev/null 2>&1
   if ! { [ -f "$keeper_pid_file" ] && kill -0 "$(cat "$keeper_pid_file")" 2>/dev/null; }; then
@@ -73,7 +89,15 @@ stop_one() {
 
 start() {
   (start_one "$prefix32" win32) || return 1
-  (start_one "$prefix64" win64) || return 1
+  if [ "${REVEREZAVIV_NO_WOW64:-}" = 1 ]; then
+    echo "wine-session: REVEREZAVIV_NO_WOW64=1: no 64-bit prefix; its tests skip" >&2
+    return 0
+  fi
+  if ! (start_one "$prefix64" win64); then
+    echo "wine-session: the 64-bit prefix does not work; on a machine without 64-bit Wine set" \
+      "REVEREZAVIV_NO_WOW64=1 (its tests then skip)" >&2
+    return 1
+  fi
 }
 
 stop() {

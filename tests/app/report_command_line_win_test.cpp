@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -36,8 +38,10 @@ ChildRun RunProgram(const std::string& arguments, const std::string& registry, b
 }
 
 // The default header's machine texts as a user checks them, not as the program asks for them: the
-// computer and user names the environment holds, and the page's date if it names today (its year, its
-// day and the month's name in the user's language), else a text that cannot match.
+// computer and user names the environment holds, and the page's date if it names a day the run saw
+// (the local day when the run began or when it ended, so a run across midnight counts either: its
+// year and its day as whole numbers, and the month's name in the user's language), else a text that
+// cannot match.
 std::string EnvironmentText(const char* name) {
   char text[256] = "";
   const DWORD length = GetEnvironmentVariableA(name, text, sizeof text);
@@ -48,21 +52,32 @@ std::string EnvironmentText(const char* name) {
 // sandbox names the computer.
 constexpr char kComputerName[] = "AUDIT-PC";
 
-std::map<std::string, std::string> WebHeaderFills(const std::string& page) {
+// Whether the date text names that day.
+bool NamesDay(const std::string& date, const SYSTEMTIME& day) {
+  std::vector<std::string> numbers;  // every run of digits, whole
+  for (std::size_t at = 0; at < date.size();) {
+    const std::size_t end = date.find_first_not_of("0123456789", at);
+    if (end != at) numbers.push_back(date.substr(at, end - at));
+    at = end == std::string::npos ? date.size() : std::max(end, at + 1);
+  }
+  const auto has = [&](int n) {
+    return std::find(numbers.begin(), numbers.end(), std::to_string(n)) != numbers.end();
+  };
+  char month[80] = "";
+  GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SMONTHNAME1 + day.wMonth - 1, month, sizeof month);
+  return has(day.wYear) && has(day.wDay) && month[0] && date.find(month) != std::string::npos;
+}
+
+std::map<std::string, std::string> WebHeaderFills(const std::string& page, const SYSTEMTIME& runBegan,
+                                                  const SYSTEMTIME& runEnded) {
   const std::string dateLabel = "Generated on: ";
   const std::size_t at = page.find(dateLabel);
   const std::size_t from = at == std::string::npos ? page.size() : at + dateLabel.size();
   const std::string date = page.substr(from, page.find("<br>", from) - from);
-  SYSTEMTIME today;
-  GetLocalTime(&today);
-  char month[80] = "";
-  GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SMONTHNAME1 + today.wMonth - 1, month, sizeof month);
-  const bool namesToday = date.find(std::to_string(today.wYear)) != std::string::npos &&
-                          date.find(std::to_string(today.wDay)) != std::string::npos && month[0] &&
-                          date.find(month) != std::string::npos;
+  const bool namesRunDay = NamesDay(date, runBegan) || NamesDay(date, runEnded);
   return {{"{COMPUTER}", kComputerName},
           {"{USER}", EnvironmentText("USERNAME")},
-          {"{DATE}", namesToday ? date : "(a date that is not today: " + date + ")"}};
+          {"{DATE}", namesRunDay ? date : "(a date that is not the run's: " + date + ")"}};
 }
 
 // A page with the header block of another: the golden pages with chosen fields were written under
@@ -88,6 +103,18 @@ class ReportCommandLineRun : public ::testing::Test {
     keys.clear();
     for (const EntrySpec& e : entries) keys.push_back(e.keyName);
     sandbox.AddEntries(entries);
+  }
+  // A web report with these options, and the header's machine texts it must show.
+  struct WebRun {
+    std::string page;
+    std::map<std::string, std::string> fills;
+  };
+  WebRun Web(const std::string& reportSwitch, const std::string& options) {
+    SYSTEMTIME began, ended;
+    GetLocalTime(&began);
+    const std::string page = Report(reportSwitch, options);
+    GetLocalTime(&ended);
+    return {page, WebHeaderFills(page, began, ended)};
   }
   // Runs the command line on a report file in the scratch directory; the file's contents after a
   // run that says it wrote it, with nothing on the outputs.
@@ -128,16 +155,21 @@ TEST_F(ReportCommandLineRun, WebReportsAreTheWindowsPagesUnderTheDefaultHeader) 
     RegistrySandbox::SetValueAt(HKEY_LOCAL_MACHINE,
                                 std::string("System\\CurrentControlSet\\Control\\ComputerName\\") + name,
                                 {"ComputerName", kComputerName});
-  const std::string page = Report("/web", "");
-  const std::string oneColumn = ReadGolden("tests/reports/golden/web_one_column.htm", WebHeaderFills(page));
-  EXPECT_EQ(oneColumn, page);
-  EXPECT_EQ(WithHeaderOf(ReadGolden("tests/reports/golden/web_all_fields.htm"), oneColumn),
-            Report("/web",
-                   "\"/fields:Comments,Contact,Help Link,Help Telephone,Install Directory,Online Support,"
-                   "Publisher,Readme,Uninstall String,Version\""));
+  // Each page under the default header of its own run.
+  const auto oneColumn = [](const WebRun& run) {
+    return ReadGolden("tests/reports/golden/web_one_column.htm", run.fills);
+  };
+  const WebRun plain = Web("/web", "");
+  EXPECT_EQ(oneColumn(plain), plain.page);
+  const WebRun all =
+      Web("/web",
+          "\"/fields:Comments,Contact,Help Link,Help Telephone,Install Directory,Online Support,"
+          "Publisher,Readme,Uninstall String,Version\"");
+  EXPECT_EQ(WithHeaderOf(ReadGolden("tests/reports/golden/web_all_fields.htm"), oneColumn(all)), all.page);
   List(EntriesOf(HostileCatalogue()));
-  EXPECT_EQ(WithHeaderOf(ReadGolden("tests/reports/golden/web_escaped.htm"), oneColumn),
-            Report("/Web", "/fields:\" publisher , COMMENTS\""));
+  const WebRun escaped = Web("/Web", "/fields:\" publisher , COMMENTS\"");
+  EXPECT_EQ(WithHeaderOf(ReadGolden("tests/reports/golden/web_escaped.htm"), oneColumn(escaped)),
+            escaped.page);
 }
 
 TEST_F(ReportCommandLineRun, DatabaseReportsAreTheWindowsFiles) {

@@ -20,7 +20,10 @@ class UninstallListTest : public ::testing::Test {
   RegistrySandbox sandbox;
   TempDir dir;
 
-  ~UninstallListTest() override { UninstallList_Clear(); }
+  ~UninstallListTest() override {
+    UninstallList_Clear();
+    UninstallList_KeyTimeFn = REG_GetLastWriteTime;
+  }
 
   std::vector<std::string> SortedNames() {
     std::vector<std::string> names;
@@ -138,8 +141,8 @@ TEST_F(UninstallListTest, RefreshRereadsOnlyChangedEntriesAndDropsVanishedOnes) 
   EXPECT_EQ(alphaId, ByKey("A")->nItemId);
   EXPECT_EQ(highest, nUnusedIndex);
 
-  // A changed value gives a new item with a new id; two consecutive deletions both go.
-  Sleep(20);  // the key time must be able to differ from the one the item was read with
+  // A changed value gives a new item with a new id; two consecutive deletions both go. The change
+  // comes at once: however soon after the load, it is seen.
   sandbox.SetValue("B", {"Comments", "changed"});
   sandbox.DeleteEntry("C");
   sandbox.DeleteEntry("D");
@@ -159,6 +162,62 @@ TEST_F(UninstallListTest, RefreshRereadsOnlyChangedEntriesAndDropsVanishedOnes) 
   sandbox.AddEntry(Entry("E", "Epsilon"));
   ASSERT_TRUE(UninstallList_RefreshItems());
   EXPECT_EQ(next, UninstallItems[0]->nItemId);
+}
+
+// Windows advances a key's write time once per clock increment (GetSystemTimeAdjustment, about 15.6 ms):
+// a change made in the increment in which the entry was written, after the list read it, leaves the
+// key's time as the item has it. Wine keeps key times to the microsecond, so the test reads them
+// through a clock as coarse as Windows' and makes the change within the same increment.
+static bool IncrementKeyTime(HKEY key, FILETIME* time) {
+  if (!REG_GetLastWriteTime(key, time)) return false;
+  DWORD adjustment = 0, increment = 0;
+  BOOL disabled = FALSE;
+  if (!GetSystemTimeAdjustment(&adjustment, &increment, &disabled) || !increment) increment = 156250;
+  ULONGLONG ticks = (static_cast<ULONGLONG>(time->dwHighDateTime) << 32) | time->dwLowDateTime;
+  ticks -= ticks % increment;
+  time->dwLowDateTime = static_cast<DWORD>(ticks);
+  time->dwHighDateTime = static_cast<DWORD>(ticks >> 32);
+  return true;
+}
+
+TEST_F(UninstallListTest, AChangeWithinTheClockIncrementOfTheLoadIsSeen) {
+  UninstallList_KeyTimeFn = IncrementKeyTime;
+  // Alpha's name takes more bytes in the program's UTF-8 than in the registry's UTF-16.
+  sandbox.AddEntries(
+      {Entry("A", "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\xe3\x81\xae\xe3\x82\xbd\xe3\x83\x95\xe3\x83\x88"),
+       Entry("B", "Beta")});
+  const auto keyTime = [](const char* name) {
+    HKEY key = nullptr;
+    FILETIME time = {};
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, (std::string(kUninstallKeyPath) + "\\" + name).c_str(), 0, KEY_READ,
+                      &key) == ERROR_SUCCESS) {
+      IncrementKeyTime(key, &time);
+      RegCloseKey(key);
+    }
+    return (static_cast<ULONGLONG>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+  };
+  // Load, change at once; again until the change falls in the increment the item was read with.
+  bool sameIncrement = false;
+  std::string comment;
+  int betaId = -1;
+  for (int round = 0; round < 20 && !sameIncrement; ++round) {
+    ASSERT_TRUE(UninstallList_RefreshItems());
+    const UninstallItem* beta = ByKey("B");
+    ASSERT_NE(nullptr, beta);
+    betaId = beta->nItemId;
+    const ULONGLONG read = (static_cast<ULONGLONG>(beta->ftLastWriteTime.dwHighDateTime) << 32) |
+                           beta->ftLastWriteTime.dwLowDateTime;
+    comment = "changed " + std::to_string(round);
+    sandbox.SetValue("B", {"Comments", comment});
+    sameIncrement = keyTime("B") == read;
+  }
+  ASSERT_TRUE(sameIncrement) << "every change fell in a later clock increment";
+  const int alphaId = ByKey("A")->nItemId;
+  ASSERT_TRUE(UninstallList_RefreshItems());
+  ASSERT_NE(nullptr, ByKey("B"));
+  EXPECT_STREQ(comment.c_str(), ByKey("B")->tcsComments);
+  EXPECT_NE(betaId, ByKey("B")->nItemId);
+  EXPECT_EQ(alphaId, ByKey("A")->nItemId) << "unchanged, it keeps its item";
 }
 
 TEST_F(UninstallListTest, MissingUninstallKeyChangesNothing) {

@@ -54,10 +54,15 @@ constexpr int kCopiesEdit = 0x482;
 class PrintTest : public GuiFixture {
  protected:
   void SetUp() override {
-    // One printing test at a time, across the test processes ctest runs side by side: each counts
-    // the files that appear in the printer's one output folder.
+    // One printing test at a time: each counts the files that appear in the printer's one output
+    // folder. ctest never starts two at once (the printer is their resource lock); this lock keeps
+    // runs by hand apart, and gives up well within the test's own time limit.
     lock = CreateMutexA(nullptr, FALSE, "ReverezavivPrintTests");
-    WaitForSingleObject(lock, 90000);
+    ASSERT_NE(nullptr, lock);
+    const DWORD waited = WaitForSingleObject(lock, kPrinterPatienceMs);
+    ASSERT_TRUE(waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED)
+        << "another printing test held the printer for " << kPrinterPatienceMs / 1000 << " s";
+    locked = true;
     ASSERT_TRUE(CopyPrintersIntoSandbox(sandbox))
         << "no printer: the printing tests need CUPS's PDF printer (scripts/print-session.sh start)";
     GuiFixture::SetUp();
@@ -65,8 +70,8 @@ class PrintTest : public GuiFixture {
   }
   void TearDown() override {
     GuiFixture::TearDown();
-    ReleaseMutex(lock);
-    CloseHandle(lock);
+    if (locked) ReleaseMutex(lock);
+    if (lock) CloseHandle(lock);
   }
 
   // Replaces the list by these entries (the key is the name).
@@ -111,7 +116,9 @@ class PrintTest : public GuiFixture {
     EXPECT_EQ(nullptr, hAbortDlg);
   }
 
+  static constexpr DWORD kPrinterPatienceMs = 20000;  // the test's limit is 60 s
   HANDLE lock = nullptr;
+  bool locked = false;
   std::set<std::string> before;
   std::vector<std::string> keys = {"AlphaKey", "BetaKey", "DeltaKey", "GammaKey"};
 };
@@ -292,7 +299,9 @@ TEST_F(PrintTest, AWordWiderThanItsColumnBreaksAtTheColumnsEdge) {
     EXPECT_EQ(pieces[0].page, pieces[k].page);
     EXPECT_GE(pieces[k].x, left - 0.5) << pieces[k].text;
     EXPECT_LT(pieces[k].right, right) << pieces[k].text << " is printed over the next column";
-    if (k) EXPECT_GT(pieces[k].y, pieces[k - 1].y) << pieces[k].text << " on a line of its own";
+    if (k) {
+      EXPECT_GT(pieces[k].y, pieces[k - 1].y) << pieces[k].text << " on a line of its own";
+    }
   }
   // Its measured height counted every line: the next name in the column starts below the last piece.
   for (const printed::Word& w : words) {
@@ -341,22 +350,28 @@ TEST_F(PrintTest, AbortTheMomentTheProgressWindowAppearsPrintsNothing) {
   ExpectOnlyAMarkerPrinted();
 }
 
-// Clicks Abort once the first names of the first copy are printed; notes the progress it saw.
+// Clicks Abort the moment the progress bar first shows names printed: in the first copy, whose progress
+// comes first. Seen as the print loop sets the bar, so the click is in the queue before the loop's
+// next check of it.
 static float progressAtAbort = -1;
-static void CALLBACK AbortWhenUnderway(HWND, UINT, UINT_PTR timer, DWORD) {
-  if (!hAbortDlg || fPrintProgress <= 0 || progressAtAbort >= 0) return;
-  progressAtAbort = fPrintProgress;
-  EXPECT_FALSE(IsWindowEnabled(hWndMain));
-  EXPECT_EQ(100, SendDlgItemMessageA(hAbortDlg, IDC_PRINT_PROGRESS, PBM_GETRANGE, FALSE, 0));
-  DialogView(hAbortDlg).Press(IDCANCEL);
-  KillTimer(nullptr, timer);
+static LRESULT CALLBACK AbortWhenUnderway(int code, WPARAM wParam, LPARAM lParam) {
+  const CWPSTRUCT* sent = reinterpret_cast<const CWPSTRUCT*>(lParam);
+  if (code == HC_ACTION && sent->message == PBM_SETPOS && sent->wParam > 0 && progressAtAbort < 0 &&
+      hAbortDlg && sent->hwnd == GetDlgItem(hAbortDlg, IDC_PRINT_PROGRESS)) {
+    progressAtAbort = fPrintProgress;
+    EXPECT_FALSE(IsWindowEnabled(hWndMain));
+    EXPECT_EQ(100, SendDlgItemMessageA(hAbortDlg, IDC_PRINT_PROGRESS, PBM_GETRANGE, FALSE, 0));
+    DialogView(hAbortDlg).Press(IDCANCEL);
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
 TEST_F(PrintTest, AbortDuringTheFirstOfThreeCopiesPrintsNothingMore) {
   ListOnly(Numbered(1500, "Program %04d"));
-  const UINT_PTR timer = SetTimer(nullptr, 0, 1, AbortWhenUnderway);
+  HHOOK hook = SetWindowsHookExA(WH_CALLWNDPROC, AbortWhenUnderway, nullptr, GetCurrentThreadId());
+  ASSERT_NE(nullptr, hook);
   Print(3);
-  KillTimer(nullptr, timer);
+  UnhookWindowsHookEx(hook);
   EXPECT_GT(progressAtAbort, 0.0f);
   EXPECT_LT(progressAtAbort, 1.0f);
   EXPECT_EQ(0, bPrinting);

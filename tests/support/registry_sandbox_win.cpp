@@ -80,8 +80,8 @@ void RegistrySandbox::LinkAt(HKEY root, const std::string& path, HKEY targetRoot
   ASSERT_NE(nullptr, queryKey);
   std::vector<BYTE> info(4096);
   ULONG length = 0;
-  const LONG queried = queryKey(target, 3 /* KeyNameInformation */, info.data(),
-                                static_cast<ULONG>(info.size()), &length);
+  const LONG queried =
+      queryKey(target, 3 /* KeyNameInformation */, info.data(), static_cast<ULONG>(info.size()), &length);
   RegCloseKey(target);
   ASSERT_GE(queried, 0);
   ULONG nameBytes = 0;
@@ -92,9 +92,9 @@ void RegistrySandbox::LinkAt(HKEY root, const std::string& path, HKEY targetRoot
   ASSERT_NE(nullptr, parent);
   const std::wstring name(path.begin() + static_cast<std::ptrdiff_t>(cut + 1), path.end());
   HKEY link = nullptr;
-  const LONG created = RegCreateKeyExW(parent, name.c_str(), 0, nullptr,
-                                       REG_OPTION_CREATE_LINK | REG_OPTION_VOLATILE,
-                                       KEY_ALL_ACCESS | KEY_CREATE_LINK, nullptr, &link, nullptr);
+  const LONG created =
+      RegCreateKeyExW(parent, name.c_str(), 0, nullptr, REG_OPTION_CREATE_LINK | REG_OPTION_VOLATILE,
+                      KEY_ALL_ACCESS | KEY_CREATE_LINK, nullptr, &link, nullptr);
   RegCloseKey(parent);
   ASSERT_EQ(ERROR_SUCCESS, created) << path;
   EXPECT_EQ(ERROR_SUCCESS, RegSetValueExW(link, L"SymbolicLinkValue", 0, REG_LINK,
@@ -216,4 +216,20 @@ std::string SelfExePath() {
   char path[MAX_PATH];
   GetModuleFileNameA(nullptr, path, MAX_PATH);
   return path;
+}
+
+bool WaitPastClockIncrement(const FILETIME& written, DWORD timeoutMs) {
+  DWORD adjustment = 0, increment = 0;
+  BOOL disabled = FALSE;
+  if (!GetSystemTimeAdjustment(&adjustment, &increment, &disabled) || !increment) increment = 156250;
+  const ULONGLONG until =
+      ((static_cast<ULONGLONG>(written.dwHighDateTime) << 32) | written.dwLowDateTime) + increment;
+  const DWORD start = GetTickCount();
+  for (;;) {
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    if (((static_cast<ULONGLONG>(now.dwHighDateTime) << 32) | now.dwLowDateTime) >= until) return true;
+    if (GetTickCount() - start > timeoutMs) return false;
+    Sleep(1);
+  }
 }

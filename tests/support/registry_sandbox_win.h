@@ -92,3 +92,8 @@ std::vector<std::string> NamesIn(const std::string& pattern);
 
 // The path of the running test executable (it carries icons for the icon tests).
 std::string SelfExePath();
+
+// Waits until the system clock has passed `written` (a key's last write time) by one clock increment
+// (GetSystemTimeAdjustment; about 15.6 ms on Windows, where key times advance in such steps): from
+// then on, a write to the key gives it a later time. False if that takes more than timeoutMs.
+bool WaitPastClockIncrement(const FILETIME& written, DWORD timeoutMs = 1000);

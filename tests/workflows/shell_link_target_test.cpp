@@ -5,34 +5,14 @@
 #include <cstdint>
 #include <string>
 
+#include "tests/support/shell_link_bytes.h"
+
 namespace {
 
-void Put32(std::string& out, std::size_t at, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) out[at + i] = static_cast<char>(value >> (8 * i));
-}
-
 // A link as the shell writes one for a local file: header, an id list, link info with the path.
-std::string Link(const std::string& base, const std::string& suffix, std::uint32_t flags = 0x93,
-                 std::uint32_t infoFlags = 1) {
-  std::string bytes(0x4C, '\0');
-  Put32(bytes, 0, 0x4C);
-  const unsigned char clsid[16] = {0x01, 0x14, 0x02, 0, 0, 0, 0, 0, 0xC0, 0, 0, 0, 0, 0, 0, 0x46};
-  bytes.replace(4, 16, reinterpret_cast<const char*>(clsid), 16);
-  Put32(bytes, 0x14, flags);
-  if (flags & 1) bytes += std::string("\x04\x00\xAA\xBB\x00\x00", 6);  // id list of 4 bytes
-  std::string info(28, '\0');
-  info += std::string("\x10\x00\x00\x00\x03\x00\x00\x00\x00\x00\x00\x00\x10\x00\x00\x00", 16);  // volume id
-  const std::size_t baseAt = info.size();
-  info += base + '\0';
-  const std::size_t suffixAt = info.size();
-  info += suffix + '\0';
-  Put32(info, 0, static_cast<std::uint32_t>(info.size()));
-  Put32(info, 4, 28);
-  Put32(info, 8, infoFlags);
-  Put32(info, 12, 28);
-  Put32(info, 16, static_cast<std::uint32_t>(baseAt));
-  Put32(info, 24, static_cast<std::uint32_t>(suffixAt));
-  return bytes + info + std::string("trailing string data", 20);
+std::string Link(const std::string& base, const std::string& suffix,
+                 std::uint32_t flags = test_link::kLocalFileFlags, std::uint32_t infoFlags = 1) {
+  return test_link::ShellLinkBytes(base, suffix, flags, infoFlags);
 }
 
 bool Read(const std::string& bytes, std::string* target) {
