@@ -334,9 +334,9 @@ void ListSharedKeysOnce(int programSource, std::vector<LeftoverItem>* items) {
     bool shared = false;
     if (Leftover_IsRegistry(item) && item.root == drop) {
       for (const LeftoverItem& other : *items)
-        shared = shared || (other.root == keep && other.kind == item.kind &&
-                            STR_EqualNoCase(other.path, item.path) &&
-                            STR_EqualNoCase(other.valueName, item.valueName));
+        shared = shared ||
+                 (other.root == keep && other.kind == item.kind && STR_EqualNoCase(other.path, item.path) &&
+                  STR_EqualNoCase(other.valueName, item.valueName));
       shared = shared && UninstallSource_SameKey(drop, keep, item.path.c_str());
     }
     if (!shared) listed.push_back(item);
