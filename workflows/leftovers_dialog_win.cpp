@@ -104,8 +104,10 @@ void Leftovers_OnRemove(HWND dialog, DialogContext* context) {
 // A program still installed: the list shows what the search would find, nothing checked, and says
 // why; Remove is disabled and Close is the default button.
 BOOL Leftovers_ShowStillInstalled(HWND dialog, const std::string& programName) {
-  SetDlgItemTextA(dialog, IDC_LEFTOVER_NOTE,
-                  ("\"" + programName + "\" is still installed: uninstall it first. Nothing can be removed now.").c_str());
+  SetDlgItemTextA(
+      dialog, IDC_LEFTOVER_NOTE,
+      ("\"" + programName + "\" is still installed: uninstall it first. Nothing can be removed now.")
+          .c_str());
   HWND remove = GetDlgItem(dialog, IDOK), close = GetDlgItem(dialog, IDCANCEL);
   SendMessageA(remove, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
   EnableWindow(remove, FALSE);
