@@ -54,7 +54,7 @@ struct UnresolvedName {
 struct Context {
   const LeftoverFacts& facts;
   PlaceCanon canon;
-  std::vector<std::string> windows, guarded, userFiles, own, startMenus;
+  std::vector<std::string> windows, guarded, userFiles, shared, own, startMenus;
   std::vector<std::string> places;
   std::vector<std::string> folders;
   std::set<std::string> otherNames;       // display names, folded
@@ -244,11 +244,12 @@ LeftoverItem RegistryItem(LeftoverKind kind, int root, std::string path, std::st
 }
 
 Context MakeContext(const LeftoverFacts& facts) {
-  Context context{facts, PlaceCanon(facts.system), {}, {}, {}, {}, {}, {}, {}, {}, {}, {}};
+  Context context{facts, PlaceCanon(facts.system), {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}};
   // The machine's own places first: their spellings are the ones every other spelling becomes.
   context.windows = CanonAll(context, facts.places.windows);
   context.guarded = CanonAll(context, facts.places.guarded);
   context.userFiles = CanonAll(context, facts.places.userFiles);
+  context.shared = CanonAll(context, facts.places.shared);
   context.own = CanonAll(context, facts.places.own);
   context.startMenus = CanonAll(context, facts.places.startMenus);
   for (const LeftoverProgram& other : facts.others) {
@@ -461,10 +462,12 @@ std::vector<LeftoverItem> Leftover_Decide(const LeftoverFacts& facts) {
     const Spot* folder;
     const char* why;
   };
+  // A folder of shared components (Common Files) is no weak evidence either.
   std::vector<Weak> weak;
-  if (!hostUninstaller && !uninstallerFolder.empty())
+  if (!hostUninstaller && !uninstallerFolder.empty() &&
+      !InsideAny(uninstallerFolder.canonical, context.shared))
     weak.push_back({&uninstallerFolder, "folder of the uninstaller of "});
-  if (!iconFolder.empty() && !overlapsHost(iconFolder))
+  if (!iconFolder.empty() && !overlapsHost(iconFolder) && !InsideAny(iconFolder.canonical, context.shared))
     weak.push_back({&iconFolder, "folder of the icon of "});
 
   // The folder, when it still exists: the location; else, and then never checked, the folder of the

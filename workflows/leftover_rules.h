@@ -46,6 +46,9 @@ struct LeftoverPlaces {
   std::vector<std::string> userFiles;   // Downloads, Desktop, Documents, the libraries, the temporary
                                         // and cloud-sync folders: a folder inside one of them is listed,
                                         // never checked
+  std::vector<std::string> shared;      // Common Files: shared components, whose folder is no weak
+                                        // evidence (an uninstaller's or icon's folder in one is never
+                                        // offered)
   std::vector<std::string> own;         // this program's folder and its backups: never in, at or above
   std::vector<std::string> dataRoots;   // roaming and local application data, ProgramData
   std::vector<std::string> startMenus;  // the Start menu folders (all users', current user's)

@@ -173,6 +173,8 @@ LeftoverPlaces MachinePlaces() {
   const std::size_t slash = profile.find_last_of('\\');
   if (slash != std::string::npos)
     for (const std::string& other : SubfolderPaths(profile.substr(0, slash))) places.guarded.push_back(other);
+  places.shared = {FolderPath(CSIDL_PROGRAM_FILES_COMMON), FolderPath(CSIDL_PROGRAM_FILES_COMMONX86),
+                   Environment("CommonProgramW6432")};
   const std::string own = ExeFolder();
   char backups[1024] = "";
   Backup_GetDirectory(backups, sizeof backups);

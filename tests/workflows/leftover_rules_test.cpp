@@ -435,6 +435,17 @@ const Case kCases[] = {
            "C:\\windows\\IsUninst.exe -f\"C:\\Program Files\\Aurora\\Sketchpad\\p.isu\"";
      },
      kSketchpad, Expect::kAbsent},
+    {"uninstaller's folder among shared components",
+     [](Machine& m) {
+       m.facts.places.shared = {"C:\\Program Files\\Common Files"};
+       m.facts.program.installLocation = "";
+       m.facts.program.iconPath = "";
+       m.facts.program.uninstallString =
+           "C:\\Program Files\\Common Files\\Setup\\Driver\\idriver.exe "
+           "/M{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0}";
+       m.AddFolder("C:\\Program Files\\Common Files\\Setup\\Driver");
+     },
+     "C:\\Program Files\\Common Files\\Setup\\Driver", Expect::kAbsent},
     {"shortcut into the uninstaller's folder: weak evidence",
      [](Machine& m) {
        m.facts.program.installLocation = "";
