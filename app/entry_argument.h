@@ -7,7 +7,8 @@
 //   HKLM64:{0F1E...}          the key name in the machine's 64-bit view (WOW64 only)
 //   HKCU:AuroraSketchpad      the key name in the current user's key
 //
-// Names compare as the registry compares key names (A-Z folded). A plain name that fits several
+// Names compare as the registry compares key names: regardless of case, in every script (the one case
+// rule of catalogue/case_fold.h, so "аврора" names "Аврора"). A plain name that fits several
 // entries (two programs of the same display name, one program's display name that is another's key
 // name, the same key name in two keys) is never guessed at: the caller reports the command line as
 // wrong and lists the candidates by their prefixed key names, which always name exactly one entry.

@@ -61,12 +61,17 @@ int Run(const LeftoversCommand& command) {
   }
   const LeftoverProgram program = LeftoverScan_Capture(*lookup.item);
   std::vector<LeftoverItem> items;
-  if (!LeftoverScan_Find(program, &items)) {
+  bool stillInstalled = false;
+  if (!LeftoverScan_Find(program, &items, nullptr, &stillInstalled)) {
     Error("The search for leftovers failed.");
     return kLeftoversExitFailed;
   }
   ConsoleMessages_Out(LeftoversListing(items));
   if (!command.remove) return kLeftoversExitDone;
+  if (stillInstalled) {
+    Error(LeftoversStillInstalledMessage(program.displayName));
+    return kLeftoversExitStillInstalled;
+  }
   std::vector<LeftoverItem> checked;
   for (const LeftoverItem& item : items)
     if (item.checked) checked.push_back(item);

@@ -1,14 +1,16 @@
 #include "workflows/leftover_rules.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 
+#include "catalogue/case_fold.h"
 #include "catalogue/text_rules.h"
 
 namespace {
 
-// Paths and names are trimmed of ASCII white space only: the program's blank rule counts bytes 128-255
-// as blanks, and would cut "Caf\xE9" to another folder's name.
+// Names are trimmed of ASCII white space only: the program's blank rule counts bytes 128-255 as
+// blanks, and would cut "Caf\xE9" to another folder's name.
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 std::string_view Trim(std::string_view text) {
@@ -17,94 +19,207 @@ std::string_view Trim(std::string_view text) {
   return text;
 }
 
+std::string Folded(std::string_view text) { return CaseFold_Utf8(text); }
+
 // Top-level keys below Software that hold the system's or every program's settings: a program
 // named like one of them must never take it with it.
 constexpr const char* kSharedSoftwareKeys[] = {"Classes",  "Clients",         "Microsoft",
                                                "Policies", "Wow6432Node",     "RegisteredApplications",
                                                "Wine",     "Vemo Reverezaviv"};
 
-// The places of the other registered programs, normalised once: an offered path may hold none of
-// `places` and lie in none of `folders`.
+// Folders of the system that any drive may hold at its root: never offered, nor anything in them.
+constexpr const char* kSystemRootFolders[] = {"$Recycle.Bin", "RECYCLER", "RECYCLED",
+                                              "System Volume Information", "Windows.old"};
+// Wherever it lies (Program Files, the local application data), a folder of this name holds the
+// system's packaged programs or their start-up aliases.
+constexpr const char* kSystemFolderName = "WindowsApps";
+
+// How much an item's tie to the program proves.
+enum class Tie { kNone, kWeak, kStrong };
+
+// One place as the rules meet it: the spelling it is shown and moved by, and the one it is compared by.
+struct Spot {
+  std::string readable;
+  std::string canonical;
+  bool empty() const { return canonical.empty(); }
+};
+
+struct UnresolvedName {
+  std::string name;  // trimmed
+  std::string folded;
+};
+
+// The facts with every place made canonical once: the machine's places, and the places of the other
+// registered programs (an offered path may hold none of `places` and lie in none of `folders`).
 struct Context {
   const LeftoverFacts& facts;
+  PlaceCanon canon;
+  std::vector<std::string> windows, guarded, userFiles, shared, own, startMenus;
   std::vector<std::string> places;
   std::vector<std::string> folders;
   std::set<std::string> otherNames;       // display names, folded
   std::set<std::string> otherPublishers;  // folded
+  // Names of other entries whose places could not be read: what bears them never starts checked.
+  std::vector<UnresolvedName> unresolved;
 };
 
-std::string Folded(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = FoldLowerA(c);
+Spot MakeSpot(Context& context, std::string_view text, bool isFile) {
+  Spot spot;
+  spot.readable = Place_Readable(text, context.facts.system.expand);
+  spot.canonical = context.canon.Canonical(spot.readable, isFile);
+  return spot;
+}
+
+std::string CanonOf(Context& context, std::string_view text, bool isFile = false) {
+  return MakeSpot(context, text, isFile).canonical;
+}
+
+Spot ParentOf(Context& context, const Spot& spot) {
+  Spot parent;
+  parent.readable = Place_Parent(spot.readable);
+  parent.canonical = context.canon.Canonical(parent.readable);
+  return parent;
+}
+
+std::vector<std::string> CanonAll(Context& context, const std::vector<std::string>& paths) {
+  std::vector<std::string> out;
+  for (const std::string& path : paths) {
+    std::string canonical = CanonOf(context, path);
+    if (!canonical.empty()) out.push_back(std::move(canonical));
+  }
   return out;
 }
 
-Context MakeContext(const LeftoverFacts& facts) {
-  Context context{facts, {}, {}, {}, {}};
-  for (const LeftoverProgram& other : facts.others) {
-    const std::string location = Leftover_NormalPath(other.installLocation);
-    const std::string uninstaller =
-        Leftover_NormalPath(Leftover_CommandProgram(other.uninstallString, facts.fileExists));
-    const std::string icon = Leftover_NormalPath(Leftover_IconFile(other.iconPath));
-    for (const std::string* place : {&location, &uninstaller, &icon})
-      if (!place->empty()) context.places.push_back(*place);
-    if (!location.empty()) context.folders.push_back(location);
-    for (const std::string* file : {&uninstaller, &icon}) {
-      const std::string parent = Leftover_Parent(*file);
-      if (!parent.empty()) context.folders.push_back(parent);
-    }
-    context.otherNames.insert(Folded(Trim(other.displayName)));
-    context.otherPublishers.insert(Folded(Trim(other.publisher)));
-  }
-  return context;
-}
-
-bool MayOffer(const std::string& path, const Context& context) {
-  const LeftoverPlaces& places = context.facts.places;
-  if (path.empty() || Leftover_IsDriveRoot(path)) return false;
-  for (const std::string& windows : places.windows) {
-    const std::string folder = Leftover_NormalPath(windows);
-    if (!folder.empty() && (Leftover_IsInside(path, folder) || Leftover_IsInside(folder, path))) return false;
-  }
-  for (const std::string& guarded : places.guarded) {
-    const std::string folder = Leftover_NormalPath(guarded);
-    if (!folder.empty() && Leftover_IsInside(folder, path)) return false;
-  }
-  for (const std::string& own : places.own) {
-    const std::string folder = Leftover_NormalPath(own);
-    if (!folder.empty() && (Leftover_IsInside(path, folder) || Leftover_IsInside(folder, path))) return false;
-  }
-  for (const std::string& place : context.places)
-    if (Leftover_IsInside(place, path)) return false;
-  for (const std::string& folder : context.folders)
-    if (Leftover_IsInside(path, folder)) return false;
-  return true;
-}
-
 bool InsideAny(const std::string& path, const std::vector<std::string>& folders) {
-  for (const std::string& folder : folders) {
-    const std::string normal = Leftover_NormalPath(folder);
-    if (!normal.empty() && Leftover_IsInside(path, normal)) return true;
+  return std::any_of(folders.begin(), folders.end(),
+                     [&](const std::string& folder) { return Place_IsInside(path, folder); });
+}
+
+std::string LastStep(std::string_view path) {
+  const std::size_t slash = path.rfind('\\');
+  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+// The steps of a normal path below its root ("X:\" or "\\server\share").
+std::vector<std::string_view> StepsBelowRoot(std::string_view path) {
+  std::size_t at;
+  if (path.size() >= 3 && path[1] == ':') {
+    at = 3;
+  } else {
+    const std::size_t server = path.find('\\', 2);
+    const std::size_t share = server == std::string_view::npos ? server : path.find('\\', server + 1);
+    if (share == std::string_view::npos) return {};
+    at = share + 1;
   }
-  return false;
+  std::vector<std::string_view> steps;
+  while (at < path.size()) {
+    std::size_t end = path.find('\\', at);
+    if (end == std::string_view::npos) end = path.size();
+    steps.push_back(path.substr(at, end - at));
+    at = end + 1;
+  }
+  return steps;
 }
 
-bool IsStartMenuRoot(const std::string& path, const LeftoverPlaces& places) {
-  for (const std::string& root : places.startMenus)
-    if (Leftover_SamePath(path, Leftover_NormalPath(root))) return true;
-  return false;
+bool IsSystemPath(std::string_view path) {
+  const std::vector<std::string_view> steps = StepsBelowRoot(path);
+  if (steps.empty()) return false;
+  for (const char* name : kSystemRootFolders)
+    if (CaseFold_Equal(steps.front(), name)) return true;
+  return std::any_of(steps.begin(), steps.end(),
+                     [](std::string_view step) { return CaseFold_Equal(step, kSystemFolderName); });
 }
 
-// A registry key may go only when it holds none of the keys that list other programs.
-bool MayOfferKey(const std::string& keyPath) {
-  for (const char* shared : {kLeftoverUninstallKey, kLeftoverAppPathsKey, kLeftoverRunKey}) {
-    if (STR_EqualNoCase(keyPath, shared)) return false;
-    const std::string_view sharedView(shared);
-    if (sharedView.size() > keyPath.size() && sharedView[keyPath.size()] == '\\' &&
-        STR_EqualNoCase(sharedView.substr(0, keyPath.size()), keyPath))
-      return false;
+// Whether a file-system place may be offered at all: never a drive root or a system folder, never in
+// or holding the Windows folder or this program's, never holding a guarded folder or another
+// program's file, never inside another program's folder.
+bool MayOffer(const Context& context, const std::string& canonical, const std::string& readable = "") {
+  if (canonical.empty() || Place_IsDriveRoot(canonical) || IsSystemPath(canonical)) return false;
+  // Another spelling (a second drive letter) may make a drive root look like a folder, or the reverse.
+  if (!readable.empty() && (Place_IsDriveRoot(readable) || IsSystemPath(readable))) return false;
+  for (const std::string& folder : context.windows)
+    if (Place_IsInside(canonical, folder) || Place_IsInside(folder, canonical)) return false;
+  for (const std::string& folder : context.guarded)
+    if (Place_IsInside(folder, canonical)) return false;
+  for (const std::string& folder : context.own)
+    if (Place_IsInside(canonical, folder) || Place_IsInside(folder, canonical)) return false;
+  for (const std::string& place : context.places)
+    if (Place_IsInside(place, canonical)) return false;
+  for (const std::string& folder : context.folders)
+    if (Place_IsInside(canonical, folder)) return false;
+  return true;
+}
+
+bool MayOffer(const Context& context, const Spot& spot) {
+  return MayOffer(context, spot.canonical, spot.readable);
+}
+
+// A command line's arguments cut as programs read them: blanks separate, double quotes group and
+// are dropped ("-f\"C:\A B\u.isu\"" is one argument, -fC:\A B\u.isu).
+std::vector<std::string> SplitArguments(std::string_view line) {
+  std::vector<std::string> arguments;
+  std::string current;
+  bool inQuotes = false, any = false;
+  for (char c : line) {
+    if (c == '"') {
+      inQuotes = !inQuotes;
+      any = true;
+    } else if ((c == ' ' || c == '\t') && !inQuotes) {
+      if (any) arguments.push_back(current);
+      current.clear();
+      any = false;
+    } else {
+      current += c;
+      any = true;
+    }
+  }
+  if (any) arguments.push_back(current);
+  return arguments;
+}
+
+bool IsHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+bool IsGuid(std::string_view text) {
+  if (text.size() != 38 || text.front() != '{' || text.back() != '}') return false;
+  for (std::size_t i = 1; i < 37; ++i) {
+    const bool dash = i == 9 || i == 14 || i == 19 || i == 24;
+    if (dash ? text[i] != '-' : !IsHex(text[i])) return false;
   }
   return true;
+}
+
+bool IsNumber(std::string_view text) {
+  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
+    return std::all_of(text.begin() + 2, text.end(), IsHex);
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool IsSwitchName(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '-' || c == '.' || c == '?';
+  });
+}
+
+// Where an absolute path starts in text ("C:\", "C:/" or "\\"), npos when nowhere.
+std::size_t AbsolutePathStart(std::string_view text) {
+  for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] == '\\' && text[i + 1] == '\\') return i;
+    const bool letter = (text[i] >= 'A' && text[i] <= 'Z') || (text[i] >= 'a' && text[i] <= 'z');
+    if (letter && i + 2 < text.size() && text[i + 1] == ':' && (text[i + 2] == '\\' || text[i + 2] == '/'))
+      return i;
+  }
+  return std::string_view::npos;
+}
+
+// The absolute paths a command's arguments name, alone or as a switch's value.
+std::vector<std::string> ArgumentPaths(std::string_view arguments) {
+  std::vector<std::string> paths;
+  for (const std::string& argument : SplitArguments(arguments)) {
+    const std::size_t at = AbsolutePathStart(argument);
+    if (at != std::string::npos) paths.push_back(argument.substr(at));
+  }
+  return paths;
 }
 
 LeftoverItem FileItem(LeftoverKind kind, std::string path, std::string why, bool checked) {
@@ -117,90 +232,98 @@ LeftoverItem FileItem(LeftoverKind kind, std::string path, std::string why, bool
 }
 
 LeftoverItem RegistryItem(LeftoverKind kind, int root, std::string path, std::string valueName,
-                          std::string why) {
+                          std::string why, bool checked) {
   LeftoverItem item;
   item.kind = kind;
   item.root = root;
   item.path = std::move(path);
   item.valueName = std::move(valueName);
   item.why = std::move(why);
-  item.checked = true;
+  item.checked = checked;
   return item;
+}
+
+Context MakeContext(const LeftoverFacts& facts) {
+  Context context{facts, PlaceCanon(facts.system), {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}};
+  // The machine's own places first: their spellings are the ones every other spelling becomes.
+  context.windows = CanonAll(context, facts.places.windows);
+  context.guarded = CanonAll(context, facts.places.guarded);
+  context.userFiles = CanonAll(context, facts.places.userFiles);
+  context.shared = CanonAll(context, facts.places.shared);
+  context.own = CanonAll(context, facts.places.own);
+  context.startMenus = CanonAll(context, facts.places.startMenus);
+  for (const LeftoverProgram& other : facts.others) {
+    bool unresolved = other.unreadable;
+    const auto addFolder = [&](const std::string& folder) {
+      if (!folder.empty()) context.folders.push_back(folder);
+    };
+    if (!Trim(other.installLocation).empty()) {
+      const std::string location = CanonOf(context, other.installLocation);
+      unresolved = unresolved || location.empty();
+      if (!location.empty()) context.places.push_back(location);
+      addFolder(location);
+    }
+    if (!Trim(other.uninstallString).empty()) {
+      const LeftoverCommand command = Leftover_CommandProgram(other.uninstallString, facts);
+      const std::string uninstaller = CanonOf(context, command.program, true);
+      unresolved = unresolved || uninstaller.empty();
+      if (!uninstaller.empty()) context.places.push_back(uninstaller);
+      addFolder(Place_Parent(uninstaller));
+      // Logs and scripts an uninstaller is handed are the other program's files too.
+      for (const std::string& path : ArgumentPaths(command.arguments)) {
+        const std::string file = CanonOf(context, path, true);
+        if (!file.empty()) context.places.push_back(file);
+      }
+    }
+    if (!Trim(other.iconPath).empty()) {
+      const std::string icon = CanonOf(context, Leftover_IconFile(other.iconPath), true);
+      unresolved = unresolved || icon.empty();
+      if (!icon.empty()) context.places.push_back(icon);
+      addFolder(Place_Parent(icon));
+    }
+    context.otherNames.insert(Folded(Trim(other.displayName)));
+    context.otherPublishers.insert(Folded(Trim(other.publisher)));
+    if (!unresolved) continue;
+    for (const std::string* name : {&other.displayName, &other.publisher, &other.keyName}) {
+      if (name == &other.keyName && !other.unreadable) continue;
+      const std::string trimmed(Trim(*name));
+      if (Leftover_IsPlainName(trimmed)) context.unresolved.push_back({trimmed, Folded(trimmed)});
+    }
+  }
+  return context;
+}
+
+// A registry key may go only when it holds none of the keys that list other programs.
+bool MayOfferKey(const std::string& keyPath) {
+  for (const char* shared : {kLeftoverUninstallKey, kLeftoverAppPathsKey, kLeftoverRunKey})
+    if (Place_IsInside(shared, keyPath)) return false;
+  return true;
+}
+
+// Whether an offered item lies in another offered item (or is the same place, listed again).
+bool Holds(Context& context, const LeftoverItem& outer, const LeftoverItem& inner) {
+  if (Leftover_IsRegistry(outer) != Leftover_IsRegistry(inner)) return false;
+  if (!Leftover_IsRegistry(outer))
+    return Place_IsInside(CanonOf(context, inner.path), CanonOf(context, outer.path));
+  if (outer.root != inner.root) return false;
+  if (outer.kind == LeftoverKind::kKey) return Place_IsInside(inner.path, outer.path);
+  return inner.kind == LeftoverKind::kValue && CaseFold_Equal(inner.path, outer.path) &&
+         CaseFold_Equal(inner.valueName, outer.valueName);
 }
 
 }  // namespace
 
-std::string Leftover_NormalPath(std::string_view path) {
-  path = Trim(path);
-  if (path.size() >= 2 && path.front() == '"' && path.back() == '"')
-    path = Trim(path.substr(1, path.size() - 2));
-  std::string out;
-  out.reserve(path.size());
-  for (char c : path) {
-    if (c == '"' || (c >= 0 && c < 32)) return std::string();
-    out += c == '/' ? '\\' : c;
-  }
-  std::size_t start;
-  if (out.size() >= 2 && ((out[0] >= 'A' && out[0] <= 'Z') || (out[0] >= 'a' && out[0] <= 'z')) &&
-      out[1] == ':') {
-    if (out.size() == 2) out += '\\';
-    if (out[2] != '\\') return std::string();
-    start = 3;
-  } else if (out.size() > 2 && out[0] == '\\' && out[1] == '\\' && out[2] != '\\') {
-    start = 2;
-  } else {
-    return std::string();
-  }
-  // Collapse separators, refuse "." and ".." steps, drop a trailing separator.
-  std::string result = out.substr(0, start);
-  std::size_t at = start;
-  int steps = 0;
-  while (at < out.size()) {
-    std::size_t end = out.find('\\', at);
-    if (end == std::string::npos) end = out.size();
-    const std::string_view step(out.data() + at, end - at);
-    at = end + 1;
-    if (step.empty()) continue;
-    if (step == "." || step == "..") return std::string();
-    // Characters no file name may hold: a stream name or a pattern would address something else.
-    if (step.find_first_of(":*?<>|") != std::string_view::npos) return std::string();
-    // Windows drops a name's trailing blanks and dots, so such a step names another file.
-    if (step.back() == ' ' || step.back() == '.') return std::string();
-    if (steps++ > 0 || result.back() != '\\') result += '\\';
-    result.append(step);
-  }
-  // "\\server" alone names no share.
-  if (start == 2 && steps < 2) return std::string();
-  return result;
-}
+std::string Leftover_NormalPath(std::string_view path) { return Place_NormalPath(path); }
 
 bool Leftover_IsInside(std::string_view path, std::string_view folder) {
-  if (path.empty() || folder.empty() || path.size() < folder.size()) return false;
-  if (!STR_EqualNoCase(path.substr(0, folder.size()), folder)) return false;
-  if (path.size() == folder.size()) return true;
-  return folder.back() == '\\' || path[folder.size()] == '\\';
+  return Place_IsInside(path, folder);
 }
 
-bool Leftover_SamePath(std::string_view a, std::string_view b) { return !a.empty() && STR_EqualNoCase(a, b); }
+bool Leftover_SamePath(std::string_view a, std::string_view b) { return !a.empty() && CaseFold_Equal(a, b); }
 
-bool Leftover_IsDriveRoot(std::string_view path) {
-  if (path.size() == 3 && path[1] == ':' && path[2] == '\\') return true;
-  if (path.size() > 2 && path[0] == '\\' && path[1] == '\\') {
-    const std::size_t server = path.find('\\', 2);
-    return server == std::string_view::npos || path.find('\\', server + 1) == std::string_view::npos;
-  }
-  return false;
-}
+bool Leftover_IsDriveRoot(std::string_view path) { return Place_IsDriveRoot(path); }
 
-std::string Leftover_Parent(std::string_view path) {
-  if (path.empty() || Leftover_IsDriveRoot(path)) return std::string();
-  const std::size_t slash = path.rfind('\\');
-  if (slash == std::string_view::npos) return std::string();
-  std::string parent(path.substr(0, slash));
-  if (parent.size() == 2 && parent[1] == ':') parent += '\\';
-  if (parent.size() <= 2) return std::string();  // the "\\" of a UNC path
-  return parent;
-}
+std::string Leftover_Parent(std::string_view path) { return Place_Parent(path); }
 
 bool Leftover_IsPlainName(std::string_view name) {
   if (name.empty() || name == "." || name == "..") return false;
@@ -212,32 +335,47 @@ bool Leftover_IsPlainName(std::string_view name) {
   return true;
 }
 
-std::string Leftover_CommandProgram(std::string_view command,
-                                    const std::function<bool(const std::string&)>& fileExists) {
-  command = Trim(command);
-  if (command.empty()) return std::string();
-  if (command.front() == '"') {
-    const std::size_t close = command.find('"', 1);
-    return std::string(
-        command.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
+LeftoverCommand Leftover_CommandProgram(std::string_view command, const LeftoverFacts& facts) {
+  LeftoverCommand result;
+  std::string line(Trim(command));
+  if (facts.system.expand && line.find('%') != std::string::npos)
+    line = std::string(Trim(facts.system.expand(line)));
+  if (line.empty()) return result;
+  LaunchFileSystem fs;
+  fs.exists = [&facts](const std::string& path) {
+    return (facts.fileExists && facts.fileExists(path)) || (facts.folderExists && facts.folderExists(path));
+  };
+  fs.isFolder = facts.folderExists;
+  fs.search = facts.searchProgram;
+  const LaunchTarget target = FindLaunchTarget(line, fs);
+  if (target.error == 0 && !target.program.empty()) {
+    result.program = target.program;
+    result.arguments = target.arguments;
+    result.found = true;
+    return result;
   }
-  // Unquoted paths with blanks are common; the longest run of words naming a file wins.
+  // Nothing of it exists any more: what the line still names.
+  if (line.front() == '"') {
+    const std::size_t close = line.find('"', 1);
+    result.program = line.substr(1, close == std::string::npos ? std::string::npos : close - 1);
+    if (close != std::string::npos)
+      result.arguments = std::string(Trim(std::string_view(line).substr(close + 1)));
+    return result;
+  }
   std::vector<std::size_t> ends;
-  for (std::size_t i = 0; i < command.size(); ++i)
-    if (command[i] == ' ' && i > 0 && command[i - 1] != ' ') ends.push_back(i);
-  ends.push_back(command.size());
-  if (fileExists && ends.size() > 1) {
-    for (std::size_t k = ends.size(); k-- > 0;) {
-      const std::string candidate(command.substr(0, ends[k]));
-      if (fileExists(candidate)) return candidate;
-      if (fileExists(candidate + ".exe")) return candidate + ".exe";
+  for (std::size_t i = 0; i < line.size(); ++i)
+    if (line[i] == ' ' && i > 0 && line[i - 1] != ' ') ends.push_back(i);
+  ends.push_back(line.size());
+  std::size_t end = ends.front();
+  for (std::size_t candidate : ends) {
+    if (candidate >= 4 && STR_EqualNoCase(std::string_view(line).substr(candidate - 4, 4), ".exe")) {
+      end = candidate;
+      break;
     }
   }
-  // A program that is gone still names itself up to its ".exe".
-  for (std::size_t end : ends)
-    if (end >= 4 && STR_EqualNoCase(command.substr(end - 4, 4), ".exe"))
-      return std::string(command.substr(0, end));
-  return std::string(command.substr(0, ends.front()));
+  result.program = line.substr(0, end);
+  result.arguments = std::string(Trim(std::string_view(line).substr(end)));
+  return result;
 }
 
 std::string Leftover_IconFile(std::string_view iconPath) {
@@ -253,176 +391,319 @@ std::string Leftover_IconFile(std::string_view iconPath) {
   return std::string(iconPath);
 }
 
-std::string Leftover_ProgramFolder(const LeftoverProgram& program, const LeftoverFacts& facts,
-                                   std::string* why) {
-  const std::string& name = program.displayName;
-  const std::string location = Leftover_NormalPath(program.installLocation);
-  const std::string uninstaller =
-      Leftover_NormalPath(Leftover_CommandProgram(program.uninstallString, facts.fileExists));
-  const std::string icon = Leftover_NormalPath(Leftover_IconFile(program.iconPath));
-  const struct {
-    std::string folder;
-    std::string why;
-  } candidates[] = {{location, "install location of " + name},
-                    {Leftover_Parent(uninstaller), "folder of the uninstaller of " + name},
-                    {Leftover_Parent(icon), "folder of the icon of " + name}};
-  for (const auto& candidate : candidates) {
-    if (candidate.folder.empty() || !facts.folderExists || !facts.folderExists(candidate.folder)) continue;
-    if (why) *why = candidate.why;
-    return candidate.folder;
+bool Leftover_ArgumentsNameOther(std::string_view arguments,
+                                 const std::function<bool(const std::string& path)>& inOwnFolder) {
+  const auto ownPath = [&](std::string_view text) {
+    return AbsolutePathStart(text) == 0 && inOwnFolder && inOwnFolder(std::string(text));
+  };
+  const auto plainValue = [&](std::string_view value) {
+    return value.empty() || IsGuid(value) || IsNumber(value) || ownPath(value);
+  };
+  for (const std::string& argument : SplitArguments(arguments)) {
+    std::string_view text(argument);
+    if (text.empty()) continue;
+    if (IsGuid(text) || IsNumber(text) || ownPath(text)) continue;
+    const bool isSwitch = text.front() == '/' || text.front() == '-';
+    if (isSwitch) {
+      text.remove_prefix(text.size() > 1 && text[0] == '-' && text[1] == '-' ? 2 : 1);
+    } else if (text.find('=') == std::string_view::npos) {
+      return true;  // a word: the name of something to remove
+    }
+    // A switch's name, then its value: after '=' or ':', or where a path or a product code begins.
+    std::size_t split = AbsolutePathStart(text);
+    std::size_t valueAt = split;
+    if (split == std::string_view::npos) {
+      split = std::min({text.find('='), text.find(':'), text.find('{'), text.size()});
+      valueAt = split < text.size() && text[split] != '{' ? split + 1 : split;
+    } else if (split > 0 && (text[split - 1] == '=' || text[split - 1] == ':')) {
+      --split;
+    }
+    if (!IsSwitchName(text.substr(0, split)) || !plainValue(text.substr(std::min(valueAt, text.size()))))
+      return true;
   }
-  return std::string();
+  return false;
 }
 
 bool Leftover_MayOffer(const std::string& path, const LeftoverFacts& facts) {
-  return MayOffer(path, MakeContext(facts));
+  Context context = MakeContext(facts);
+  const Spot spot = MakeSpot(context, path, false);
+  return MayOffer(context, spot);
 }
 
 std::vector<LeftoverItem> Leftover_Decide(const LeftoverFacts& facts) {
-  const Context context = MakeContext(facts);
+  Context context = MakeContext(facts);
   const LeftoverProgram& program = facts.program;
   const std::string& name = program.displayName;
   std::vector<LeftoverItem> items;
+  const auto folderExists = [&facts](const std::string& path) {
+    return !path.empty() && facts.folderExists && facts.folderExists(path);
+  };
 
-  // The folder, when it still exists.
+  // What the entry recorded: its location (strong evidence), its uninstaller and its icon.
+  const Spot location = MakeSpot(context, program.installLocation, false);
+  const LeftoverCommand command = Leftover_CommandProgram(program.uninstallString, facts);
+  const Spot uninstaller = MakeSpot(context, command.program, true);
+  const Spot uninstallerFolder = ParentOf(context, uninstaller);
+  const Spot icon = MakeSpot(context, Leftover_IconFile(program.iconPath), true);
+  const Spot iconFolder = ParentOf(context, icon);
+  // An uninstaller told what to remove ("host.exe --remove-plugin foo") is another program's: its
+  // folder is no evidence, and weak evidence may neither lie in it nor hold it.
+  const bool hostUninstaller =
+      !uninstaller.empty() && Leftover_ArgumentsNameOther(command.arguments, [&](const std::string& path) {
+        const std::string file = CanonOf(context, path, true);
+        return !file.empty() && !uninstallerFolder.empty() &&
+               Place_IsInside(file, uninstallerFolder.canonical);
+      });
+  const auto overlapsHost = [&](const Spot& folder) {
+    return hostUninstaller && (Place_IsInside(folder.canonical, uninstallerFolder.canonical) ||
+                               Place_IsInside(uninstallerFolder.canonical, folder.canonical));
+  };
+  struct Weak {
+    const Spot* folder;
+    const char* why;
+  };
+  // A folder of shared components (Common Files) is no weak evidence either.
+  std::vector<Weak> weak;
+  if (!hostUninstaller && !uninstallerFolder.empty() &&
+      !InsideAny(uninstallerFolder.canonical, context.shared))
+    weak.push_back({&uninstallerFolder, "folder of the uninstaller of "});
+  if (!iconFolder.empty() && !overlapsHost(iconFolder) && !InsideAny(iconFolder.canonical, context.shared))
+    weak.push_back({&iconFolder, "folder of the icon of "});
+
+  // The folder, when it still exists: the location; else, and then never checked, the folder of the
+  // uninstaller or of the icon.
+  Spot folder;
   std::string folderWhy;
-  const std::string folder = Leftover_ProgramFolder(program, facts, &folderWhy);
-  const bool folderOffered = !folder.empty() && MayOffer(folder, context);
-  if (folderOffered)
-    items.push_back(
-        FileItem(LeftoverKind::kFolder, folder, folderWhy, !InsideAny(folder, facts.places.userFiles)));
-
-  // Shortcuts are tied by the folder the entry recorded, gone or not, and by its own uninstaller.
-  std::string recorded = Leftover_NormalPath(program.installLocation);
-  const std::string uninstaller =
-      Leftover_NormalPath(Leftover_CommandProgram(program.uninstallString, facts.fileExists));
-  if (recorded.empty()) recorded = Leftover_Parent(uninstaller);
-  if (recorded.empty()) recorded = Leftover_Parent(Leftover_NormalPath(Leftover_IconFile(program.iconPath)));
-  if (!recorded.empty() && !MayOffer(recorded, context)) recorded.clear();
-  const bool uninstallerOwn = !uninstaller.empty() && MayOffer(uninstaller, context);
-  const auto tiedToProgram = [&](const std::string& target) {
-    const std::string normal = Leftover_NormalPath(target);
-    if (normal.empty()) return false;
-    return (!recorded.empty() && Leftover_IsInside(normal, recorded)) ||
-           (uninstallerOwn && Leftover_SamePath(normal, uninstaller));
-  };
-  const auto coveredByFolder = [&](const std::string& path) {
-    return folderOffered && Leftover_IsInside(path, folder);
-  };
-
-  std::set<std::string> ownShortcuts;  // folded paths of the Start menu shortcuts offered
-  for (const LeftoverShortcut& file : facts.startMenuFiles) {
-    const std::string path = Leftover_NormalPath(file.path);
-    if (!path.empty() && tiedToProgram(file.target) && MayOffer(path, context))
-      ownShortcuts.insert(Folded(path));
+  bool folderStrong = false;
+  if (!location.empty() && folderExists(location.readable)) {
+    folder = location;
+    folderWhy = "install location of " + name;
+    folderStrong = true;
+  } else {
+    for (const Weak& candidate : weak) {
+      if (!folderExists(candidate.folder->readable)) continue;
+      folder = *candidate.folder;
+      folderWhy = candidate.why + name;
+      break;
+    }
   }
-  // A Start menu folder goes with them when it would be left empty: every file at any depth in it is
-  // one of the program's own shortcuts. The highest such folder below a Start menu root is offered.
-  const auto onlyOwnShortcuts = [&](const std::string& candidate) {
-    for (const LeftoverShortcut& file : facts.startMenuFiles) {
-      const std::string path = Leftover_NormalPath(file.path);
-      if (Leftover_IsInside(path, candidate) && !ownShortcuts.count(Folded(path))) return false;
+  const bool folderOffered = !folder.empty() && MayOffer(context, folder);
+  if (folderOffered)
+    items.push_back(FileItem(LeftoverKind::kFolder, folder.readable, folderWhy,
+                             folderStrong && !InsideAny(folder.canonical, context.userFiles)));
+
+  // Shortcuts, App Paths entries and Run values are tied by the folder the entry recorded, gone or
+  // not, and by its own uninstaller; as strongly as that folder ties them.
+  Spot tie;
+  bool tieStrong = false;
+  if (!location.empty()) {
+    if (MayOffer(context, location)) {
+      tie = location;
+      tieStrong = true;
+    }
+  } else if (!weak.empty() && MayOffer(context, *weak.front().folder)) {
+    tie = *weak.front().folder;
+  }
+  // A shortcut to an uninstaller that lies outside the recorded folder is weak evidence.
+  const bool uninstallerTied = !uninstaller.empty() && !hostUninstaller && MayOffer(context, uninstaller);
+  const auto tiedToProgram = [&](const std::string& target) {
+    const std::string canonical = CanonOf(context, target, true);
+    if (canonical.empty()) return Tie::kNone;
+    if (!tie.empty() && Place_IsInside(canonical, tie.canonical))
+      return tieStrong ? Tie::kStrong : Tie::kWeak;
+    if (uninstallerTied && Leftover_SamePath(canonical, uninstaller.canonical)) return Tie::kWeak;
+    return Tie::kNone;
+  };
+  const auto coveredByFolder = [&](const std::string& canonical) {
+    return folderOffered && Place_IsInside(canonical, folder.canonical);
+  };
+
+  // The Start menu's files, each placed once. Something unread, or a file whose name places it
+  // nowhere, stands for the folder that holds it.
+  struct MenuFile {
+    Spot spot;
+    bool unread;
+    Tie tie;
+    const LeftoverShortcut* file;
+  };
+  std::vector<MenuFile> menuFiles;
+  for (const LeftoverShortcut& file : facts.startMenuFiles) {
+    MenuFile entry{MakeSpot(context, file.path, file.readable), !file.readable, Tie::kNone, &file};
+    if (entry.spot.empty()) {
+      const std::string raw(Trim(file.path));
+      const std::size_t slash = raw.find_last_of("\\/");
+      if (slash == std::string::npos) continue;
+      entry.spot = MakeSpot(context, raw.substr(0, slash), false);
+      entry.unread = true;
+      if (entry.spot.empty()) continue;
+    }
+    if (!entry.unread) {
+      entry.tie = tiedToProgram(file.target);
+      if (entry.tie != Tie::kNone && !MayOffer(context, entry.spot)) entry.tie = Tie::kNone;
+    }
+    menuFiles.push_back(std::move(entry));
+  }
+  // A Start menu folder goes with them when it would be left empty: everything at any depth in it was
+  // read and is one of the program's own shortcuts. The highest such folder below a Start menu root is
+  // offered, checked when every shortcut in it is strongly tied.
+  const auto onlyOwnShortcuts = [&](const std::string& candidate, bool* allStrong) {
+    *allStrong = true;
+    for (const MenuFile& entry : menuFiles) {
+      if (!Place_IsInside(entry.spot.canonical, candidate)) continue;
+      if (entry.unread || entry.tie == Tie::kNone) return false;
+      *allStrong = *allStrong && entry.tie == Tie::kStrong;
     }
     return true;
   };
-  std::vector<std::string> menuFolders;
+  const auto isStartMenuRoot = [&](const std::string& canonical) {
+    return std::any_of(context.startMenus.begin(), context.startMenus.end(),
+                       [&](const std::string& root) { return Leftover_SamePath(canonical, root); });
+  };
+  std::vector<std::pair<Spot, bool>> menuFolders;
   std::vector<LeftoverItem> shortcutItems;
-  for (const LeftoverShortcut& file : facts.startMenuFiles) {
-    const std::string path = Leftover_NormalPath(file.path);
-    if (!ownShortcuts.count(Folded(path)) || coveredByFolder(path)) continue;
-    std::string highest;
-    for (std::string parent = Leftover_Parent(path); !parent.empty(); parent = Leftover_Parent(parent)) {
-      if (IsStartMenuRoot(parent, facts.places) || !InsideAny(parent, facts.places.startMenus) ||
-          !MayOffer(parent, context) || !onlyOwnShortcuts(parent))
+  for (const MenuFile& entry : menuFiles) {
+    if (entry.unread || entry.tie == Tie::kNone || coveredByFolder(entry.spot.canonical)) continue;
+    Spot highest;
+    bool highestStrong = false;
+    for (Spot parent = ParentOf(context, entry.spot); !parent.empty(); parent = ParentOf(context, parent)) {
+      bool allStrong = false;
+      if (isStartMenuRoot(parent.canonical) || !InsideAny(parent.canonical, context.startMenus) ||
+          !MayOffer(context, parent) || !onlyOwnShortcuts(parent.canonical, &allStrong))
         break;
       highest = parent;
+      highestStrong = allStrong;
     }
     if (!highest.empty()) {
-      if (std::none_of(menuFolders.begin(), menuFolders.end(),
-                       [&](const std::string& f) { return Leftover_SamePath(f, highest); }))
-        menuFolders.push_back(highest);
+      if (std::none_of(menuFolders.begin(), menuFolders.end(), [&](const std::pair<Spot, bool>& f) {
+            return Leftover_SamePath(f.first.canonical, highest.canonical);
+          }))
+        menuFolders.emplace_back(highest, highestStrong);
       continue;
     }
-    shortcutItems.push_back(FileItem(LeftoverKind::kShortcut, path, "shortcut to " + file.target, true));
+    shortcutItems.push_back(FileItem(LeftoverKind::kShortcut, entry.spot.readable,
+                                     "shortcut to " + entry.file->target, entry.tie == Tie::kStrong));
   }
   for (const LeftoverShortcut& file : facts.desktopFiles) {
-    const std::string path = Leftover_NormalPath(file.path);
-    if (path.empty() || coveredByFolder(path) || !tiedToProgram(file.target) || !MayOffer(path, context))
-      continue;
-    shortcutItems.push_back(FileItem(LeftoverKind::kShortcut, path, "shortcut to " + file.target, true));
+    if (!file.readable) continue;
+    const Spot spot = MakeSpot(context, file.path, true);
+    if (spot.empty() || coveredByFolder(spot.canonical)) continue;
+    const Tie tie = tiedToProgram(file.target);
+    if (tie == Tie::kNone || !MayOffer(context, spot)) continue;
+    shortcutItems.push_back(
+        FileItem(LeftoverKind::kShortcut, spot.readable, "shortcut to " + file.target, tie == Tie::kStrong));
   }
   items.insert(items.end(), shortcutItems.begin(), shortcutItems.end());
-  for (const std::string& menuFolder : menuFolders)
-    items.push_back(FileItem(LeftoverKind::kFolder, menuFolder,
-                             "Start menu folder holding only shortcuts of " + name, true));
+  for (const auto& menuFolder : menuFolders)
+    items.push_back(FileItem(LeftoverKind::kFolder, menuFolder.first.readable,
+                             "Start menu folder holding only shortcuts of " + name, menuFolder.second));
 
   // Registry.
   if (facts.entryKeyExists && !program.keyName.empty() && program.keyName.find('\\') == std::string::npos)
     items.push_back(RegistryItem(LeftoverKind::kKey, program.source,
                                  std::string(kLeftoverUninstallKey) + "\\" + program.keyName, "",
-                                 "uninstall entry of " + name));
+                                 "uninstall entry of " + name, true));
   const std::string trimmedName(Trim(name));
   const std::string publisher(Trim(program.publisher));
-  if (Leftover_IsPlainName(trimmedName) && trimmedName == name && !context.otherNames.count(Folded(name))) {
-    std::vector<std::string> keys;
-    if (Leftover_IsPlainName(publisher) && publisher == program.publisher)
-      keys.push_back("Software\\" + publisher + "\\" + name);
-    // Software\<name> would hold every key of a publisher of that name.
-    if (!context.otherPublishers.count(Folded(name))) keys.push_back("Software\\" + name);
-    for (const std::string& key : keys) {
-      const std::string top =
-          key.substr(9, key.find('\\', 9) == std::string::npos ? std::string::npos : key.find('\\', 9) - 9);
+  const bool plainName = Leftover_IsPlainName(trimmedName) && trimmedName == name;
+  const bool plainPublisher = Leftover_IsPlainName(publisher) && publisher == program.publisher;
+  if (plainName && !context.otherNames.count(Folded(name))) {
+    std::vector<std::pair<std::string, bool>> keys;  // the key, and whether it starts checked
+    if (plainPublisher) keys.emplace_back("Software\\" + publisher + "\\" + name, true);
+    // Software\<name> bears only the name: never checked, and not offered when another program is
+    // named or published under it ("Quill" holds "Quill Viewer"'s Software\Quill\Viewer), nor when it
+    // is the publisher's own key (Software\<publisher>, which holds that key).
+    const std::string folded = Folded(name);
+    const auto namedUnder = [&](const std::set<std::string>& names) {
+      return std::any_of(names.begin(), names.end(), [&](const std::string& other) {
+        return other == folded ||
+               (other.size() > folded.size() && other.compare(0, folded.size(), folded) == 0 &&
+                other[folded.size()] == ' ');
+      });
+    };
+    if (!namedUnder(context.otherNames) && !namedUnder(context.otherPublishers) &&
+        !(plainPublisher && CaseFold_Equal(publisher, name)))
+      keys.emplace_back("Software\\" + name, false);
+    for (const auto& key : keys) {
+      const std::size_t end = key.first.find('\\', 9);
+      const std::string top = key.first.substr(9, end == std::string::npos ? std::string::npos : end - 9);
       if (std::any_of(std::begin(kSharedSoftwareKeys), std::end(kSharedSoftwareKeys),
-                      [&](const char* shared) { return STR_EqualNoCase(top, shared); }) ||
-          !MayOfferKey(key))
+                      [&](const char* shared) { return CaseFold_Equal(top, shared); }) ||
+          !MayOfferKey(key.first))
         continue;
       for (int root : facts.roots)
-        if (facts.keyExists && facts.keyExists(root, key))
-          items.push_back(RegistryItem(LeftoverKind::kKey, root, key, "", "settings key of " + name));
+        if (facts.keyExists && facts.keyExists(root, key.first))
+          items.push_back(
+              RegistryItem(LeftoverKind::kKey, root, key.first, "", "settings key of " + name, key.second));
     }
   }
-  const auto commandInFolder = [&](const std::string& command, std::string* programPath) {
-    if (recorded.empty()) return false;
-    *programPath = Leftover_CommandProgram(command, facts.fileExists);
-    const std::string normal = Leftover_NormalPath(*programPath);
-    return !normal.empty() && Leftover_IsInside(normal, recorded);
+  const auto commandTie = [&](const std::string& text, std::string* programPath) {
+    if (tie.empty()) return Tie::kNone;
+    *programPath = Leftover_CommandProgram(text, facts).program;
+    const std::string canonical = CanonOf(context, *programPath, true);
+    if (canonical.empty() || !Place_IsInside(canonical, tie.canonical)) return Tie::kNone;
+    return tieStrong ? Tie::kStrong : Tie::kWeak;
   };
   // Only a subkey of App Paths, and only a value of a Run key, is ever taken from those lists.
-  const std::string appPathsPrefix = std::string(kLeftoverAppPathsKey) + "\\";
   for (const LeftoverAppPath& appPath : facts.appPaths) {
     std::string programPath;
-    const std::string_view subkey =
-        std::string_view(appPath.keyPath).substr(std::min(appPath.keyPath.size(), appPathsPrefix.size()));
-    if (!STR_EqualNoCase(std::string_view(appPath.keyPath).substr(0, appPathsPrefix.size()),
-                         appPathsPrefix) ||
-        subkey.empty() || subkey.find('\\') != std::string_view::npos)
+    if (!Leftover_SamePath(Place_Parent(appPath.keyPath), kLeftoverAppPathsKey) ||
+        LastStep(appPath.keyPath).empty())
       continue;
-    if (commandInFolder(appPath.command, &programPath))
+    const Tie tied = commandTie(appPath.command, &programPath);
+    if (tied != Tie::kNone)
       items.push_back(RegistryItem(LeftoverKind::kKey, appPath.root, appPath.keyPath, "",
-                                   "App Paths entry for " + programPath));
+                                   "App Paths entry for " + programPath, tied == Tie::kStrong));
   }
   for (const LeftoverRunValue& run : facts.runValues) {
     std::string programPath;
-    if (STR_EqualNoCase(run.keyPath, kLeftoverRunKey) && commandInFolder(run.command, &programPath))
+    if (!Leftover_SamePath(run.keyPath, kLeftoverRunKey)) continue;
+    const Tie tied = commandTie(run.command, &programPath);
+    if (tied != Tie::kNone)
       items.push_back(RegistryItem(LeftoverKind::kValue, run.root, run.keyPath, run.valueName,
-                                   "started with Windows: " + programPath));
+                                   "started with Windows: " + programPath, tied == Tie::kStrong));
   }
 
   // Data folders named after the program: a name is no proof, so they are never checked.
-  if (Leftover_IsPlainName(trimmedName) && trimmedName == name && !context.otherNames.count(Folded(name))) {
+  if (plainName && !context.otherNames.count(Folded(name))) {
     for (const std::string& dataRoot : facts.places.dataRoots) {
-      const std::string base = Leftover_NormalPath(dataRoot);
+      const std::string base = Place_Readable(dataRoot, facts.system.expand);
       if (base.empty()) continue;
       std::vector<std::string> candidates = {base + "\\" + name};
-      if (Leftover_IsPlainName(publisher) && publisher == program.publisher)
-        candidates.push_back(base + "\\" + publisher + "\\" + name);
+      if (plainPublisher) candidates.push_back(base + "\\" + publisher + "\\" + name);
       for (const std::string& candidate : candidates) {
-        if (coveredByFolder(candidate) || !facts.folderExists || !facts.folderExists(candidate) ||
-            !MayOffer(candidate, context))
+        const Spot spot = MakeSpot(context, candidate, false);
+        if (spot.empty() || coveredByFolder(spot.canonical) || !folderExists(candidate) ||
+            !MayOffer(context, spot))
           continue;
         items.push_back(FileItem(LeftoverKind::kFolder, candidate, kLeftoverDataWhy, false));
       }
     }
   }
-  return items;
+
+  // What bears the name of another program whose places could not be read may be that program's.
+  for (LeftoverItem& item : items) {
+    if (!item.checked || item.kind == LeftoverKind::kShortcut || item.kind == LeftoverKind::kValue) continue;
+    const std::string last = Folded(LastStep(item.path));
+    for (const UnresolvedName& other : context.unresolved) {
+      const std::string inner = item.path + "\\" + other.name;
+      if (last == other.folded ||
+          (item.kind == LeftoverKind::kFolder ? folderExists(inner)
+                                              : facts.keyExists && facts.keyExists(item.root, inner)))
+        item.checked = false;
+    }
+  }
+
+  // One item per place: whatever lies inside another item goes with it.
+  std::vector<LeftoverItem> outer;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    bool inner = false;
+    for (std::size_t j = 0; j < items.size() && !inner; ++j)
+      inner = j != i && Holds(context, items[j], items[i]) && (j < i || !Holds(context, items[i], items[j]));
+    if (!inner) outer.push_back(items[i]);
+  }
+
+  // A program still installed would lose what it runs from: everything is shown, nothing checked.
+  if (facts.stillInstalled)
+    for (LeftoverItem& item : outer) item.checked = false;
+  return outer;
 }

@@ -14,7 +14,9 @@
 #include "backup/leftover_set_win.h"
 #include "catalogue/registry_win.h"
 #include "catalogue/text_rules.h"
+#include "catalogue/uninstall_command.h"
 #include "catalogue/uninstall_source_win.h"
+#include "shell/launch_win.h"
 #include "shell/shell_link_session_win.h"
 #include "workflows/shell_link_target.h"
 
@@ -24,6 +26,16 @@ namespace {
 constexpr DWORD kKeyNameBytes = kMaxKeyNameLength * kMaxUtf8BytesPerUnit + 1;
 
 std::unique_ptr<LeftoverPlaces> placesForTests;
+std::vector<std::pair<std::string, std::string>> aliasesForTests;
+std::vector<std::string> unreadableForTests;
+
+// Where a spelling leads: itself, but in tests a junction or share Wine cannot make leads elsewhere.
+std::string Reach(const std::string& path) {
+  for (const auto& alias : aliasesForTests)
+    if (Leftover_IsInside(path, alias.first))
+      return Leftover_NormalPath(alias.second + path.substr(alias.first.size()));
+  return path;
+}
 
 // The search is cancelled between files, so a large Start menu stays responsive.
 constexpr int kFilesBetweenProgress = 64;
@@ -81,53 +93,78 @@ std::vector<std::string> SubfolderPaths(const std::string& folder) {
   return paths;
 }
 
+std::string TempFolder() {
+  char temp[MAX_PATH * 2] = "";
+  const DWORD length = GetTempPathA(sizeof temp, temp);
+  return length > 0 && length < sizeof temp ? std::string(temp, length) : std::string();
+}
+
 LeftoverPlaces MachinePlaces() {
   static const GUID kDownloads = {
       0x374DE290, 0x123F, 0x4565, {0x91, 0x64, 0x39, 0xC4, 0x92, 0x5E, 0x46, 0x7B}};
   static const GUID kSavedGames = {
       0x4C5C32FF, 0xBB9D, 0x43B0, {0xB5, 0xB4, 0x2D, 0x72, 0xE5, 0x4E, 0xAA, 0xA4}};
+  static const GUID kContacts = {
+      0x56784854, 0xC6CB, 0x462B, {0x81, 0x69, 0x88, 0xE3, 0x50, 0xAC, 0xB8, 0x82}};
+  static const GUID kLinks = {0xBFB9D5E0, 0xC6A9, 0x404C, {0xB2, 0xB2, 0xAE, 0x6D, 0xB6, 0xAF, 0x49, 0x68}};
+  static const GUID kSearches = {
+      0x7D1D3A04, 0xDEBB, 0x4115, {0x95, 0xCF, 0x2F, 0x29, 0xDA, 0x29, 0x20, 0xDA}};
   LeftoverPlaces places;
-  places.windows = {FolderPath(CSIDL_WINDOWS), FolderPath(CSIDL_SYSTEM)};
+  const std::string windows = FolderPath(CSIDL_WINDOWS), localData = FolderPath(CSIDL_LOCAL_APPDATA);
+  places.windows = {windows, FolderPath(CSIDL_SYSTEM)};
+  // The system's packaged programs and their start-up aliases.
+  for (const std::string& programFiles : {FolderPath(CSIDL_PROGRAM_FILES), Environment("ProgramW6432")})
+    if (!programFiles.empty()) places.windows.push_back(programFiles + "\\WindowsApps");
+  if (!localData.empty()) places.windows.push_back(localData + "\\Microsoft\\WindowsApps");
   const std::string profile = FolderPath(CSIDL_PROFILE);
   const std::string desktop = FolderPath(CSIDL_DESKTOPDIRECTORY),
                     commonDesktop = FolderPath(CSIDL_COMMON_DESKTOPDIRECTORY);
   const std::string documents = FolderPath(CSIDL_PERSONAL),
                     commonDocuments = FolderPath(CSIDL_COMMON_DOCUMENTS);
   const std::string downloads = KnownFolderPath(kDownloads);
-  places.userFiles = {desktop, commonDesktop, documents, commonDocuments, downloads};
+  // The user's own files: none of these folders is ever offered, and nothing inside one of them
+  // starts checked. Beside Desktop, Documents and Downloads: the libraries, the temporary folders
+  // (the user's and the system's) and the roots that cloud storage keeps in step.
+  places.userFiles = {desktop,
+                      commonDesktop,
+                      documents,
+                      commonDocuments,
+                      downloads,
+                      FolderPath(CSIDL_MYPICTURES),
+                      FolderPath(CSIDL_MYMUSIC),
+                      FolderPath(CSIDL_MYVIDEO),
+                      FolderPath(CSIDL_COMMON_PICTURES),
+                      FolderPath(CSIDL_COMMON_MUSIC),
+                      FolderPath(CSIDL_COMMON_VIDEO),
+                      FolderPath(CSIDL_FAVORITES),
+                      FolderPath(CSIDL_COMMON_FAVORITES),
+                      KnownFolderPath(kSavedGames),
+                      KnownFolderPath(kContacts),
+                      KnownFolderPath(kLinks),
+                      KnownFolderPath(kSearches),
+                      TempFolder(),
+                      Environment("TEMP"),
+                      Environment("TMP"),
+                      localData.empty() ? std::string() : localData + "\\Temp",
+                      windows.empty() ? std::string() : windows + "\\Temp",
+                      Environment("OneDrive"),
+                      Environment("OneDriveConsumer"),
+                      Environment("OneDriveCommercial")};
   places.dataRoots = {FolderPath(CSIDL_APPDATA), FolderPath(CSIDL_LOCAL_APPDATA),
                       FolderPath(CSIDL_COMMON_APPDATA)};
   places.guarded = places.userFiles;
-  for (int csidl : {CSIDL_PROGRAM_FILES,
-                    CSIDL_PROGRAM_FILES_COMMON,
-                    CSIDL_PROGRAM_FILESX86,
-                    CSIDL_PROGRAM_FILES_COMMONX86,
-                    CSIDL_COMMON_APPDATA,
-                    CSIDL_APPDATA,
-                    CSIDL_LOCAL_APPDATA,
-                    CSIDL_PROFILE,
-                    CSIDL_MYPICTURES,
-                    CSIDL_MYMUSIC,
-                    CSIDL_MYVIDEO,
-                    CSIDL_COMMON_PICTURES,
-                    CSIDL_COMMON_MUSIC,
-                    CSIDL_COMMON_VIDEO,
-                    CSIDL_STARTMENU,
-                    CSIDL_COMMON_STARTMENU,
-                    CSIDL_PROGRAMS,
-                    CSIDL_COMMON_PROGRAMS,
-                    CSIDL_STARTUP,
-                    CSIDL_COMMON_STARTUP,
-                    CSIDL_FAVORITES,
-                    CSIDL_TEMPLATES,
-                    CSIDL_SENDTO,
-                    CSIDL_RECENT,
-                    CSIDL_FONTS,
-                    CSIDL_INTERNET_CACHE,
-                    CSIDL_COOKIES,
+  for (int csidl : {CSIDL_PROGRAM_FILES,    CSIDL_PROGRAM_FILES_COMMON,
+                    CSIDL_PROGRAM_FILESX86, CSIDL_PROGRAM_FILES_COMMONX86,
+                    CSIDL_COMMON_APPDATA,   CSIDL_APPDATA,
+                    CSIDL_LOCAL_APPDATA,    CSIDL_PROFILE,
+                    CSIDL_STARTMENU,        CSIDL_COMMON_STARTMENU,
+                    CSIDL_PROGRAMS,         CSIDL_COMMON_PROGRAMS,
+                    CSIDL_STARTUP,          CSIDL_COMMON_STARTUP,
+                    CSIDL_TEMPLATES,        CSIDL_SENDTO,
+                    CSIDL_RECENT,           CSIDL_FONTS,
+                    CSIDL_INTERNET_CACHE,   CSIDL_COOKIES,
                     CSIDL_HISTORY})
     places.guarded.push_back(FolderPath(csidl));
-  places.guarded.push_back(KnownFolderPath(kSavedGames));
   // The 64-bit Program Files, which a 32-bit program's known folders do not name.
   places.guarded.push_back(Environment("ProgramW6432"));
   places.guarded.push_back(Environment("CommonProgramW6432"));
@@ -136,6 +173,8 @@ LeftoverPlaces MachinePlaces() {
   const std::size_t slash = profile.find_last_of('\\');
   if (slash != std::string::npos)
     for (const std::string& other : SubfolderPaths(profile.substr(0, slash))) places.guarded.push_back(other);
+  places.shared = {FolderPath(CSIDL_PROGRAM_FILES_COMMON), FolderPath(CSIDL_PROGRAM_FILES_COMMONX86),
+                   Environment("CommonProgramW6432")};
   const std::string own = ExeFolder();
   char backups[1024] = "";
   Backup_GetDirectory(backups, sizeof backups);
@@ -194,20 +233,42 @@ class LinkReader {
   ShellLinkSession session_;
 };
 
+// Whether a folder may be listed: in tests, a folder that cannot be (Wine lets the test user read
+// everything).
+bool Listed(const std::string& folder) {
+  for (const std::string& unreadable : unreadableForTests)
+    if (Leftover_SamePath(Leftover_NormalPath(folder), Leftover_NormalPath(unreadable))) return false;
+  return true;
+}
+
 class Walker {
  public:
   Walker(LinkReader& links, const LeftoverProgress& progress) : links_(links), progress_(progress) {}
   bool cancelled() const { return cancelled_; }
 
-  // Every file below folder (links as files, never entered), shortcuts with their targets.
+  // Every file below folder (links as files, never entered), shortcuts with their targets. What
+  // cannot be read (a folder that cannot be listed, a name the code page cannot spell or that ends in
+  // a dot or blank, which no call can reach) is listed as unread, by the folder that holds it.
   void Walk(const std::string& folder, bool recurse, std::vector<LeftoverShortcut>* files) {
     if (cancelled_) return;
     WIN32_FIND_DATAA found;
-    HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &found);
-    if (find == INVALID_HANDLE_VALUE) return;
+    HANDLE find = Listed(folder) ? FindFirstFileA((folder + "\\*").c_str(), &found) : INVALID_HANDLE_VALUE;
+    if (find == INVALID_HANDLE_VALUE) {
+      const DWORD error = Listed(folder) ? GetLastError() : ERROR_ACCESS_DENIED;
+      if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND)
+        files->push_back({folder, "", false});
+      return;
+    }
     std::vector<std::string> subfolders;
+    bool unread = false;
     do {
       if (!std::strcmp(found.cFileName, ".") || !std::strcmp(found.cFileName, "..")) continue;
+      const std::size_t length = std::strlen(found.cFileName);
+      if (std::strpbrk(found.cFileName, "?*") || found.cFileName[length - 1] == '.' ||
+          found.cFileName[length - 1] == ' ') {
+        unread = true;
+        continue;
+      }
       const std::string path = folder + "\\" + found.cFileName;
       const bool link = LeftoverFs_IsLink(found.dwFileAttributes) || LeftoverFs_IsMarkedLink(path);
       if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !link) {
@@ -220,7 +281,9 @@ class Walker {
       }
       files->push_back({path, !link && EndsWithNoCase(path, ".lnk") ? links_.Target(path) : std::string()});
     } while (FindNextFileA(find, &found));
+    if (!cancelled_ && GetLastError() != ERROR_NO_MORE_FILES) unread = true;
     FindClose(find);
+    if (unread) files->push_back({folder, "", false});
     for (const std::string& subfolder : subfolders) Walk(subfolder, true, files);
   }
 
@@ -292,8 +355,14 @@ std::string DisplayIcon(const UninstallItem& item) {
   return icon;
 }
 
+// Whether a value is there but is no text the program can read (another type, say).
+bool PresentButUnread(HKEY key, const char* name, const std::string& text) {
+  return text.empty() && RegQueryValueExA(key, name, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+}
+
 // Every other entry of the uninstall keys, listed or not: an entry the list leaves out (no uninstall
-// command, a system component) still names a program's folder.
+// command, a system component) still names a program's folder. An entry that cannot be opened, or
+// whose places cannot be read, is marked unreadable: what bears its names is then kept careful.
 void ReadRegistered(const LeftoverProgram& program, std::vector<LeftoverProgram>* others) {
   for (int source = 0; source < kUninstallSourceCount; ++source) {
     HKEY uninstall = nullptr;
@@ -305,13 +374,25 @@ void ReadRegistered(const LeftoverProgram& program, std::vector<LeftoverProgram>
       if (status == ERROR_NO_MORE_ITEMS) break;
       if (status != ERROR_SUCCESS) continue;
       if (source == program.source && STR_CompareNoCaseA(name, program.keyName.c_str()) == 0) continue;
+      LeftoverProgram other;
+      other.keyName = name;
+      other.source = source;
       HKEY entry = nullptr;
       if (RegOpenKeyExA(uninstall, name, 0, KEY_QUERY_VALUE | UninstallSource_View(source), &entry) !=
-          ERROR_SUCCESS)
+          ERROR_SUCCESS) {
+        other.unreadable = true;
+        others->push_back(other);
         continue;
-      others->push_back({name, source, QueryText(entry, "DisplayName"), QueryText(entry, "Publisher"),
-                         QueryText(entry, "InstallLocation"), QueryText(entry, "UninstallString"),
-                         QueryText(entry, "DisplayIcon")});
+      }
+      other.displayName = QueryText(entry, "DisplayName");
+      other.publisher = QueryText(entry, "Publisher");
+      other.installLocation = QueryText(entry, "InstallLocation");
+      other.uninstallString = QueryText(entry, "UninstallString");
+      other.iconPath = QueryText(entry, "DisplayIcon");
+      other.unreadable = PresentButUnread(entry, "InstallLocation", other.installLocation) ||
+                         PresentButUnread(entry, "UninstallString", other.uninstallString) ||
+                         PresentButUnread(entry, "DisplayIcon", other.iconPath);
+      others->push_back(other);
       RegCloseKey(entry);
     }
     RegCloseKey(uninstall);
@@ -319,8 +400,116 @@ void ReadRegistered(const LeftoverProgram& program, std::vector<LeftoverProgram>
 }
 
 bool Exists(const std::string& path, bool folder) {
-  const DWORD attributes = GetFileAttributesA(path.c_str());
+  const DWORD attributes = GetFileAttributesA(Reach(path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) == folder;
+}
+
+std::wstring Wide(const std::string& text) {
+  const int length = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0);
+  if (length <= 0) return std::wstring();
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, &wide[0], length);
+  wide.resize(static_cast<std::size_t>(length - 1));
+  return wide;
+}
+
+// Empty when the code page cannot spell it: a name spelt with '?' in its place is another name.
+std::string Narrow(const std::wstring& wide) {
+  BOOL lossy = FALSE;
+  BOOL* lossyFlag = GetACP() == CP_UTF8 ? nullptr : &lossy;
+  const int length = WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, nullptr, 0, nullptr, lossyFlag);
+  if (length <= 0 || lossy) return std::string();
+  std::string text(static_cast<std::size_t>(length), '\0');
+  WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, &text[0], length, nullptr, lossyFlag);
+  text.resize(static_cast<std::size_t>(length - 1));
+  return lossy ? std::string() : text;
+}
+
+std::string ExpandText(const std::string& text) {
+  const DWORD needed = ExpandEnvironmentStringsA(text.c_str(), nullptr, 0);
+  if (needed == 0) return text;
+  std::vector<char> expanded(needed + 1);
+  const DWORD length = ExpandEnvironmentStringsA(text.c_str(), expanded.data(), needed + 1);
+  return length > 0 && length <= needed + 1 ? std::string(expanded.data()) : text;
+}
+
+std::string LongName(const std::string& path) {
+  const std::wstring wide = Wide(Reach(path));
+  if (wide.empty()) return std::string();
+  const DWORD needed = GetLongPathNameW(wide.c_str(), nullptr, 0);
+  if (needed == 0) return std::string();
+  std::wstring longPath(needed, L'\0');
+  const DWORD length = GetLongPathNameW(wide.c_str(), &longPath[0], needed);
+  if (length == 0 || length >= needed) return std::string();
+  longPath.resize(length);
+  return Narrow(longPath);
+}
+
+// Volume serial and file index: one for every spelling of one place (a junction, a second drive letter,
+// a share of this machine). The handle opens a junction's target, not the junction.
+bool Identity(const std::string& path, PlaceId* id) {
+  const std::wstring wide = Wide(Reach(path));
+  if (wide.empty()) return false;
+  HANDLE handle = CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION information;
+  const bool known = GetFileInformationByHandle(handle, &information) != 0;
+  CloseHandle(handle);
+  if (!known) return false;
+  id->volume = information.dwVolumeSerialNumber;
+  id->file = (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
+  return true;
+}
+
+bool SearchProgram(const std::string& name, std::string* fullPath) {
+  char found[MAX_PATH * 2] = "";
+  char* file = nullptr;
+  const DWORD length = SearchPathA(nullptr, name.c_str(), ".exe", sizeof found, found, &file);
+  if (length == 0 || length >= sizeof found) return false;
+  *fullPath = found;
+  return true;
+}
+
+// The machine as the rules see it: its places, every other registered entry, and its answers.
+LeftoverFacts MachineFacts(const LeftoverProgram& program) {
+  LeftoverFacts facts;
+  facts.program = program;
+  facts.places = placesForTests ? *placesForTests : MachinePlaces();
+  facts.folderExists = [](const std::string& path) { return Exists(path, true); };
+  facts.fileExists = [](const std::string& path) { return Exists(path, false); };
+  facts.keyExists = [](int root, const std::string& path) {
+    HKEY key = OpenKey(root, path);
+    if (key) RegCloseKey(key);
+    return key != nullptr;
+  };
+  facts.searchProgram = SearchProgram;
+  facts.system.expand = ExpandText;
+  facts.system.longName = LongName;
+  facts.system.identity = Identity;
+  for (int root = 0; root < kLeftoverRootCount; ++root)
+    if (UninstallSource_Available(root)) facts.roots.push_back(root);
+  return facts;
+}
+
+// Still installed: the entry is listed (a display name and an uninstall command), its uninstaller is
+// there and it is not suspicious.
+bool StillInstalled(const LeftoverProgram& program) {
+  HKEY key = nullptr;
+  if (program.keyName.empty() || UninstallSource_OpenKey(program.source, program.keyName.c_str(),
+                                                         KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+    return false;
+  char* name = REG_DupValue(key, "DisplayName");
+  char* command = REG_DupValue(key, "UninstallString");
+  RegCloseKey(key);
+  bool installed = false;
+  if (name && command && !IsSuspiciousUninstallString(command)) {
+    const LaunchTarget target = Launch_FindTarget(command);
+    installed = target.error == 0 && Exists(target.program, false);
+  }
+  free(name);
+  free(command);
+  return installed;
 }
 
 // A key the machine shares between its 32- and 64-bit views is found through both: it stays listed
@@ -334,9 +523,9 @@ void ListSharedKeysOnce(int programSource, std::vector<LeftoverItem>* items) {
     bool shared = false;
     if (Leftover_IsRegistry(item) && item.root == drop) {
       for (const LeftoverItem& other : *items)
-        shared = shared || (other.root == keep && other.kind == item.kind &&
-                            STR_EqualNoCase(other.path, item.path) &&
-                            STR_EqualNoCase(other.valueName, item.valueName));
+        shared = shared ||
+                 (other.root == keep && other.kind == item.kind && STR_EqualNoCase(other.path, item.path) &&
+                  STR_EqualNoCase(other.valueName, item.valueName));
       shared = shared && UninstallSource_SameKey(drop, keep, item.path.c_str());
     }
     if (!shared) listed.push_back(item);
@@ -345,26 +534,17 @@ void ListSharedKeysOnce(int programSource, std::vector<LeftoverItem>* items) {
 }
 
 bool FindLeftovers(const LeftoverProgram& program, std::vector<LeftoverItem>* items,
-                   const LeftoverProgress& progress) {
-  LeftoverFacts facts;
-  facts.program = program;
-  facts.places = placesForTests ? *placesForTests : MachinePlaces();
-  facts.folderExists = [](const std::string& path) { return Exists(path, true); };
-  facts.fileExists = [](const std::string& path) { return Exists(path, false); };
-  facts.keyExists = [](int root, const std::string& path) {
-    HKEY key = OpenKey(root, path);
-    if (key) RegCloseKey(key);
-    return key != nullptr;
-  };
+                   const LeftoverProgress& progress, bool* stillInstalled) {
+  LeftoverFacts facts = MachineFacts(program);
   if (progress && !progress("the uninstall keys")) return false;
   ReadRegistered(program, &facts.others);
-  for (int root = 0; root < kLeftoverRootCount; ++root)
-    if (UninstallSource_Available(root)) facts.roots.push_back(root);
   HKEY entry = nullptr;
   facts.entryKeyExists =
       !program.keyName.empty() &&
       UninstallSource_OpenKey(program.source, program.keyName.c_str(), KEY_READ, &entry) == ERROR_SUCCESS;
   if (entry) RegCloseKey(entry);
+  facts.stillInstalled = facts.entryKeyExists && StillInstalled(program);
+  if (stillInstalled) *stillInstalled = facts.stillInstalled;
 
   LinkReader links;
   Walker walker(links, progress);
@@ -408,11 +588,13 @@ LeftoverProgram LeftoverScan_Capture(const UninstallItem& item) {
 }
 
 bool LeftoverScan_Find(const LeftoverProgram& program, std::vector<LeftoverItem>* items,
-                       const LeftoverProgress& progress) {
+                       const LeftoverProgress& progress, bool* stillInstalled) {
   try {
     std::vector<LeftoverItem> found;
-    if (!FindLeftovers(program, &found, progress)) return false;
+    bool installed = false;
+    if (!FindLeftovers(program, &found, progress, &installed)) return false;
     *items = std::move(found);
+    if (stillInstalled) *stillInstalled = installed;
     return true;
   } catch (const std::exception&) {
     return false;
@@ -420,6 +602,20 @@ bool LeftoverScan_Find(const LeftoverProgram& program, std::vector<LeftoverItem>
 }
 
 LeftoverPlaces LeftoverScan_Places() { return placesForTests ? *placesForTests : MachinePlaces(); }
+
+LeftoverFacts LeftoverScan_GuardFacts() {
+  LeftoverFacts facts = MachineFacts(LeftoverProgram());
+  ReadRegistered(LeftoverProgram(), &facts.others);
+  return facts;
+}
+
+void LeftoverScan_SetAliasesForTests(const std::vector<std::pair<std::string, std::string>>& aliases) {
+  aliasesForTests = aliases;
+}
+
+void LeftoverScan_SetUnreadableForTests(const std::vector<std::string>& folders) {
+  unreadableForTests = folders;
+}
 
 void LeftoverScan_SetPlacesForTests(const LeftoverPlaces* places) {
   placesForTests.reset(places ? new LeftoverPlaces(*places) : nullptr);

@@ -19,6 +19,7 @@ constexpr const char* kCaption = "Leftovers";
 struct DialogContext {
   std::string programName;
   std::vector<LeftoverItem>* items;
+  bool stillInstalled;
 };
 
 HWND List(HWND dialog) { return GetDlgItem(dialog, IDC_LEFTOVER_LIST); }
@@ -77,6 +78,7 @@ bool RemovesAnEntry(const std::vector<LeftoverItem>& items) {
 }
 
 void Leftovers_OnRemove(HWND dialog, DialogContext* context) {
+  if (context->stillInstalled) return;  // Remove is disabled: nothing of an installed program goes
   ReadChecks(List(dialog), context->items);
   std::vector<LeftoverItem> checked;
   for (const LeftoverItem& item : *context->items)
@@ -97,6 +99,22 @@ void Leftovers_OnRemove(HWND dialog, DialogContext* context) {
   }
   if (RemovesAnEntry(checked)) UninstallList_RefreshItems();
   EndDialog(dialog, 1);
+}
+
+// A program still installed: the list shows what the search would find, nothing checked, and says
+// why; Remove is disabled and Close is the default button.
+BOOL Leftovers_ShowStillInstalled(HWND dialog, const std::string& programName) {
+  SetDlgItemTextA(
+      dialog, IDC_LEFTOVER_NOTE,
+      ("\"" + programName + "\" is still installed: uninstall it first. Nothing can be removed now.")
+          .c_str());
+  HWND remove = GetDlgItem(dialog, IDOK), close = GetDlgItem(dialog, IDCANCEL);
+  SendMessageA(remove, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
+  EnableWindow(remove, FALSE);
+  SendMessageA(dialog, DM_SETDEFID, IDCANCEL, 0);
+  SendMessageA(close, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
+  SetFocus(close);
+  return FALSE;  // the focus is set
 }
 
 // The search's progress window: shown while the search runs, its Cancel noted for the next report.
@@ -148,6 +166,7 @@ INT_PTR CALLBACK Leftovers_DlgProc(HWND dialog, UINT message, WPARAM wParam, LPA
       if (context) {
         FillList(List(dialog), *context->items);
         SetWindowTextA(dialog, kCaption);
+        if (context->stillInstalled) return Leftovers_ShowStillInstalled(dialog, context->programName);
       }
       return TRUE;
     }
@@ -168,9 +187,10 @@ INT_PTR CALLBACK Leftovers_DlgProc(HWND dialog, UINT message, WPARAM wParam, LPA
   return FALSE;
 }
 
-int Leftovers_ShowDialog(HWND owner, const std::string& programName, std::vector<LeftoverItem>* items) {
+int Leftovers_ShowDialog(HWND owner, const std::string& programName, std::vector<LeftoverItem>* items,
+                         bool stillInstalled) {
   if (!items) return 0;
-  DialogContext context = {programName, items};
+  DialogContext context = {programName, items, stillInstalled};
   return DialogBoxParamA(global_hInstance, MAKEINTRESOURCEA(IDD_LEFTOVERS), owner, Leftovers_DlgProc,
                          reinterpret_cast<LPARAM>(&context)) == 1
              ? 1
@@ -188,8 +208,9 @@ int GUI_ShowLeftovers(HWND owner, const LeftoverProgram& program, bool quietWhen
     ShowWindow(search.window, SW_SHOW);
   }
   std::vector<LeftoverItem> items;
-  const bool found = LeftoverScan_Find(program, &items,
-                                       [&search](const std::string& place) { return Pump(&search, place); });
+  bool stillInstalled = false;
+  const bool found = LeftoverScan_Find(
+      program, &items, [&search](const std::string& place) { return Pump(&search, place); }, &stillInstalled);
   if (search.window) {
     if (ownerWasEnabled) EnableWindow(owner, TRUE);
     DestroyWindow(search.window);
@@ -205,7 +226,7 @@ int GUI_ShowLeftovers(HWND owner, const LeftoverProgram& program, bool quietWhen
                   MB_OK | MB_ICONINFORMATION);
     return 0;
   }
-  return Leftovers_ShowDialog(owner, program.displayName, &items);
+  return Leftovers_ShowDialog(owner, program.displayName, &items, stillInstalled);
 }
 
 void GUI_FindLeftovers(HWND owner) {

@@ -18,6 +18,8 @@ int GUI_ShowLeftovers(HWND owner, const LeftoverProgram& program, bool quietWhen
 void GUI_FindLeftovers(HWND owner);
 
 // The dialog alone, on items already found: "Remove" removes the checked ones (1 when they went),
-// "Close" removes nothing (0). The check boxes the user changed are written back into items.
-int Leftovers_ShowDialog(HWND owner, const std::string& programName, std::vector<LeftoverItem>* items);
+// "Close" removes nothing (0). The check boxes the user changed are written back into items. For a
+// program still installed it says so, and Remove is disabled.
+int Leftovers_ShowDialog(HWND owner, const std::string& programName, std::vector<LeftoverItem>* items,
+                         bool stillInstalled = false);
 INT_PTR CALLBACK Leftovers_DlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

@@ -48,6 +48,9 @@ const std::vector<EntryCandidate> kList = {
     {kEntrySourceMachine64, "Heron", "Heron Fonts"},
     {kEntrySourceMachine, "Kestrel", "Heron"},  // a display name that is another's key name
     {kEntrySourceMachine, "NoName", ""},
+    {kEntrySourceUser, "\xD0\x9F\xD0\xBB\xD0\xB0\xD0\xBD",
+     "\xD0\x90\xD0\xB2\xD1\x80\xD0\xBE\xD1\x80\xD0\xB0"},      // "План", "Аврора"
+    {kEntrySourceMachine, "Kelvin", "\xE2\x84\xAAiln Tools"},  // the Kelvin sign folds to k
 };
 
 EntryResolution Resolve(const char* text) {
@@ -65,7 +68,7 @@ TEST(EntryArgument, ResolvesOnlyWhatExactlyOneEntryBears) {
     EntryMatch match;
     std::vector<std::size_t> indexes;
   } cases[] = {
-      {"granary recipe box", EntryMatch::Found, {2}},  // display names fold A-Z like key names
+      {"granary recipe box", EntryMatch::Found, {2}},  // display names fold like key names
       {"{11111111}", EntryMatch::Found, {2}},          // a key name without a source
       {"HKCU:aurora", EntryMatch::Found, {1}},
       {"HKLM:Aurora", EntryMatch::Found, {0}},
@@ -78,6 +81,10 @@ TEST(EntryArgument, ResolvesOnlyWhatExactlyOneEntryBears) {
       {"HKLM:Granary Recipe Box", EntryMatch::NotFound, {}},  // a source asks for a key name
       {"Granary", EntryMatch::NotFound, {}},                  // no prefix matching
       {"Granary Recipe Box ", EntryMatch::NotFound, {}},
+      // Every script folds, as the registry and the file system fold key and file names.
+      {"\xD0\xB0\xD0\xB2\xD1\x80\xD0\xBE\xD1\x80\xD0\xB0", EntryMatch::Found, {6}},  // "аврора"
+      {"HKCU:\xD0\xBF\xD0\xBB\xD0\xB0\xD0\xBD", EntryMatch::Found, {6}},             // "HKCU:план"
+      {"kiln tools", EntryMatch::Found, {7}},
   };
   for (const Case& c : cases) {
     const EntryResolution r = Resolve(c.text);

@@ -1,8 +1,12 @@
 // /leftovers from outside: the built program runs as a child on the test's sandboxed registry (test
-// hook) with a scratch backups folder, against a small corpus of true leftovers and traps.
+// hook) with a scratch backups folder, against a small corpus of true leftovers and traps. The child
+// sees the machine's own places, where the temporary folder is the user's (nothing in it starts
+// checked): the programs' folders are made below the drive's root instead.
 #include <windows.h>
 
 #include <gtest/gtest.h>
+
+#include <shellapi.h>
 
 #include <string>
 
@@ -23,10 +27,47 @@ ChildRun RunChild(const std::string& arguments, const std::string& registry, con
                          {{{kTestRegistryVariable, registry}, {kTestBackupsVariable, backups}}});
 }
 
+// A scratch folder outside the temporary folder, deleted with its files afterwards.
+class ScratchDir {
+ public:
+  ScratchDir() {
+    path_ = "C:\\reverezaviv-leftovers-" + std::to_string(GetCurrentProcessId()) + "-" +
+            std::to_string(GetTickCount());
+    CreateDirectoryA(path_.c_str(), nullptr);
+  }
+  ~ScratchDir() {
+    std::string from = path_;
+    from.push_back('\0');
+    SHFILEOPSTRUCTA op = {};
+    op.wFunc = FO_DELETE;
+    op.pFrom = from.c_str();
+    op.fFlags = FOF_NOCONFIRMATION | FOF_NOERRORUI | FOF_SILENT;
+    SHFileOperationA(&op);
+  }
+  const std::string& path() const { return path_; }
+  std::string File(const std::string& name) const { return path_ + "\\" + name; }
+  std::string Touch(const std::string& relative, const std::string& contents = "x") const {
+    const std::string file = File(relative);
+    for (std::size_t at = file.find('\\', path_.size() + 1); at != std::string::npos;
+         at = file.find('\\', at + 1))
+      CreateDirectoryA(file.substr(0, at).c_str(), nullptr);
+    HANDLE handle = CreateFileA(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD written = 0;
+    if (handle != INVALID_HANDLE_VALUE) {
+      WriteFile(handle, contents.data(), static_cast<DWORD>(contents.size()), &written, nullptr);
+      CloseHandle(handle);
+    }
+    return file;
+  }
+
+ private:
+  std::string path_;
+};
+
 class LeftoversCommandLineTest : public ::testing::Test {
  protected:
   RegistrySandbox sandbox;
-  TempDir dir;
+  ScratchDir dir;
   TempDir backups;
 
   void AddSketch(const std::string& location) {
@@ -84,6 +125,32 @@ TEST_F(LeftoversCommandLineTest, RemoveMovesTheCheckedItemsIntoARestorableSet) {
   Backup_SetDirectoryForTests(nullptr);
   EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(settings.c_str()));
   EXPECT_TRUE(RegistrySandbox::KeyExists(HKEY_LOCAL_MACHINE, std::string(kUninstallKeyPath) + "\\Sketch"));
+}
+
+TEST_F(LeftoversCommandLineTest, AProgramStillInstalledIsListedUncheckedAndNeverRemoved) {
+  dir.Touch("Sketch\\sketch.ini");
+  const std::string uninstaller = dir.Touch("Sketch\\unins.exe", "MZ");
+  sandbox.AddEntry({"Sketch",
+                    {{"DisplayName", "Sketch Pad"},
+                     {"InstallLocation", dir.File("Sketch")},
+                     {"UninstallString", "\"" + uninstaller + "\" /S"}}});
+  const std::string listing =
+      "-\tfolder\t" + dir.File("Sketch") +
+      "\tinstall location of Sketch Pad\r\n"
+      "-\tkey\tHKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Sketch\t"
+      "uninstall entry of Sketch Pad\r\n";
+  ChildRun run = Leftovers("\"Sketch Pad\"");
+  EXPECT_EQ(static_cast<DWORD>(kLeftoversExitDone), run.exitCode) << run.err;
+  EXPECT_EQ(listing, run.out);
+  run = Leftovers("\"Sketch Pad\" /remove");
+  EXPECT_EQ(static_cast<DWORD>(kLeftoversExitStillInstalled), run.exitCode);
+  EXPECT_EQ(listing, run.out);
+  EXPECT_EQ("Reverezaviv: \"Sketch Pad\" is still installed: uninstall it first.\r\n", run.err);
+  EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(uninstaller.c_str()));
+  EXPECT_TRUE(RegistrySandbox::KeyExists(HKEY_LOCAL_MACHINE, std::string(kUninstallKeyPath) + "\\Sketch"));
+  Backup_SetDirectoryForTests(backups.path().c_str());
+  EXPECT_TRUE(LeftoverSet_List().empty());
+  Backup_SetDirectoryForTests(nullptr);
 }
 
 TEST_F(LeftoversCommandLineTest, ExitCodesForWrongLinesUnknownAndAmbiguousEntries) {

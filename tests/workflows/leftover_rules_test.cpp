@@ -3,17 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "catalogue/case_fold.h"
 
 namespace {
 
-std::string Fold(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return text;
-}
+std::string Fold(const std::string& text) { return CaseFold_Utf8(text); }
 
 constexpr const char* kProfile = "C:\\users\\bob";
 constexpr const char* kRoaming = "C:\\users\\bob\\AppData\\Roaming";
@@ -25,13 +25,35 @@ constexpr const char* kDownloads = "C:\\users\\bob\\Downloads";
 constexpr const char* kSketchpad = "C:\\Program Files\\Aurora\\Sketchpad";
 
 // A small machine: Aurora Sketchpad was installed beside Aurora Paint, from the same vendor, and the
-// test changes one thing of it per row.
+// test changes one thing of it per row. Its file system knows short names, environment references
+// and aliases: a junction, a share or a second drive letter that leads to a folder (Wine makes no
+// junctions and no shares of this machine; the Windows tests make real short names and drive letters).
 struct Machine {
   std::set<std::string> folders;
   std::set<std::string> files;
-  std::set<std::string> keys;  // "<root>|<path>", folded
+  std::set<std::string> keys;                                // "<root>|<path>", folded
+  std::map<std::string, std::string> longNames;              // folded short path -> long path
+  std::vector<std::pair<std::string, std::string>> aliases;  // this prefix reaches that one
   LeftoverFacts facts;
 
+  // Where a spelling leads.
+  std::string Real(const std::string& path) const {
+    for (const auto& alias : aliases)
+      if (Leftover_IsInside(path, alias.first))
+        return Leftover_NormalPath(alias.second + path.substr(alias.first.size()));
+    return path;
+  }
+  bool Exists(const std::string& path) const {
+    for (const auto& alias : aliases)
+      if (Leftover_IsInside(alias.first, path)) return true;  // the way to an alias exists
+    const std::string real = Fold(Real(path));
+    if (real.size() == 3 && real[1] == ':') return true;
+    for (const std::string& folder : folders)
+      if (Leftover_IsInside(folder, real)) return true;
+    return files.count(real) > 0;
+  }
+
+  Machine(const Machine&) = delete;  // its functions hold `this`
   Machine() {
     LeftoverPlaces& places = facts.places;
     places.windows = {"C:\\windows"};
@@ -65,13 +87,39 @@ struct Machine {
                      "C:\\windows\\Installer\\{MSI}\\h.ico"}};
     AddFolder(kSketchpad);
     AddFolder("C:\\Program Files\\Aurora\\Paint");
-    facts.folderExists = [this](const std::string& p) { return folders.count(Fold(p)) > 0; };
-    facts.fileExists = [this](const std::string& p) { return files.count(Fold(p)) > 0; };
+    facts.folderExists = [this](const std::string& p) { return folders.count(Fold(Real(p))) > 0; };
+    facts.fileExists = [this](const std::string& p) { return files.count(Fold(Real(p))) > 0; };
     facts.keyExists = [this](int root, const std::string& p) {
       return keys.count(Fold(std::to_string(root) + "|" + p)) > 0;
     };
+    facts.searchProgram = [](const std::string& name, std::string* path) {
+      if (Fold(name) != "msiexec.exe") return false;
+      *path = "C:\\windows\\system32\\msiexec.exe";
+      return true;
+    };
+    facts.system.expand = [](const std::string& text) {
+      std::string out = text;
+      const std::string variable = "%ProgramFiles%";
+      for (std::size_t at; (at = Fold(out).find(Fold(variable))) != std::string::npos;)
+        out.replace(at, variable.size(), "C:\\Program Files");
+      return out;
+    };
+    facts.system.longName = [this](const std::string& p) {
+      const auto found = longNames.find(Fold(p));
+      return found == longNames.end() ? std::string() : found->second;
+    };
+    // A place's identity is the folding of where it leads.
+    facts.system.identity = [this](const std::string& p, PlaceId* id) {
+      if (!Exists(p)) return false;
+      static std::map<std::string, std::uint64_t> numbers;
+      const auto inserted = numbers.emplace(Fold(Real(p)), numbers.size() + 1);
+      id->volume = 7;
+      id->file = inserted.first->second;
+      return true;
+    };
   }
-  void AddFolder(const std::string& path) { folders.insert(Fold(path)); }
+  void AddFolder(const std::string& path) { folders.insert(Fold(Real(path))); }
+  void AddFile(const std::string& path) { files.insert(Fold(Real(path))); }
   void AddKey(int root, const std::string& path) { keys.insert(Fold(std::to_string(root) + "|" + path)); }
   void StartMenu(const std::string& path, const std::string& target) {
     facts.startMenuFiles.push_back({path, target});
@@ -105,11 +153,29 @@ const char* const kPaintLink =
 const char* const kSketchLink =
     "C:\\users\\bob\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\Aurora\\Sketchpad.lnk";
 
+constexpr const char* kHost = "C:\\Program Files\\HostApp";
+
+// A plug-in whose uninstaller is its host told what to remove; the host, a Windows Installer program,
+// recorded no location.
+void HostPlugin(Machine& m) {
+  const std::string host = std::string(kHost) + "\\host.exe";
+  m.AddFolder(kHost);
+  m.AddFile(host);
+  m.facts.program.installLocation = "";
+  m.facts.program.uninstallString = "\"" + host + "\" --remove-plugin foo";
+  m.facts.program.iconPath = host + ",0";
+  m.facts.others.push_back({"{HOST}", kLeftoverHKLM, "Host App", "Host", "", "MsiExec.exe /X{HOST}", ""});
+  m.facts.desktopFiles.push_back({"C:\\users\\bob\\Desktop\\Host.lnk", host});
+  m.StartMenu(std::string(kUserPrograms) + "\\HostApp\\Host.lnk", host);
+  m.facts.appPaths.push_back({kLeftoverHKLM, std::string(kLeftoverAppPathsKey) + "\\host.exe", host});
+  m.facts.runValues.push_back({kLeftoverHKCU, kLeftoverRunKey, "Host", "\"" + host + "\" /tray"});
+}
+
 const Case kCases[] = {
     // What the evidence ties to the program.
     {"install location", [](Machine&) {}, kSketchpad, Expect::kChecked},
-    {"uninstaller's folder when no location was recorded",
-     [](Machine& m) { m.facts.program.installLocation = ""; }, kSketchpad, Expect::kChecked},
+    {"uninstaller's folder when no location was recorded: weak evidence",
+     [](Machine& m) { m.facts.program.installLocation = ""; }, kSketchpad, Expect::kUnchecked},
     {"location inside Downloads is listed unchecked",
      [](Machine& m) { MoveSketchpadTo(m, "C:\\users\\bob\\Downloads\\Sketchpad"); },
      "C:\\users\\bob\\Downloads\\Sketchpad", Expect::kUnchecked},
@@ -254,6 +320,192 @@ const Case kCases[] = {
        m.AddFolder(kProfile);
      },
      kProfile, Expect::kAbsent},
+
+    // One place, other spellings: every guard holds whatever the spelling.
+    {"location in capitals outside A-Z holding another program's folder",
+     [](Machine& m) {
+       MoveSketchpadTo(m, "C:\\Program Files\\\xC3\x84RZTEB\xC3\x9CRO");  // ÄRZTEBÜRO
+       m.facts.others[0].installLocation = "C:\\Program Files\\\xC3\xA4rzteb\xC3\xBCro\\Praxis";
+     },
+     "C:\\Program Files\\\xC3\x84RZTEB\xC3\x9CRO", Expect::kAbsent},
+    {"uninstaller in a guarded folder spelt in another case (\xC5\x81/\xC5\x82)",
+     [](Machine& m) {
+       m.facts.places.guarded.push_back("C:\\users\\\xC5\x81ukasz\\AppData\\Local");
+       m.facts.program.installLocation = "";
+       m.facts.program.iconPath = "";
+       m.facts.program.uninstallString = "C:\\users\\\xC5\x82ukasz\\AppData\\Local\\uninst.exe";
+       m.AddFolder("C:\\users\\\xC5\x82ukasz\\AppData\\Local");
+     },
+     "C:\\users\\\xC5\x82ukasz\\AppData\\Local", Expect::kAbsent},
+    {"location by short name holding another program's folder",
+     [](Machine& m) {
+       m.longNames[Fold("C:\\PROG~FBU")] = "C:\\Program Files";
+       m.longNames[Fold("C:\\Program Files\\SHOR~LTX")] = "C:\\Program Files\\ShortVendor";
+       MoveSketchpadTo(m, "C:\\PROG~FBU\\SHOR~LTX");
+       m.AddFolder("C:\\Program Files\\ShortVendor");
+       m.facts.others[0].installLocation = "C:\\Program Files\\ShortVendor\\Sibling";
+     },
+     "C:\\PROG~FBU\\SHOR~LTX", Expect::kAbsent},
+    {"location through a junction to the profile",
+     [](Machine& m) {
+       m.aliases.push_back({"C:\\Documents and Settings\\bob", kProfile});
+       MoveSketchpadTo(m, "C:\\Documents and Settings\\bob");
+     },
+     "C:\\Documents and Settings\\bob", Expect::kAbsent},
+    {"vendor folder through a share of this machine",
+     [](Machine& m) {
+       m.aliases.push_back({"\\\\HOST\\C$", "C:"});
+       MoveSketchpadTo(m, "\\\\HOST\\C$\\Program Files\\Aurora");
+     },
+     "\\\\HOST\\C$\\Program Files\\Aurora", Expect::kAbsent},
+    {"vendor folder through a second drive letter",
+     [](Machine& m) {
+       m.aliases.push_back({"T:\\", "C:\\Program Files"});
+       MoveSketchpadTo(m, "T:\\Aurora");
+     },
+     "T:\\Aurora", Expect::kAbsent},
+    {"another program's location as plain text with an environment reference",
+     [](Machine& m) {
+       MoveSketchpadTo(m, "C:\\Program Files\\Vendor");
+       m.facts.others[0].installLocation = "%ProgramFiles%\\Vendor\\Bar";
+     },
+     "C:\\Program Files\\Vendor", Expect::kAbsent},
+    {"another program's location with a stray quote",
+     [](Machine& m) {
+       MoveSketchpadTo(m, "C:\\Program Files\\Vendor");
+       m.facts.others[0].installLocation = "\"C:\\Program Files\\Vendor\\Bar";
+     },
+     "C:\\Program Files\\Vendor", Expect::kAbsent},
+    {"another program's uninstaller with a \\\\?\\ prefix",
+     [](Machine& m) {
+       MoveSketchpadTo(m, "C:\\Program Files\\Vendor");
+       m.facts.others[0].installLocation = "";
+       m.facts.others[0].uninstallString = "\"\\\\?\\C:\\Program Files\\Vendor\\Bar\\unins.exe\" /S";
+     },
+     "C:\\Program Files\\Vendor", Expect::kAbsent},
+
+    // What cannot be read makes the search more careful.
+    {"folder named after the publisher of a program whose places cannot be read",
+     [](Machine& m) {
+       MoveSketchpadTo(m, "C:\\Program Files\\Vendor");
+       m.facts.others.push_back(
+           {"Bar", kLeftoverHKLM, "Bar", "Vendor", "%NoSuchFolder%\\Vendor\\Bar", "", ""});
+     },
+     "C:\\Program Files\\Vendor", Expect::kUnchecked},
+    {"folder holding one named after a program whose places cannot be read",
+     [](Machine& m) {
+       MoveSketchpadTo(m, "C:\\Program Files\\Acme");
+       m.AddFolder("C:\\Program Files\\Acme\\Bar");
+       m.facts.others.push_back({"Bar", kLeftoverHKLM, "Bar", "", "", "uninstall_bar.exe", ""});
+     },
+     "C:\\Program Files\\Acme", Expect::kUnchecked},
+    {"key holding one named after a program whose places cannot be read",
+     [](Machine& m) {
+       m.facts.program.displayName = "Toolbox";
+       m.facts.program.publisher = "Acme";
+       m.AddKey(kLeftoverHKCU, "Software\\Acme\\Toolbox");
+       m.AddKey(kLeftoverHKCU, "Software\\Acme\\Toolbox\\Hammer");
+       m.facts.others.push_back(
+           {"Hammer", kLeftoverHKLM, "Hammer", "Acme", "%NoSuchFolder%\\Hammer", "", ""});
+     },
+     "HKCU\\Software\\Acme\\Toolbox", Expect::kUnchecked},
+    {"folder holding one named after an entry that cannot be read",
+     [](Machine& m) {
+       MoveSketchpadTo(m, "C:\\Program Files\\Acme");
+       m.AddFolder("C:\\Program Files\\Acme\\Locked");
+       LeftoverProgram locked;
+       locked.keyName = "Locked";
+       locked.unreadable = true;
+       m.facts.others.push_back(locked);
+     },
+     "C:\\Program Files\\Acme", Expect::kUnchecked},
+
+    // A host's uninstaller removing a plug-in: nothing of the host is the plug-in's.
+    {"host's folder, from the plug-in's uninstaller", HostPlugin, kHost, Expect::kAbsent},
+    {"host's desktop shortcut", HostPlugin, "C:\\users\\bob\\Desktop\\Host.lnk", Expect::kAbsent},
+    {"host's Start menu folder", HostPlugin, std::string(kUserPrograms) + "\\HostApp", Expect::kAbsent},
+    {"host's App Paths entry", HostPlugin,
+     "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\host.exe", Expect::kAbsent},
+    {"host's Run value", HostPlugin, "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Run [Host]",
+     Expect::kAbsent},
+    {"weak folder holding a file another entry's command names",
+     [](Machine& m) {
+       m.facts.program.installLocation = "";
+       m.facts.others[0].uninstallString =
+           "C:\\windows\\IsUninst.exe -f\"C:\\Program Files\\Aurora\\Sketchpad\\p.isu\"";
+     },
+     kSketchpad, Expect::kAbsent},
+    {"uninstaller's folder among shared components",
+     [](Machine& m) {
+       m.facts.places.shared = {"C:\\Program Files\\Common Files"};
+       m.facts.program.installLocation = "";
+       m.facts.program.iconPath = "";
+       m.facts.program.uninstallString =
+           "C:\\Program Files\\Common Files\\Setup\\Driver\\idriver.exe "
+           "/M{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0}";
+       m.AddFolder("C:\\Program Files\\Common Files\\Setup\\Driver");
+     },
+     "C:\\Program Files\\Common Files\\Setup\\Driver", Expect::kAbsent},
+    {"shortcut into the uninstaller's folder: weak evidence",
+     [](Machine& m) {
+       m.facts.program.installLocation = "";
+       m.facts.desktopFiles.push_back(
+           {"C:\\users\\bob\\Desktop\\S.lnk", std::string(kSketchpad) + "\\s.exe"});
+     },
+     "C:\\users\\bob\\Desktop\\S.lnk", Expect::kUnchecked},
+    {"Run value into the uninstaller's folder: weak evidence",
+     [](Machine& m) {
+       m.facts.program.installLocation = "";
+       m.facts.runValues.push_back(
+           {kLeftoverHKCU, kLeftoverRunKey, "Sketch", std::string(kSketchpad) + "\\tray.exe"});
+     },
+     "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Run [Sketch]", Expect::kUnchecked},
+    {"key that bears only the name",
+     [](Machine& m) { m.AddKey(kLeftoverHKCU, "Software\\Aurora Sketchpad"); },
+     "HKCU\\Software\\Aurora Sketchpad", Expect::kUnchecked},
+    {"key that bears only the name, when another program's name begins with it",
+     [](Machine& m) {
+       m.facts.program.displayName = "Quill";
+       m.facts.others[0].displayName = "Quill Viewer";
+       m.AddKey(kLeftoverHKLM, "Software\\Quill");
+     },
+     "HKLM\\Software\\Quill", Expect::kAbsent},
+    {"publisher's own key when the program bears the publisher's name",
+     [](Machine& m) {
+       m.facts.program.displayName = "Aurora";
+       m.AddKey(kLeftoverHKCU, "Software\\Aurora");
+       m.AddKey(kLeftoverHKCU, "Software\\Aurora\\Aurora");
+     },
+     "HKCU\\Software\\Aurora", Expect::kAbsent},
+
+    // The system's folders and the user's.
+    {"the Recycle Bin", [](Machine& m) { MoveSketchpadTo(m, "D:\\$Recycle.Bin\\S-1-5-21\\$R0A1B2C"); },
+     "D:\\$Recycle.Bin\\S-1-5-21\\$R0A1B2C", Expect::kAbsent},
+    {"System Volume Information", [](Machine& m) { MoveSketchpadTo(m, "E:\\System Volume Information"); },
+     "E:\\System Volume Information", Expect::kAbsent},
+    {"the old Windows", [](Machine& m) { MoveSketchpadTo(m, "C:\\Windows.old\\Program Files\\Sketchpad"); },
+     "C:\\Windows.old\\Program Files\\Sketchpad", Expect::kAbsent},
+    {"a packaged program",
+     [](Machine& m) { MoveSketchpadTo(m, "C:\\Program Files\\WindowsApps\\Aurora.Sketchpad_1.0_x86"); },
+     "C:\\Program Files\\WindowsApps\\Aurora.Sketchpad_1.0_x86", Expect::kAbsent},
+    {"a folder inside a library",
+     [](Machine& m) {
+       m.facts.places.userFiles.push_back("C:\\users\\bob\\Pictures");
+       MoveSketchpadTo(m, "C:\\users\\bob\\Pictures\\Sketchpad");
+     },
+     "C:\\users\\bob\\Pictures\\Sketchpad", Expect::kUnchecked},
+    {"Start menu folder holding a name that cannot be read",
+     [](Machine& m) {
+       m.StartMenu(std::string(kUserPrograms) + "\\Sketch\\s.lnk", std::string(kSketchpad) + "\\s.exe");
+       m.StartMenu(std::string(kUserPrograms) + "\\Sketch\\???.lnk", std::string(kSketchpad) + "\\s.exe");
+     },
+     std::string(kUserPrograms) + "\\Sketch", Expect::kAbsent},
+    {"Start menu folder holding a subfolder that cannot be read",
+     [](Machine& m) {
+       m.StartMenu(std::string(kUserPrograms) + "\\Sketch\\s.lnk", std::string(kSketchpad) + "\\s.exe");
+       m.facts.startMenuFiles.push_back({std::string(kUserPrograms) + "\\Sketch\\Locked", "", false});
+     },
+     std::string(kUserPrograms) + "\\Sketch", Expect::kAbsent},
 };
 
 TEST(LeftoverRules, TrueLeftoversAndTraps) {
@@ -324,17 +576,105 @@ TEST(LeftoverRules, NormalPathRefusesWhatCouldPointElsewhere) {
   EXPECT_FALSE(Leftover_IsDriveRoot("\\\\srv\\share\\a"));
 }
 
-TEST(LeftoverRules, CommandProgramFindsUnquotedPathsWithBlanks) {
-  const std::set<std::string> existing = {"C:\\Program Files\\A B\\un.exe"};
-  const auto exists = [&](const std::string& p) { return existing.count(p) > 0; };
-  EXPECT_EQ("C:\\Program Files\\A B\\un.exe",
-            Leftover_CommandProgram("C:\\Program Files\\A B\\un.exe /S", exists));
-  EXPECT_EQ("C:\\Program Files\\A B\\un.exe",
-            Leftover_CommandProgram("C:\\Program Files\\A B\\un /S", exists));
-  EXPECT_EQ("C:\\x y\\u.exe", Leftover_CommandProgram(" \"C:\\x y\\u.exe\" /S", exists));
-  EXPECT_EQ("C:\\gone\\u.exe", Leftover_CommandProgram("C:\\gone\\u.exe /S", exists));
+TEST(LeftoverRules, InsideComparesFoldingsWhateverTheirByteLengths) {
+  // The Kelvin sign (3 bytes) folds to "k" (1 byte); "\xC5\x81" to "\xC5\x82".
+  EXPECT_TRUE(Leftover_IsInside("C:\\\xE2\x84\xAA\\x", "c:\\k"));
+  EXPECT_TRUE(Leftover_IsInside("C:\\k\\xy", "C:\\\xE2\x84\xAA"));
+  EXPECT_FALSE(Leftover_IsInside("C:\\\xE2\x84\xAA", "C:\\k\\xy"));
+  EXPECT_TRUE(Leftover_IsInside("C:\\users\\\xC5\x81ukasz\\AppData", "C:\\USERS\\\xC5\x82UKASZ"));
+  EXPECT_FALSE(Leftover_IsInside("C:\\users\\\xC5\x81ukasz2", "C:\\users\\\xC5\x82ukasz"));
+}
+
+TEST(LeftoverRules, CommandProgramIsWhatLaunchingWouldStart) {
+  Machine m;
+  m.AddFile("C:\\Program Files\\A B\\un.exe");
+  m.AddFolder("C:\\Program Files\\A B");
+  const struct {
+    const char* command;
+    const char* program;
+    const char* arguments;
+    bool found;
+  } cases[] = {
+      {"C:\\Program Files\\A B\\un.exe /S", "C:\\Program Files\\A B\\un.exe", "/S", true},
+      {" \"C:\\Program Files\\A B\\un.exe\" --remove-plugin foo", "C:\\Program Files\\A B\\un.exe",
+       "--remove-plugin foo", true},
+      {"%ProgramFiles%\\A B\\un.exe /x {X}", "C:\\Program Files\\A B\\un.exe", "/x {X}", true},
+      {"MsiExec.exe /X{1}", "C:\\windows\\system32\\msiexec.exe", "/X{1}", true},
+      // Gone: what the line still names.
+      {"\"C:\\x y\\u.exe\" /S", "C:\\x y\\u.exe", "/S", false},
+      {"C:\\gone dir\\u.exe /S", "C:\\gone dir\\u.exe", "/S", false},
+      {"uninstall_bar /S", "uninstall_bar", "/S", false},
+  };
+  for (const auto& c : cases) {
+    const LeftoverCommand command = Leftover_CommandProgram(c.command, m.facts);
+    EXPECT_EQ(c.program, command.program) << c.command;
+    EXPECT_EQ(c.arguments, command.arguments) << c.command;
+    EXPECT_EQ(c.found, command.found) << c.command;
+  }
   EXPECT_EQ("C:\\a\\i.ico", Leftover_IconFile("C:\\a\\i.ico,-3"));
   EXPECT_EQ("C:\\a,b\\i.ico", Leftover_IconFile("C:\\a,b\\i.ico"));
+}
+
+TEST(LeftoverRules, ArgumentsNamingSomethingToRemoveMakeTheUninstallerAHost) {
+  const auto inOwnFolder = [](const std::string& path) { return Leftover_IsInside(path, "C:\\App"); };
+  const struct {
+    const char* arguments;
+    bool namesOther;
+  } cases[] = {
+      {"", false},
+      {"/S", false},
+      {"/SILENT /NORESTART", false},
+      {"/x {0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0}", false},
+      {"/X{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0} /qn", false},
+      {"-runfromtemp -l0x0409 -removeonly", false},
+      {"--uninstall --system-level", false},
+      {"-f\"C:\\App\\uninst.isu\"", false},
+      {"/log=\"C:\\App\\u.log\" 1033", false},
+      {"_?=C:\\App", false},
+      {"\"C:\\App\\install.log\"", false},
+      {"--remove-plugin foo", true},
+      {"/key=Foo", true},
+      {"--product=Foo", true},
+      {"scenario=install productstoremove=Foo.16_en-us", true},
+      {"steam://uninstall/123", true},
+      {"/f1\"C:\\windows\\setup.iss\"", true},
+      {"\"C:\\Other\\install.log\"", true},
+      {"/x {not-a-code}", true},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(c.namesOther, Leftover_ArgumentsNameOther(c.arguments, inOwnFolder)) << c.arguments;
+}
+
+TEST(LeftoverRules, OneItemPerPlaceTheOuterOneOnly) {
+  Machine m;
+  // Installed into its own data folder, which is also offered (unchecked, as data folders are).
+  const std::string data = std::string(kRoaming) + "\\Aurora Sketchpad";
+  MoveSketchpadTo(m, data + "\\bin");
+  m.AddFolder(data);
+  const std::vector<LeftoverItem> items = Leftover_Decide(m.facts);
+  EXPECT_EQ(nullptr, Find(items, data + "\\bin"));
+  ASSERT_NE(nullptr, Find(items, data));
+  EXPECT_FALSE(Find(items, data)->checked);
+  // One shortcut met twice, under two spellings (two desktops, one a junction to the other).
+  Machine twice;
+  twice.facts.desktopFiles.push_back({"C:\\users\\bob\\Desktop\\S.lnk", std::string(kSketchpad) + "\\s.exe"});
+  twice.facts.desktopFiles.push_back({"C:\\USERS\\BOB\\Desktop\\s.LNK", std::string(kSketchpad) + "\\s.exe"});
+  std::size_t shortcuts = 0;
+  for (const LeftoverItem& item : Leftover_Decide(twice.facts))
+    shortcuts += item.kind == LeftoverKind::kShortcut;
+  EXPECT_EQ(1u, shortcuts);
+}
+
+TEST(LeftoverRules, AProgramStillInstalledHasNothingChecked) {
+  Machine m;
+  m.facts.entryKeyExists = true;
+  m.AddKey(kLeftoverHKCU, "Software\\Aurora\\Aurora Sketchpad");
+  const std::size_t found = Leftover_Decide(m.facts).size();
+  m.facts.stillInstalled = true;
+  const std::vector<LeftoverItem> items = Leftover_Decide(m.facts);
+  EXPECT_EQ(found, items.size()) << "what it would find is still shown";
+  ASSERT_FALSE(items.empty());
+  for (const LeftoverItem& item : items) EXPECT_FALSE(item.checked) << Leftover_Line(item);
 }
 
 }  // namespace

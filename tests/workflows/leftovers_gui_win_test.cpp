@@ -139,15 +139,25 @@ TEST_F(LeftoversGuiTest, AfterTheUninstallTheLeftoversAreOfferedAndRemovedIntoAS
   EXPECT_TRUE(LeftoverSet_List().empty());
 }
 
-TEST_F(LeftoversGuiTest, CommandOnAnInstalledProgramCloseRemovesNothing) {
+// Keeper is still installed (its uninstaller is there): what the search would find is shown, nothing
+// checked, the dialog says why, Remove is disabled and Enter closes.
+TEST_F(LeftoversGuiTest, CommandOnAnInstalledProgramShowsItUncheckedAndRemovesNothing) {
   Select("Keeper");
   EXPECT_FALSE(gui::MenuItemGrayed(CMD_FIND_LEFTOVERS));
   DialogDriver driver;
   driver.Expect("Leftovers")
       .Check([](DialogView& d) {
         const std::vector<Row> rows = LeftoverRows(d);
-        ASSERT_EQ(2u, rows.size());  // its folder and its entry, which is still there
+        ASSERT_EQ(2u, rows.size());  // its folder and its entry
         EXPECT_EQ("uninstall entry of Keeper", rows[1].why);
+        for (const Row& row : rows) EXPECT_FALSE(row.checked) << row.item;
+        EXPECT_EQ("\"Keeper\" is still installed: uninstall it first. Nothing can be removed now.",
+                  d.Text(IDC_LEFTOVER_NOTE));
+        EXPECT_FALSE(d.IsEnabled(IDOK));
+        EXPECT_EQ(IDCANCEL, LOWORD(SendMessageA(d.hwnd(), DM_GETDEFID, 0, 0)));
+        // Even a Remove that reaches the dialog removes nothing.
+        ListView_SetCheckState(GetDlgItem(d.hwnd(), IDC_LEFTOVER_LIST), 0, TRUE);
+        SendMessageA(d.hwnd(), WM_COMMAND, IDOK, 0);
       })
       .Press(IDCANCEL);
   gui::PressKey('L', true, true);
@@ -161,8 +171,8 @@ TEST_F(LeftoversGuiTest, NothingFoundIsSaidAndNoSelectionGraysTheCommand) {
   Select("Plain App");
   {
     DialogDriver driver;
-    // Its entry is still registered: unchecked items are offered, checked ones alone need evidence.
-    driver.Expect("Leftovers").Press(IDCANCEL);
+    // Still installed: its entry is shown, unchecked.
+    driver.Expect("Leftovers").WithText("is still installed").Press(IDCANCEL);
     gui::SendCommand(CMD_FIND_LEFTOVERS);
     EXPECT_TRUE(driver.AllAnswered());
   }

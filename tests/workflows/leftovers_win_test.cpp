@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <shlobj.h>
+
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -134,6 +137,8 @@ class LeftoversTest : public ::testing::Test {
   }
   void TearDown() override {
     LeftoverScan_SetPlacesForTests(nullptr);
+    LeftoverScan_SetAliasesForTests({});
+    LeftoverScan_SetUnreadableForTests({});
     LeftoverFs_SetLinksForTests({});
     LeftoverFs_SetCrossVolumeForTests(false);
     Backup_SetDirectoryForTests(nullptr);
@@ -216,6 +221,190 @@ TEST_F(LeftoversTest, LinksAreNeverEntered) {
   LeftoverFs_SetLinksForTests({menu + "\\Linked"});
   const std::vector<std::string> lines = Lines(Find());
   for (const std::string& line : lines) EXPECT_EQ(std::string::npos, line.find("Linked")) << line;
+}
+
+// The same folder through the drive letter Z:, which Wine maps to the root of the Unix file system
+// (a symbolic link in the prefix's dosdevices): a second drive letter with the same volume serial and
+// file indexes.
+std::string SecondDriveSpelling(const std::string& path) {
+  using UnixName = char*(CDECL*)(LPCWSTR);
+  const auto unixName = reinterpret_cast<UnixName>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+  if (!unixName) return std::string();
+  wchar_t wide[MAX_PATH * 2];
+  if (!MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, MAX_PATH * 2)) return std::string();
+  char* unix = unixName(wide);
+  if (!unix) return std::string();
+  std::vector<std::string> steps;
+  std::string step;
+  for (const char* c = unix;; ++c) {
+    if (*c && *c != '/') {
+      step += *c;
+      continue;
+    }
+    if (step == "..") {
+      if (!steps.empty()) steps.pop_back();
+    } else if (step == "c:" && !steps.empty() && steps.back() == "dosdevices") {
+      steps.back() = "drive_c";  // dosdevices/c: leads to drive_c
+    } else if (!step.empty() && step != ".") {
+      steps.push_back(step);
+    }
+    step.clear();
+    if (!*c) break;
+  }
+  HeapFree(GetProcessHeap(), 0, unix);
+  std::string spelled = "Z:";
+  for (const std::string& s : steps) spelled += "\\" + s;
+  return spelled;
+}
+
+std::string ShortSpelling(const std::string& path) {
+  wchar_t wide[MAX_PATH * 2], shortName[MAX_PATH * 2];
+  char narrow[MAX_PATH * 4] = "";
+  if (!MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, MAX_PATH * 2) ||
+      !GetShortPathNameW(wide, shortName, MAX_PATH * 2) ||
+      !WideCharToMultiByte(CP_ACP, 0, shortName, -1, narrow, sizeof narrow, nullptr, nullptr))
+    return std::string();
+  return narrow;
+}
+
+// Another program, Sibling, lives in a vendor folder; a program whose location names that vendor folder
+// by another spelling must not be offered it, whatever the spelling.
+TEST_F(LeftoversTest, AnotherProgramsFolderIsGuardedWhateverTheSpelling) {
+  const std::string r = root.path();
+  const std::string vendor = r + "\\Program Files\\ShortVendor";
+  root.Touch("Program Files\\ShortVendor\\Sibling\\sibling.exe", "MZ");
+  root.Touch("Users\\bob\\ntuser.dat", "mine");
+  const std::string drive = r.substr(0, 2);  // "C:"
+  const struct {
+    const char* what;
+    std::string location;
+    std::string siblingLocation;
+    std::vector<std::pair<std::string, std::string>> aliases;
+    std::size_t offeredAlone;  // items once the sibling is gone
+  } cases[] = {
+      {"a short name", ShortSpelling(vendor), vendor + "\\Sibling", {}, 1},
+      {"a second drive letter", SecondDriveSpelling(vendor), vendor + "\\Sibling", {}, 1},
+      {"the other's location as plain text with an environment reference",
+       vendor,
+       "%REVEREZAVIV_LEFTOVER_ROOT%\\Program Files\\ShortVendor\\Sibling",
+       {},
+       1},
+      {"the other's location with a \\\\?\\ prefix", vendor, "\\\\?\\" + vendor + "\\Sibling", {}, 1},
+      {"a junction to the profile (injected: Wine makes none)",
+       r + "\\Documents and Settings\\bob",
+       vendor + "\\Sibling",
+       {{r + "\\Documents and Settings", r + "\\Users"}},
+       0},  // the profile itself
+      {"a share of this machine (injected: Wine serves none)",
+       "\\\\THISPC\\C$" + vendor.substr(2),
+       vendor + "\\Sibling",
+       {{"\\\\THISPC\\C$", drive}},
+       1},
+  };
+  SetEnvironmentVariableA("REVEREZAVIV_LEFTOVER_ROOT", r.c_str());
+  LeftoverPlaces places = LeftoverScan_Places();
+  places.guarded.push_back(r + "\\Users\\bob");
+  LeftoverScan_SetPlacesForTests(&places);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_FALSE(c.location.empty());
+    sandbox.AddEntry({"Sibling", {{"DisplayName", "Sibling"}, {"InstallLocation", c.siblingLocation}}});
+    LeftoverScan_SetAliasesForTests(c.aliases);
+    LeftoverProgram program;
+    program.displayName = "Short Tool";
+    program.installLocation = c.location;
+    std::vector<LeftoverItem> items;
+    ASSERT_TRUE(LeftoverScan_Find(program, &items));
+    for (const LeftoverItem& item : items) ADD_FAILURE() << Leftover_Line(item);
+    // Without the sibling the vendor folder is offered: it is found through that spelling.
+    sandbox.DeleteEntry("Sibling");
+    ASSERT_TRUE(LeftoverScan_Find(program, &items));
+    EXPECT_EQ(c.offeredAlone, items.size()) << c.location;
+  }
+  LeftoverScan_SetAliasesForTests({});
+  SetEnvironmentVariableA("REVEREZAVIV_LEFTOVER_ROOT", nullptr);
+}
+
+TEST_F(LeftoversTest, AStartMenuFolderHoldingWhatCannotBeReadIsNotTaken) {
+  const std::string folder = menu + "\\Aurora Sketchpad";
+  const struct {
+    const char* what;
+    std::function<void()> arrange;
+  } cases[] = {
+      {"a name no call can reach",
+       [&] {
+         // Made through the \\?\ prefix: Windows would drop the trailing dot of a plain path.
+         wchar_t wide[MAX_PATH * 2];
+         MultiByteToWideChar(CP_ACP, 0, ("\\\\?\\" + folder + "\\Tools.").c_str(), -1, wide, MAX_PATH * 2);
+         HANDLE file = CreateFileW(wide, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+         ASSERT_NE(INVALID_HANDLE_VALUE, file);
+         CloseHandle(file);
+       }},
+      {"a folder that cannot be listed (injected: Wine lets the test read everything)",
+       [&] {
+         CreateDirectoryA((folder + "\\Locked").c_str(), nullptr);
+         LeftoverScan_SetUnreadableForTests({folder + "\\Locked"});
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.arrange();
+    const std::vector<std::string> lines = Lines(Find());
+    const std::string shortcut =
+        "x\tshortcut\t~\\Start Menu\\Programs\\Aurora Sketchpad\\Sketchpad.lnk\tshortcut to ~\\Program "
+        "Files\\Aurora\\Sketchpad\\sketch.exe";
+    EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), shortcut))
+        << "its own shortcut is still offered";
+    for (const std::string& line : lines)
+      EXPECT_EQ(std::string::npos, line.find("Start menu folder")) << line;
+    LeftoverScan_SetUnreadableForTests({});
+  }
+}
+
+TEST_F(LeftoversTest, AProgramStillInstalledIsShownWithNothingChecked) {
+  root.Touch("Program Files\\Aurora\\Sketchpad\\unins.exe", "MZ uninstaller");
+  sandbox.AddEntry({"AuroraSketchpad",
+                    {{"DisplayName", "Aurora Sketchpad"},
+                     {"Publisher", "Aurora"},
+                     {"InstallLocation", sketchpad},
+                     {"UninstallString", "\"" + sketchpad + "\\unins.exe\""}}});
+  std::vector<LeftoverItem> items;
+  bool stillInstalled = false;
+  ASSERT_TRUE(LeftoverScan_Find(Sketchpad(), &items, nullptr, &stillInstalled));
+  EXPECT_TRUE(stillInstalled);
+  EXPECT_EQ(7u, items.size()) << "what it would find is shown: the six leftovers and its entry";
+  for (const LeftoverItem& item : items) EXPECT_FALSE(item.checked) << Leftover_Line(item);
+  // Its uninstaller gone, the entry is a leftover like the rest.
+  DeleteFileA((sketchpad + "\\unins.exe").c_str());
+  ASSERT_TRUE(LeftoverScan_Find(Sketchpad(), &items, nullptr, &stillInstalled));
+  EXPECT_FALSE(stillInstalled);
+  EXPECT_EQ(6, std::count_if(items.begin(), items.end(), [](const LeftoverItem& i) { return i.checked; }));
+}
+
+// The machine's own places: the temporary folders, the libraries and the cloud-sync roots are the
+// user's; the system's packaged programs are the system's.
+TEST(LeftoverMachinePlaces, TheUsersAndTheSystemsFoldersAreNeverOffered) {
+  TempDir cloud;
+  SetEnvironmentVariableA("OneDrive", cloud.path().c_str());
+  LeftoverFacts facts = LeftoverScan_GuardFacts();
+  char temp[MAX_PATH] = "";
+  GetTempPathA(sizeof temp, temp);
+  char pictures[MAX_PATH] = "", programFiles[MAX_PATH] = "";
+  SHGetFolderPathA(nullptr, CSIDL_MYPICTURES, nullptr, SHGFP_TYPE_CURRENT, pictures);
+  SHGetFolderPathA(nullptr, CSIDL_PROGRAM_FILES, nullptr, SHGFP_TYPE_CURRENT, programFiles);
+  for (const std::string& place :
+       {std::string(temp), cloud.path(), std::string(pictures), std::string(programFiles) + "\\WindowsApps"})
+    EXPECT_FALSE(Leftover_MayOffer(place, facts)) << place;
+  // A folder inside one of them may be listed, never checked.
+  TempDir inTemp;  // below the temporary folder
+  inTemp.Touch("Unpacked\\setup.exe", "MZ");
+  facts.program.displayName = "Unpacked Tool";
+  facts.program.installLocation = inTemp.File("Unpacked");
+  const std::vector<LeftoverItem> items = Leftover_Decide(facts);
+  ASSERT_EQ(1u, items.size());
+  EXPECT_FALSE(items[0].checked) << Leftover_Line(items[0]);
+  SetEnvironmentVariableA("OneDrive", nullptr);
 }
 
 TEST_F(LeftoversTest, RemoveThenRestoreGivesBackBytesAttributesTimesAndRegistry) {
