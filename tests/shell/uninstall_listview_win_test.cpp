@@ -88,7 +88,7 @@ TEST_F(UninstallListViewTest, SizeColumnIsProducedOnRequestFrom64BitSizes) {
   const std::vector<gui::ListRow> rows = gui::ListRows();
   EXPECT_EQ("2.0 MB", RowNamed(rows, "Alpha Tools")->sizeText);
   EXPECT_EQ("500 Bytes", RowNamed(rows, "beta Player")->sizeText);
-  EXPECT_EQ("5120.0 MB", RowNamed(rows, "delta")->sizeText);
+  EXPECT_EQ("5.0 GB", RowNamed(rows, "delta")->sizeText);
   EXPECT_EQ("", RowNamed(rows, "Gamma Suite")->sizeText);
 }
 
