@@ -51,6 +51,7 @@ constexpr Command kCommands[] = {
     {CMD_NEW_UNINSTALL_ENTRY, [] { GUI_NewUninstallEntry(hWndMain); }},
     {CMD_EDIT_UNINSTALL_ENTRY, [] { GUI_EditUninstallEntry(hWndMain); }},
     {CMD_FIND_LEFTOVERS, [] { GUI_FindLeftovers(hWndMain); }},
+    {CMD_DETAILS_VIEW, [] { UninstallList_SetStyle(LVS_REPORT); }},
 };
 
 // Whether the selected program has a help link, support page or readme (as the support links kept

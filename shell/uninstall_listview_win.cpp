@@ -23,6 +23,33 @@ constexpr int kImageListGrowth = 256;
 constexpr DWORD kListStyle =
     WS_CHILD | WS_VISIBLE | WS_BORDER | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_AUTOARRANGE | LVS_ICON;
 
+// The View menu's three views and the style each sets; style 2 (small icons side by side) has no item
+// and marks Large Icons, as any style that is neither of the other two does.
+struct ViewItem {
+  int command;
+  int style;
+};
+constexpr ViewItem kViewItems[] = {
+    {CMD_LARGE_ICONS, LVS_ICON}, {CMD_SMALL_ICONS, LVS_LIST}, {CMD_DETAILS_VIEW, LVS_REPORT}};
+
+// Puts the radio mark on the item of the style, item by item: the three ids are not one run of
+// numbers, and other menus' items lie between them.
+void MarkViewItem(int style) {
+  int marked = CMD_LARGE_ICONS;
+  for (const ViewItem& item : kViewItems) {
+    if (item.style == style) marked = item.command;
+  }
+  for (const ViewItem& item : kViewItems) {
+    MENUITEMINFOA info = {};
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_FTYPE | MIIM_STATE;
+    if (!GetMenuItemInfoA(hMenuMain, item.command, FALSE, &info)) continue;
+    info.fType |= MFT_RADIOCHECK;
+    info.fState = item.command == marked ? (info.fState | MFS_CHECKED) : (info.fState & ~MFS_CHECKED);
+    SetMenuItemInfoA(hMenuMain, item.command, FALSE, &info);
+  }
+}
+
 void AddResourceIcon(HIMAGELIST list, int iconId, int size) {
   HICON icon = static_cast<HICON>(
       LoadImageA(global_hInstance, MAKEINTRESOURCEA(iconId), IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
@@ -103,10 +130,7 @@ int UninstallList_GetStyle() {
 
 void UninstallList_SetStyle(int style) {
   style &= LVS_TYPEMASK;  // a stored setting outside 0 to 3 means the view it selects
-  if (hMenuMain) {
-    CheckMenuRadioItem(hMenuMain, CMD_LARGE_ICONS, CMD_SMALL_ICONS,
-                       style == LVS_LIST ? CMD_SMALL_ICONS : CMD_LARGE_ICONS, MF_BYCOMMAND);
-  }
+  if (hMenuMain) MarkViewItem(style);
   if (hWndUninstallList) {
     const LONG current = GetWindowLongA(hWndUninstallList, GWL_STYLE);
     if ((current & LVS_TYPEMASK) != style) {
