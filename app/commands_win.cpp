@@ -9,6 +9,7 @@
 #include "reports/web_report_win.h"
 #include "resources/resource.h"
 #include "app/command_texts.h"
+#include "app/list_watch_win.h"
 #include "shell/error_dialog_win.h"
 #include "app/main_window_win.h"
 #include "shell/uninstall_listview_win.h"
@@ -81,7 +82,10 @@ bool ConditionHolds(DescriptionCondition condition) {
 int GUI_OnCommand(unsigned short id, unsigned short code) {
   for (const Command& command : kCommands) {
     if (command.id != id) continue;
+    // Whatever the command shows (the wizard, dialogs) has the list to itself until it returns.
+    ListWatch_Hold();
     command.run();
+    ListWatch_Release();
     return 1;
   }
   return 0;

@@ -1,5 +1,8 @@
 // Start-up, the main window "Frame" and its layout, the message loop and shutdown.
 //
+// Besides the messages of the user and the system, the one thread has one timer: the watch of the
+// uninstall keys (list_watch_win.cpp), started once the window is up and the command line was handled.
+//
 // Start-up builds the windows in a fixed order (the task pane's shared font first, then the main
 // window, toolbar, rebar, status bar, task pane, list view),
 // applies the stored view, loads the list and selects its first row; any failing step ends the
@@ -15,6 +18,7 @@
 #include "catalogue/uninstall_list_win.h"
 #include "resources/resource.h"
 #include "app/commands_win.h"
+#include "app/list_watch_win.h"
 #include "app/splash_win.h"
 #include "shell/uninstall_list_rows_win.h"
 #include "shell/uninstall_listview_win.h"
@@ -76,6 +80,16 @@ void MainWnd_OnCommand(HWND, int id, HWND, UINT code) {
 }
 
 void MainWnd_OnMenuSelect(WPARAM wParam) { GUI_SetTipText(GetCommandDescription(LOWORD(wParam))); }
+
+void MainWnd_OnTimer(HWND, UINT id) {
+  if (id == kListWatchTimerId) ListWatch_OnTimer();
+}
+
+// A refresh of the watched keys may take the selected program away: the commands and the task pane
+// then follow, as after any other change of the selection.
+void SelectionAfterWatchedRefresh() {
+  if (UninstallList_GetWindowSel() != nCurrentSelection) Context_SelectionChanged();
+}
 
 }  // namespace
 
@@ -146,6 +160,7 @@ HWND GUI_CreateStatusWindow(HWND parent) {
 int GUI_Init() {
   // The list view reports selection changes through this hook; the commands gray by it.
   pfnSelectionChanged = Context_SelectionChanged;
+  pfnListWatchRefreshed = SelectionAfterWatchedRefresh;
   if (!GUI_InitCommCtrls()) return 0;
   if (!TaskPane_CreateSharedFonts()) return 0;
   if (!(hWndMain = GUI_CreateMainWindow())) return 0;
@@ -193,6 +208,7 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     HANDLE_MSG(window, WM_SIZE, MainWnd_OnSizeMessage);
     HANDLE_MSG(window, WM_SETFOCUS, MainWnd_OnSetFocus);
     HANDLE_MSG(window, WM_COMMAND, MainWnd_OnCommand);
+    HANDLE_MSG(window, WM_TIMER, MainWnd_OnTimer);
     case WM_NOTIFY:
       return MainWnd_OnNotify(window, static_cast<int>(wParam), reinterpret_cast<NMHDR*>(lParam));
     case WM_MENUSELECT:
@@ -256,6 +272,7 @@ void GUI_SaveSettings() {
 }
 
 void GUI_Shutdown() {
+  ListWatch_Stop();
   UninstallList_Clear();
   TaskPane_DeleteSharedFonts();
 }
@@ -278,6 +295,8 @@ void GUI_Run(int showCommand, const char* commandLine) {
   HACCEL accelerators = LoadAcceleratorsA(global_hInstance, MAKEINTRESOURCEA(IDA_MAIN));
   if (pfnStartupCommandLine) pfnStartupCommandLine(commandLine ? commandLine : "");
   DragAcceptFiles(hWndMain, TRUE);
+  // From here on, changes of the uninstall keys made elsewhere show by themselves.
+  ListWatch_Start(hWndMain);
   MSG message;
   while (GetMessageA(&message, nullptr, 0, 0) > 0) GUI_HandleMessage(accelerators, &message);
   GUI_Shutdown();
