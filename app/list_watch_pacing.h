@@ -1,9 +1,11 @@
 // When the watched uninstall keys may refresh the list: after a change, at most once a second, and
 // never while a dialog or a command holds the window (then as soon as it lets go). Plain numbers: the
-// caller passes the tick count (milliseconds, wrapping) and whether something holds the window.
+// caller passes the tick count (milliseconds, 32 bits, wrapping) and whether something holds the window.
 #pragma once
 
-constexpr unsigned long kListWatchMinimumGapMs = 1000;
+#include <cstdint>
+
+constexpr std::uint32_t kListWatchMinimumGapMs = 1000;
 
 class ListWatchPacing {
  public:
@@ -11,13 +13,13 @@ class ListWatchPacing {
   void NoteChange() { changed_ = true; }
   // Whether to refresh now: a change is waiting, nothing holds the window and the last refresh lies
   // at least kListWatchMinimumGapMs back.
-  bool RefreshDue(unsigned long now, bool held) const;
+  bool RefreshDue(std::uint32_t now, bool held) const;
   // A refresh was made at `now`: the changes seen until then are in the list.
-  void NoteRefresh(unsigned long now);
+  void NoteRefresh(std::uint32_t now);
   bool changed() const { return changed_; }
 
  private:
   bool changed_ = false;
   bool refreshed_ = false;
-  unsigned long lastRefresh_ = 0;
+  std::uint32_t lastRefresh_ = 0;
 };

@@ -24,8 +24,8 @@ TEST(ListWatchPacing, RefreshesAfterAChangeAtMostOnceASecondAndNeverWhileHeld) {
 TEST(ListWatchPacing, TheSecondCountsAcrossTheTickCountsWrap) {
   ListWatchPacing pacing;
   pacing.NoteChange();
-  pacing.NoteRefresh(0xFFFFFE00ul);
+  pacing.NoteRefresh(0xFFFFFE00u);
   pacing.NoteChange();
-  EXPECT_FALSE(pacing.RefreshDue(0x100ul, false)) << "768 ms later";
-  EXPECT_TRUE(pacing.RefreshDue(0x200ul, false)) << "1024 ms later";
+  EXPECT_FALSE(pacing.RefreshDue(0x100u, false)) << "768 ms later";
+  EXPECT_TRUE(pacing.RefreshDue(0x200u, false)) << "1024 ms later";
 }
