@@ -18,8 +18,12 @@ void Context_SelectionChanged();
 // The command's one-line description, or null (unknown id, or its condition does not hold).
 const char* GetCommandDescription(unsigned long id);
 
+// The toolbar, its buttons and images at the window's DPI (nWindowDpi, shell/dpi_win.h).
 HWND Tb_CreateWindow(HWND parent);
-HIMAGELIST HackLoadToolbarImages(unsigned long firstIconId);
+// Icons firstIconId to firstIconId + 7 at size x size (32 at 96 DPI).
+HIMAGELIST HackLoadToolbarImages(unsigned long firstIconId, int size = 32);
+// After the window's DPI changed: buttons and images at the new scale.
+void Tb_SetDpi(int dpi);
 void GUI_ToolbarDropdown(NMTOOLBARA* notification);
 
 // The About box (command 815): modal over the main window.

@@ -17,6 +17,7 @@
 #include "backup/entry_editor_win.h"
 #include "catalogue/uninstall_list_win.h"
 #include "resources/resource.h"
+#include "shell/dpi_win.h"
 #include "app/commands_win.h"
 #include "app/list_watch_win.h"
 #include "app/splash_win.h"
@@ -80,6 +81,17 @@ void MainWnd_OnCommand(HWND, int id, HWND, UINT code) {
 }
 
 void MainWnd_OnMenuSelect(WPARAM wParam) { GUI_SetTipText(GetCommandDescription(LOWORD(wParam))); }
+
+// The rebar's band is as high as the toolbar it holds.
+void FitRebarBandToToolbar() {
+  if (!hWndRebar || !hWndToolbar) return;
+  REBARBANDINFOA band = {};
+  band.cbSize = REBARBANDINFOA_V6_SIZE;
+  band.fMask = RBBIM_CHILDSIZE;
+  band.cxMinChild = 0;
+  band.cyMinChild = static_cast<UINT>(ClientHeight(hWndToolbar));
+  SendMessageA(hWndRebar, RB_SETBANDINFOA, 0, reinterpret_cast<LPARAM>(&band));
+}
 
 void MainWnd_OnTimer(HWND, UINT id) {
   if (id == kListWatchTimerId) ListWatch_OnTimer();
@@ -162,8 +174,14 @@ int GUI_Init() {
   pfnSelectionChanged = Context_SelectionChanged;
   pfnListWatchRefreshed = SelectionAfterWatchedRefresh;
   if (!GUI_InitCommCtrls()) return 0;
+  nWindowDpi = Dpi_System();
   if (!TaskPane_CreateSharedFonts()) return 0;
   if (!(hWndMain = GUI_CreateMainWindow())) return 0;
+  // Placed on a screen of another scale than the system's, the window goes by that screen's.
+  if (const int dpi = Dpi_ForWindow(hWndMain); dpi != nWindowDpi) {
+    nWindowDpi = dpi;
+    TaskPane_SetDpi(dpi);
+  }
   if (!(hWndToolbar = Tb_CreateWindow(hWndMain))) return 0;
   if (!(hWndRebar = GUI_CreateRebarWindow(hWndMain, hWndToolbar))) return 0;
   if (!(hWndStatusbar = GUI_CreateStatusWindow(hWndMain))) return 0;
@@ -189,8 +207,8 @@ void MainWnd_OnSize(HWND window) {
   if (hWndTaskPane) {
     if (bTaskPaneVisible) {
       ShowWindow(hWndTaskPane, SW_SHOW);
-      SetWindowPos(hWndTaskPane, nullptr, 0, top, kTaskPaneWidth, bottom - top, SWP_NOZORDER);
-      paneWidth = kTaskPaneWidth;
+      paneWidth = Dpi_Scale(kTaskPaneWidth, nWindowDpi);
+      SetWindowPos(hWndTaskPane, nullptr, 0, top, paneWidth, bottom - top, SWP_NOZORDER);
     } else {
       ShowWindow(hWndTaskPane, SW_HIDE);
     }
@@ -200,6 +218,21 @@ void MainWnd_OnSize(HWND window) {
                  bottom - top, SWP_NOZORDER);
   }
   UninstallList_ResizeColumns();
+}
+
+void MainWnd_OnDpiChanged(HWND window, int dpi, const RECT* suggested) {
+  if (dpi <= 0) return;
+  nWindowDpi = dpi;
+  TaskPane_SetDpi(dpi);
+  UninstallList_SetDpi(dpi);
+  Tb_SetDpi(dpi);
+  FitRebarBandToToolbar();
+  if (suggested) {
+    SetWindowPos(window, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                 suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  MainWnd_OnSize(window);
+  RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -219,6 +252,9 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
       return 0;
     case WM_DROPFILES:
       GUI_OnDropFiles(window, reinterpret_cast<HDROP>(wParam));
+      return 0;
+    case kWmDpiChanged:
+      MainWnd_OnDpiChanged(window, HIWORD(wParam), reinterpret_cast<const RECT*>(lParam));
       return 0;
   }
   return DefWindowProcA(window, message, wParam, lParam);

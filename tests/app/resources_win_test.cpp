@@ -266,6 +266,7 @@ TEST(ProgramResources, VersionNamesTheProductAndManifestAsksForCommonControls6) 
   // rights; a user without them still runs it.
   EXPECT_NE(std::string::npos, manifest.find("level=\"highestAvailable\""));
   EXPECT_NE(std::string::npos, manifest.find("<dpiAware"));
+  EXPECT_NE(std::string::npos, manifest.find(">PerMonitorV2, PerMonitor</dpiAwareness>"));
 }
 
 namespace {
