@@ -77,7 +77,7 @@ screenshot=$root/build/screenshot.png
 pristine_stamp=$pristine/.demo-pristine
 # What the pristine prefix was made with; another recipe or newly installed Wine fonts (which a prefix
 # takes in only when it is made) make it again.
-pristine_recipe="recipe 3, wine fonts $([ -f /usr/share/wine/fonts/marlett.ttf ] && echo yes || echo no)"
+pristine_recipe="recipe 4, wine fonts $([ -f /usr/share/wine/fonts/marlett.ttf ] && echo yes || echo no)"
 REG='C:\windows\system32\reg.exe'
 
 export WINEARCH=$demo_arch
@@ -166,8 +166,14 @@ make_pristine() {
     wineserver -k
     wineserver -w
     # Debian's Wine does not look for its own fonts where fonts-wine puts them; without Marlett the
-    # caption buttons show letters, and without Tahoma the dialogs fall back to another face.
-    cp /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null
+    # caption buttons show letters, and without Tahoma the dialogs fall back to another face. Wine's
+    # Tahoma Bold is left out: from 13 pixels up (8 points at 120 DPI and more) its letters are
+    # those of the regular face, so bold text (the task pane's caption, the Details page's labels)
+    # looked plain at 150%; without it Wine makes bold from the regular face at every size.
+    for font in /usr/share/wine/fonts/*.ttf; do
+      [ "$(basename "$font")" = tahomabd.ttf ] && continue
+      cp "$font" "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null
+    done
     true
   ) </dev/null >>"$log" 2>&1 || return 1
   echo "$pristine_recipe" >"$pristine_stamp"
@@ -179,7 +185,8 @@ fresh_prefix() {
   cp -a "$pristine" "$prefix"
 }
 
-# With DPI, the prefix's display setting (what the Display settings of Windows write).
+# With DPI, the prefix's display setting (what the Display settings of Windows write). Once the display
+# is known: the first Wine process of the prefix starts its desktop, which needs the display.
 set_dpi() {
   [ -z "$dpi" ] && return 0
   (cd "$state" && wine "$REG" add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f) \
@@ -212,6 +219,7 @@ start_xvfb() {
 # The catalogue (with two backups of programs removed earlier, beside the program), and the program
 # itself in that folder of the prefix.
 seed() {
+  set_dpi || return 1
   (cd "$state" && wine "$root/build/win/demo/bin/demo_seed.exe") </dev/null >>"$log" 2>&1 || {
     say "filling the demo catalogue failed (see $log)"
     return 1
@@ -257,7 +265,6 @@ mkdir -p "$state"
 make_pristine || { say "could not create the demo prefix (see $log)"; exit 1; }
 fresh_prefix || exit 1
 export WINEPREFIX=$prefix
-set_dpi || exit 1
 # File > Print prints on CUPS's PDF printer when CUPS can be started here.
 print_dir=$(./scripts/print-session.sh start 2>>"$log") || {
   print_dir=""
