@@ -77,7 +77,7 @@ screenshot=$root/build/screenshot.png
 pristine_stamp=$pristine/.demo-pristine
 # What the pristine prefix was made with; another recipe or newly installed Wine fonts (which a prefix
 # takes in only when it is made) make it again.
-pristine_recipe="recipe 4, wine fonts $([ -f /usr/share/wine/fonts/marlett.ttf ] && echo yes || echo no)"
+pristine_recipe="recipe 3, wine fonts $([ -f /usr/share/wine/fonts/marlett.ttf ] && echo yes || echo no)"
 REG='C:\windows\system32\reg.exe'
 
 export WINEARCH=$demo_arch
@@ -166,14 +166,8 @@ make_pristine() {
     wineserver -k
     wineserver -w
     # Debian's Wine does not look for its own fonts where fonts-wine puts them; without Marlett the
-    # caption buttons show letters, and without Tahoma the dialogs fall back to another face. Wine's
-    # Tahoma Bold is left out: from 13 pixels up (8 points at 120 DPI and more) its letters are
-    # those of the regular face, so bold text (the task pane's caption, the Details page's labels)
-    # looked plain at 150%; without it Wine makes bold from the regular face at every size.
-    for font in /usr/share/wine/fonts/*.ttf; do
-      [ "$(basename "$font")" = tahomabd.ttf ] && continue
-      cp "$font" "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null
-    done
+    # caption buttons show letters, and without Tahoma the dialogs fall back to another face.
+    cp /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null
     true
   ) </dev/null >>"$log" 2>&1 || return 1
   echo "$pristine_recipe" >"$pristine_stamp"
@@ -187,8 +181,14 @@ fresh_prefix() {
 
 # With DPI, the prefix's display setting (what the Display settings of Windows write). Once the display
 # is known: the first Wine process of the prefix starts its desktop, which needs the display.
+#
+# Wine's Tahoma Bold draws its own bold letters at 8 points up to 96 DPI only; from 15 pixels up its
+# letters are those of the regular face, so at 150% the task pane's caption and the Details page's
+# labels looked plain. From 120 DPI on the demo prefix goes without it, and Wine makes bold from the
+# regular face, which it does well at those sizes (and badly at 96 DPI's 11 pixels).
 set_dpi() {
   [ -z "$dpi" ] && return 0
+  [ "$dpi" -ge 120 ] && rm -f "$prefix/drive_c/windows/Fonts/tahomabd.ttf"
   (cd "$state" && wine "$REG" add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f) \
     </dev/null >>"$log" 2>&1 || { say "could not set the DPI (see $log)"; return 1; }
 }
