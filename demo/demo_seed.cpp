@@ -7,9 +7,9 @@
 // 64-bit registry view and program folder when demo_seed runs under WOW64, in a 64-bit prefix; the
 // machine's key in a 32-bit one); like installers of today they write "EstimatedSize" and no cache
 // record. Two programs (Aurora Sketchpad, Granary Recipe Box) declare a quiet uninstall command as
-// well, for `Reverezaviv.com /uninstall ... /quiet`. It also sets the program's view and window for the demo, and leaves two backups of programs
-// removed earlier for the backup manager. It takes the built programs from its own folder and writes
-// the same catalogue every time.
+// well, for `Reverezaviv.com /uninstall ... /quiet`. It also sets the program's view and window for the demo,
+// and leaves two backups of programs removed earlier for the backup manager. It takes the built programs from
+// its own folder and writes the same catalogue every time.
 //
 // Every name, publisher, address and telephone number below is invented; the web addresses are
 // below the example domains.
