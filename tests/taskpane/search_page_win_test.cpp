@@ -136,8 +136,9 @@ TEST_F(SearchPageTest, NamesInOtherScriptsAreFoundWhateverTheCaseOfTheirLetters)
     const char* text;
     Names found;
   } cases[] = {
-      {"\xd1\x84\xd0\xbe\xd1\x82\xd0\xbe", {archive, foto}},    // фото
-      {"\xd0\xa4\xd0\x9e\xd0\xa2\xd0\x9e", {archive, foto}},    // ФОТО
+      // In the list's order: names compare case-folded, and "фото " comes before "фотоа".
+      {"\xd1\x84\xd0\xbe\xd1\x82\xd0\xbe", {foto, archive}},    // фото
+      {"\xd0\xa4\xd0\x9e\xd0\xa2\xd0\x9e", {foto, archive}},    // ФОТО
       {"\xd0\xb0\xd1\x80\xd1\x85\xd0\xb8\xd0\xb2", {archive}},  // архив
       {"\xce\xa6\xce\xa9\xce\xa4\xce\x9f", {greek}},            // ΦΩΤΟ
       {"\xd1\x84\xd0\xbe\xd1\x82\xd0\xbe studio", {foto}},
