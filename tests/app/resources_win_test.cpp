@@ -267,6 +267,9 @@ TEST(ProgramResources, VersionNamesTheProductAndManifestAsksForCommonControls6) 
   EXPECT_NE(std::string::npos, manifest.find("level=\"highestAvailable\""));
   EXPECT_NE(std::string::npos, manifest.find("<dpiAware"));
   EXPECT_NE(std::string::npos, manifest.find(">PerMonitorV2, PerMonitor</dpiAwareness>"));
+  // The test executable carries the same manifest: the platform reads it and takes the process as
+  // DPI-aware (Wine 8 has no per-monitor-v2 context; Windows 10 1703 and later take that one).
+  EXPECT_TRUE(IsProcessDPIAware());
 }
 
 namespace {
