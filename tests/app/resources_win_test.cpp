@@ -269,7 +269,11 @@ TEST(ProgramResources, VersionNamesTheProductAndManifestAsksForCommonControls6) 
   EXPECT_NE(std::string::npos, manifest.find(">PerMonitorV2, PerMonitor</dpiAwareness>"));
   // The test executable carries the same manifest: the platform reads it and takes the process as
   // DPI-aware (Wine 8 has no per-monitor-v2 context; Windows 10 1703 and later take that one).
-  EXPECT_TRUE(IsProcessDPIAware());
+  using IsAwareFn = BOOL(WINAPI*)();
+  const auto isAware =
+      reinterpret_cast<IsAwareFn>(GetProcAddress(GetModuleHandleA("user32.dll"), "IsProcessDPIAware"));
+  ASSERT_NE(nullptr, isAware);
+  EXPECT_TRUE(isAware());
 }
 
 namespace {
