@@ -9,6 +9,7 @@
 #include "reports/web_report_win.h"
 #include "resources/resource.h"
 #include "app/command_texts.h"
+#include "app/list_watch_win.h"
 #include "shell/error_dialog_win.h"
 #include "app/main_window_win.h"
 #include "shell/uninstall_listview_win.h"
@@ -51,6 +52,7 @@ constexpr Command kCommands[] = {
     {CMD_NEW_UNINSTALL_ENTRY, [] { GUI_NewUninstallEntry(hWndMain); }},
     {CMD_EDIT_UNINSTALL_ENTRY, [] { GUI_EditUninstallEntry(hWndMain); }},
     {CMD_FIND_LEFTOVERS, [] { GUI_FindLeftovers(hWndMain); }},
+    {CMD_DETAILS_VIEW, [] { UninstallList_SetStyle(LVS_REPORT); }},
 };
 
 // Whether the selected program has a help link, support page or readme (as the support links kept
@@ -80,7 +82,10 @@ bool ConditionHolds(DescriptionCondition condition) {
 int GUI_OnCommand(unsigned short id, unsigned short code) {
   for (const Command& command : kCommands) {
     if (command.id != id) continue;
+    // Whatever the command shows (the wizard, dialogs) has the list to itself until it returns.
+    ListWatch_Hold();
     command.run();
+    ListWatch_Release();
     return 1;
   }
   return 0;

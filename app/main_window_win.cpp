@@ -1,5 +1,8 @@
 // Start-up, the main window "Frame" and its layout, the message loop and shutdown.
 //
+// Besides the messages of the user and the system, the one thread has one timer: the watch of the
+// uninstall keys (list_watch_win.cpp), started once the window is up and the command line was handled.
+//
 // Start-up builds the windows in a fixed order (the task pane's shared font first, then the main
 // window, toolbar, rebar, status bar, task pane, list view),
 // applies the stored view, loads the list and selects its first row; any failing step ends the
@@ -14,7 +17,9 @@
 #include "backup/entry_editor_win.h"
 #include "catalogue/uninstall_list_win.h"
 #include "resources/resource.h"
+#include "shell/dpi_win.h"
 #include "app/commands_win.h"
+#include "app/list_watch_win.h"
 #include "app/splash_win.h"
 #include "shell/uninstall_list_rows_win.h"
 #include "shell/uninstall_listview_win.h"
@@ -76,6 +81,27 @@ void MainWnd_OnCommand(HWND, int id, HWND, UINT code) {
 }
 
 void MainWnd_OnMenuSelect(WPARAM wParam) { GUI_SetTipText(GetCommandDescription(LOWORD(wParam))); }
+
+// The rebar's band is as high as the toolbar it holds.
+void FitRebarBandToToolbar() {
+  if (!hWndRebar || !hWndToolbar) return;
+  REBARBANDINFOA band = {};
+  band.cbSize = REBARBANDINFOA_V6_SIZE;
+  band.fMask = RBBIM_CHILDSIZE;
+  band.cxMinChild = 0;
+  band.cyMinChild = static_cast<UINT>(ClientHeight(hWndToolbar));
+  SendMessageA(hWndRebar, RB_SETBANDINFOA, 0, reinterpret_cast<LPARAM>(&band));
+}
+
+void MainWnd_OnTimer(HWND, UINT id) {
+  if (id == kListWatchTimerId) ListWatch_OnTimer();
+}
+
+// A refresh of the watched keys may take the selected program away: the commands and the task pane
+// then follow, as after any other change of the selection.
+void SelectionAfterWatchedRefresh() {
+  if (UninstallList_GetWindowSel() != nCurrentSelection) Context_SelectionChanged();
+}
 
 }  // namespace
 
@@ -146,9 +172,16 @@ HWND GUI_CreateStatusWindow(HWND parent) {
 int GUI_Init() {
   // The list view reports selection changes through this hook; the commands gray by it.
   pfnSelectionChanged = Context_SelectionChanged;
+  pfnListWatchRefreshed = SelectionAfterWatchedRefresh;
   if (!GUI_InitCommCtrls()) return 0;
+  nWindowDpi = Dpi_System();
   if (!TaskPane_CreateSharedFonts()) return 0;
   if (!(hWndMain = GUI_CreateMainWindow())) return 0;
+  // Placed on a screen of another scale than the system's, the window goes by that screen's.
+  if (const int dpi = Dpi_ForWindow(hWndMain); dpi != nWindowDpi) {
+    nWindowDpi = dpi;
+    TaskPane_SetDpi(dpi);
+  }
   if (!(hWndToolbar = Tb_CreateWindow(hWndMain))) return 0;
   if (!(hWndRebar = GUI_CreateRebarWindow(hWndMain, hWndToolbar))) return 0;
   if (!(hWndStatusbar = GUI_CreateStatusWindow(hWndMain))) return 0;
@@ -174,8 +207,8 @@ void MainWnd_OnSize(HWND window) {
   if (hWndTaskPane) {
     if (bTaskPaneVisible) {
       ShowWindow(hWndTaskPane, SW_SHOW);
-      SetWindowPos(hWndTaskPane, nullptr, 0, top, kTaskPaneWidth, bottom - top, SWP_NOZORDER);
-      paneWidth = kTaskPaneWidth;
+      paneWidth = Dpi_Scale(kTaskPaneWidth, nWindowDpi);
+      SetWindowPos(hWndTaskPane, nullptr, 0, top, paneWidth, bottom - top, SWP_NOZORDER);
     } else {
       ShowWindow(hWndTaskPane, SW_HIDE);
     }
@@ -187,12 +220,28 @@ void MainWnd_OnSize(HWND window) {
   UninstallList_ResizeColumns();
 }
 
+void MainWnd_OnDpiChanged(HWND window, int dpi, const RECT* suggested) {
+  if (dpi <= 0) return;
+  nWindowDpi = dpi;
+  TaskPane_SetDpi(dpi);
+  UninstallList_SetDpi(dpi);
+  Tb_SetDpi(dpi);
+  FitRebarBandToToolbar();
+  if (suggested) {
+    SetWindowPos(window, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                 suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  MainWnd_OnSize(window);
+  RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
 LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     HANDLE_MSG(window, WM_DESTROY, MainWnd_OnDestroy);
     HANDLE_MSG(window, WM_SIZE, MainWnd_OnSizeMessage);
     HANDLE_MSG(window, WM_SETFOCUS, MainWnd_OnSetFocus);
     HANDLE_MSG(window, WM_COMMAND, MainWnd_OnCommand);
+    HANDLE_MSG(window, WM_TIMER, MainWnd_OnTimer);
     case WM_NOTIFY:
       return MainWnd_OnNotify(window, static_cast<int>(wParam), reinterpret_cast<NMHDR*>(lParam));
     case WM_MENUSELECT:
@@ -203,6 +252,9 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
       return 0;
     case WM_DROPFILES:
       GUI_OnDropFiles(window, reinterpret_cast<HDROP>(wParam));
+      return 0;
+    case kWmDpiChanged:
+      MainWnd_OnDpiChanged(window, HIWORD(wParam), reinterpret_cast<const RECT*>(lParam));
       return 0;
   }
   return DefWindowProcA(window, message, wParam, lParam);
@@ -256,6 +308,7 @@ void GUI_SaveSettings() {
 }
 
 void GUI_Shutdown() {
+  ListWatch_Stop();
   UninstallList_Clear();
   TaskPane_DeleteSharedFonts();
 }
@@ -278,6 +331,8 @@ void GUI_Run(int showCommand, const char* commandLine) {
   HACCEL accelerators = LoadAcceleratorsA(global_hInstance, MAKEINTRESOURCEA(IDA_MAIN));
   if (pfnStartupCommandLine) pfnStartupCommandLine(commandLine ? commandLine : "");
   DragAcceptFiles(hWndMain, TRUE);
+  // From here on, changes of the uninstall keys made elsewhere show by themselves.
+  ListWatch_Start(hWndMain);
   MSG message;
   while (GetMessageA(&message, nullptr, 0, 0) > 0) GUI_HandleMessage(accelerators, &message);
   GUI_Shutdown();

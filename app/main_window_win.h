@@ -19,6 +19,10 @@ HWND GUI_CreateMainWindow();
 HWND GUI_CreateRebarWindow(HWND parent, HWND toolbar);
 HWND GUI_CreateStatusWindow(HWND parent);
 void MainWnd_OnSize(HWND window);
+// WM_DPICHANGED: the window moved to a screen of another scale (dpi), or that screen's scale changed.
+// The task pane's fonts, the list's and the toolbar's image lists are made anew at the new DPI, the
+// window takes the suggested rectangle (none: it keeps its own) and is laid out again.
+void MainWnd_OnDpiChanged(HWND window, int dpi, const RECT* suggested);
 LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 void GUI_SetTipText(const char* text);

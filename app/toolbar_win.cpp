@@ -1,7 +1,10 @@
-// The toolbar: eight command buttons with 32 x 32 images in three image lists (normal, hot,
-// disabled), and the report button's drop-down menu. A toolbar does not destroy image lists it was
-// handed, so the three go with the toolbar through a subclass of it.
+// The toolbar: eight command buttons with 32 x 32 images (at 96 DPI; scaled by the window's DPI) in
+// three image lists (normal, hot, disabled), and the report button's drop-down menu. A toolbar does not
+// destroy image lists it was handed, so the three go with the toolbar through a subclass of it, and
+// lists replaced at another DPI are destroyed when they are replaced.
+#include "catalogue/icon_at_size_win.h"
 #include "resources/resource.h"
+#include "shell/dpi_win.h"
 #include "app/commands_win.h"
 #include "app/main_window_win.h"
 
@@ -9,6 +12,7 @@ namespace {
 
 constexpr DWORD kToolbarStyle = 0x50008911;  // visible child, top-aligned, flat, transparent, tooltips
 constexpr int kToolbarImages = 8;
+constexpr int kButtonImageSize = 32;  // at 96 DPI
 
 struct ToolbarButton {
   int command;  // 0 for a separator
@@ -47,14 +51,36 @@ LRESULT CALLBACK OwnImageListsProc(HWND toolbar, UINT message, WPARAM wParam, LP
   return result;
 }
 
+const UINT kImageListSetters[3] = {TB_SETIMAGELIST, TB_SETHOTIMAGELIST, TB_SETDISABLEDIMAGELIST};
+const unsigned long kFirstIcons[3] = {IDI_TOOLBAR_NORMAL_FIRST, IDI_TOOLBAR_HOT_FIRST,
+                                      IDI_TOOLBAR_DISABLED_FIRST};
+
+// The three image lists and the button size at the DPI. Replaced lists are destroyed.
+void SetImagesAndSize(int dpi) {
+  const int size = Dpi_Scale(kButtonImageSize, dpi);
+  SendMessageA(ui_hwndToolbar, TB_SETBITMAPSIZE, 0, MAKELPARAM(size, size));
+  SendMessageA(ui_hwndToolbar, TB_SETBUTTONSIZE, 0, MAKELPARAM(size, size));
+  for (int i = 0; i < 3; ++i) {
+    const LRESULT old = SendMessageA(ui_hwndToolbar, kImageListSetters[i], 0,
+                                     reinterpret_cast<LPARAM>(HackLoadToolbarImages(kFirstIcons[i], size)));
+    if (old) ImageList_Destroy(reinterpret_cast<HIMAGELIST>(old));
+  }
+}
+
 }  // namespace
 
-HIMAGELIST HackLoadToolbarImages(unsigned long firstIconId) {
-  HIMAGELIST list = ImageList_Create(32, 32, ILC_MASK | ILC_COLOR24, kToolbarImages, 0);
+HIMAGELIST HackLoadToolbarImages(unsigned long firstIconId, int size) {
+  HIMAGELIST list = ImageList_Create(size, size, ILC_MASK | ILC_COLOR24, kToolbarImages, 0);
   if (!list) return nullptr;
   for (int i = 0; i < kToolbarImages; ++i) {
-    HICON icon = static_cast<HICON>(
-        LoadImageA(global_hInstance, MAKEINTRESOURCEA(firstIconId + i), IMAGE_ICON, 32, 32, LR_DEFAULTCOLOR));
+    const int id = static_cast<int>(firstIconId) + i;
+    // The image of the size, else the nearest larger one scaled down, else the largest scaled up:
+    // smoothly, not as the platform stretches icons.
+    HICON icon = IconAtSize_FromResource(global_hInstance, id, size);
+    if (!icon) {
+      icon = static_cast<HICON>(
+          LoadImageA(global_hInstance, MAKEINTRESOURCEA(id), IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
+    }
     ImageList_AddIcon(list, icon);
     if (icon) DestroyIcon(icon);
   }
@@ -66,15 +92,8 @@ HWND Tb_CreateWindow(HWND parent) {
                                    global_hInstance, nullptr);
   if (!ui_hwndToolbar) return nullptr;
   SendMessageA(ui_hwndToolbar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
-  SendMessageA(ui_hwndToolbar, TB_SETBITMAPSIZE, 0, MAKELPARAM(32, 32));
-  SendMessageA(ui_hwndToolbar, TB_SETBUTTONSIZE, 0, MAKELPARAM(32, 32));
   SendMessageA(ui_hwndToolbar, TB_SETEXTENDEDSTYLE, 0, TBSTYLE_EX_DRAWDDARROWS);
-  SendMessageA(ui_hwndToolbar, TB_SETIMAGELIST, 0,
-               reinterpret_cast<LPARAM>(HackLoadToolbarImages(IDI_TOOLBAR_NORMAL_FIRST)));
-  SendMessageA(ui_hwndToolbar, TB_SETHOTIMAGELIST, 0,
-               reinterpret_cast<LPARAM>(HackLoadToolbarImages(IDI_TOOLBAR_HOT_FIRST)));
-  SendMessageA(ui_hwndToolbar, TB_SETDISABLEDIMAGELIST, 0,
-               reinterpret_cast<LPARAM>(HackLoadToolbarImages(IDI_TOOLBAR_DISABLED_FIRST)));
+  SetImagesAndSize(nWindowDpi);
   for (const ToolbarButton& b : kButtons) {
     TBBUTTON button = {};
     button.iBitmap = b.image;
@@ -86,6 +105,13 @@ HWND Tb_CreateWindow(HWND parent) {
   SendMessageA(ui_hwndToolbar, TB_AUTOSIZE, 0, 0);
   SetWindowSubclass(ui_hwndToolbar, OwnImageListsProc, kImageListOwner, 0);
   return ui_hwndToolbar;
+}
+
+void Tb_SetDpi(int dpi) {
+  if (!ui_hwndToolbar) return;
+  SetImagesAndSize(dpi);
+  SendMessageA(ui_hwndToolbar, TB_AUTOSIZE, 0, 0);
+  InvalidateRect(ui_hwndToolbar, nullptr, TRUE);
 }
 
 void GUI_ToolbarDropdown(NMTOOLBARA* notification) {

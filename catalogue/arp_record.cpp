@@ -29,8 +29,10 @@ std::string FormatSizeText(std::int64_t size) {
     std::snprintf(text, sizeof text, "%d Bytes", static_cast<int>(size));
   } else if (size < 1048576) {
     std::snprintf(text, sizeof text, "%1.1f KB", static_cast<double>(size) / 1024.0);
-  } else {
+  } else if (size < 1073741824) {
     std::snprintf(text, sizeof text, "%1.1f MB", static_cast<double>(size) / 1048576.0);
+  } else {
+    std::snprintf(text, sizeof text, "%1.1f GB", static_cast<double>(size) / 1073741824.0);
   }
   return text;
 }

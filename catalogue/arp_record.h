@@ -27,6 +27,6 @@ std::int64_t ArpRecord_Size(const unsigned char* record, std::size_t length);
 // bytes, or 1023 units, whichever comes first.
 std::u16string ArpRecord_IconPath(const unsigned char* record, std::size_t length);
 
-// The Size column's text: empty for 0 or less, "%d Bytes" below 1 KiB, "%1.1f KB" below 1 MiB and
-// "%1.1f MB" from there on.
+// The Size column's text: empty for 0 or less, "%d Bytes" below 1 KiB, "%1.1f KB" below 1 MiB,
+// "%1.1f MB" below 1 GiB and "%1.1f GB" from there on.
 std::string FormatSizeText(std::int64_t size);

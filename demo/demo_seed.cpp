@@ -6,9 +6,10 @@
 // application data, entry in the user's uninstall key) and a few are 64-bit programs (the machine's
 // 64-bit registry view and program folder when demo_seed runs under WOW64, in a 64-bit prefix; the
 // machine's key in a 32-bit one); like installers of today they write "EstimatedSize" and no cache
-// record. It also sets the program's view and window for the demo, and leaves two backups of programs
-// removed earlier for the backup manager. It takes the built programs from its own folder and writes
-// the same catalogue every time.
+// record. Two programs (Aurora Sketchpad, Granary Recipe Box) declare a quiet uninstall command as
+// well, for `Reverezaviv.com /uninstall ... /quiet`. It also sets the program's view and window for the demo,
+// and leaves two backups of programs removed earlier for the backup manager. It takes the built programs from
+// its own folder and writes the same catalogue every time.
 //
 // Every name, publisher, address and telephone number below is invented; the web addresses are
 // below the example domains.
@@ -58,6 +59,7 @@ const std::vector<Program> kCatalogue = {
    14 * MB + 612 * KB, "{dir}\\sketchpad.exe",
    {{"DisplayName", "Aurora Sketchpad 2.1"},
     {"UninstallString", "\"{dir}\\demo_uninstall.exe\" /key=AuroraSketchpad"},
+    {"QuietUninstallString", "\"{dir}\\demo_uninstall.exe\" /key=AuroraSketchpad /quiet"},
     {"DisplayIcon", "{dir}\\sketchpad.exe,0"},
     {"DisplayVersion", "2.1.0.412"},
     {"Publisher", "Lumenfield Software"},
@@ -110,6 +112,7 @@ const std::vector<Program> kCatalogue = {
    nullptr, 3 * MB + 310 * KB, "{dir}\\recipes.exe",
    {{"DisplayName", "Granary Recipe Box 2006"},
     {"UninstallString", "\"{dir}\\demo_uninstall.exe\" /key=GranaryRecipeBox"},
+    {"QuietUninstallString", "\"{dir}\\demo_uninstall.exe\" /key=GranaryRecipeBox /quiet"},
     {"DisplayIcon", "{dir}\\recipes.exe,0"},
     {"DisplayVersion", "2006.1"},
     {"Publisher", "Hearthside Software"},
@@ -370,6 +373,10 @@ const std::vector<Program> kCatalogue = {
 
 // The log-driven uninstaller of the leftover toolbar above: a copy of the demo uninstaller.
 constexpr char kLogUninstaller[] = "unlog32.exe";
+
+// The program's folder below the program folder, as its installer names it; run.sh copies the program
+// and its console companion there.
+constexpr char kProgramFolder[] = "Vemo Reverezaviv 2006";
 
 // The program's own settings for the demo: the details view, where the sizes show, in a window that
 // fills most of the 1024x768 desktop.
@@ -735,7 +742,7 @@ int main() {
     ++inPlace[DemoPlace_Source(program.place)];
   }
   ok = WriteSettings() && ok;
-  ok = WriteBackups(folders.machine + "\\Vemo Reverezaviv\\backups") && ok;
+  ok = WriteBackups(folders.machine + "\\" + kProgramFolder + "\\backups") && ok;
   ok = WriteShortcuts(folders.machine, windowsDir) && ok;
   ok = WriteLeftovers(folders.machine) && ok;
   ok = AssociateTextFiles() && ok;

@@ -24,6 +24,7 @@
 #define CMD_NEW_UNINSTALL_ENTRY 819
 #define CMD_EDIT_UNINSTALL_ENTRY 820
 #define CMD_FIND_LEFTOVERS 821
+#define CMD_DETAILS_VIEW 822
 
 // Menus and accelerators
 #define IDM_MAIN 4

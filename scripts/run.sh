@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# `make run`: builds the program and starts it under Wine on the demo catalogue.
+# `make run`: builds the program and starts it under Wine on the demo catalogue. It builds only what it
+# runs (the program, its console companion Reverezaviv.com, the help file and the demo's programs), not
+# the tests and benchmarks.
 #
 # The demo has a Wine prefix of its own (build/wine/demo-prefix), apart from the test prefix: a copy
 # of a pristine prefix (made once, kept in build/wine/demo-pristine) filled by demo_seed.exe, so every
@@ -23,6 +25,14 @@
 # the 32-bit and per-user ones, as on 64-bit Windows; it is copied into "Program Files (x86)". In the
 # default 32-bit prefix the 64-bit programs are in the machine's uninstall key.
 #
+# DPI=<dots per inch> (make run DPI=144) writes that DPI into the demo prefix, as the display settings
+# of Windows would (96 is 100%, 144 is 150%, 192 is 200%), so the program and the screenshot show it at
+# that scale.
+#
+# The program goes into "Program Files\Vemo Reverezaviv 2006" of the prefix, where its installer puts
+# it, with Reverezaviv.com beside it: the README's command lines work there as written (wine cmd, then
+# cd to that folder).
+#
 # Either way nothing is left running: the prefix's wineserver (and Xvfb) are ended on the way out.
 # Wine's own output goes to build/wine/demo.log.
 set -uo pipefail
@@ -32,6 +42,20 @@ cd "$root"
 caption="Vemo Reverezaviv 2006"
 state=$root/build/wine
 demo_arch=${DEMO_ARCH:-win32}
+dpi=${DPI:-}
+case "$dpi" in
+  '') ;;
+  *[!0-9]*)
+    echo "make run: DPI is a number of dots per inch (96, 120, 144, 192), not \"$dpi\"" >&2
+    exit 2
+    ;;
+  *)
+    if [ "$dpi" -lt 96 ] || [ "$dpi" -gt 480 ]; then
+      echo "make run: DPI is between 96 and 480, not $dpi" >&2
+      exit 2
+    fi
+    ;;
+esac
 case "$demo_arch" in
   win32)
     pristine=$state/demo-pristine
@@ -76,7 +100,8 @@ cleanup() {
   [ -d "$prefix" ] && stop_wine "$prefix"
   if [ -n "$print_dir" ]; then
     ./scripts/print-session.sh stop
-    say "printed lists (PDF) are in $print_dir"
+    # The session starts with an empty folder: anything in it now was printed during this run.
+    if compgen -G "$print_dir/*.pdf" >/dev/null; then say "printed lists (PDF) are in $print_dir"; fi
   fi
   if [ -n "$xvfb_pid" ]; then
     kill "$xvfb_pid" 2>/dev/null
@@ -91,7 +116,9 @@ build() {
   if [ -f build/win/build.ninja ] && ! grep -q demo_seed build/win/build.ninja; then
     cmake build/win >/dev/null || return 1
   fi
-  ./scripts/build.sh
+  # What the demo runs, and nothing else: the program (its console companion comes with it), the help
+  # file and the demo's programs.
+  ./scripts/build.sh Reverezaviv help_file demo_catalogue
 }
 
 # Wine's Tahoma (which MS Shell Dlg, the list's and the dialogs' face, stands for) has Latin, Cyrillic
@@ -152,6 +179,20 @@ fresh_prefix() {
   cp -a "$pristine" "$prefix"
 }
 
+# With DPI, the prefix's display setting (what the Display settings of Windows write). Once the display
+# is known: the first Wine process of the prefix starts its desktop, which needs the display.
+#
+# Wine's Tahoma Bold draws its own bold letters at 8 points up to 96 DPI only; from 15 pixels up its
+# letters are those of the regular face, so at 150% the task pane's caption and the Details page's
+# labels looked plain. From 120 DPI on the demo prefix goes without it, and Wine makes bold from the
+# regular face, which it does well at those sizes (and badly at 96 DPI's 11 pixels).
+set_dpi() {
+  [ -z "$dpi" ] && return 0
+  [ "$dpi" -ge 120 ] && rm -f "$prefix/drive_c/windows/Fonts/tahomabd.ttf"
+  (cd "$state" && wine "$REG" add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f) \
+    </dev/null >>"$log" 2>&1 || { say "could not set the DPI (see $log)"; return 1; }
+}
+
 # Starts Xvfb on the first free display from :99 on and sets DISPLAY.
 start_xvfb() {
   local n
@@ -178,13 +219,14 @@ start_xvfb() {
 # The catalogue (with two backups of programs removed earlier, beside the program), and the program
 # itself in that folder of the prefix.
 seed() {
+  set_dpi || return 1
   (cd "$state" && wine "$root/build/win/demo/bin/demo_seed.exe") </dev/null >>"$log" 2>&1 || {
     say "filling the demo catalogue failed (see $log)"
     return 1
   }
-  app_dir="$prefix/drive_c/$program_files/Vemo Reverezaviv"
+  app_dir="$prefix/drive_c/$program_files/Vemo Reverezaviv 2006"
   mkdir -p "$app_dir"
-  cp build/bin/Reverezaviv.exe "$app_dir/"
+  cp build/bin/Reverezaviv.exe build/bin/Reverezaviv.com "$app_dir/"
   cp build/bin/*.chm "$app_dir/" 2>/dev/null
   return 0
 }

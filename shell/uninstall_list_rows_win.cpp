@@ -10,6 +10,8 @@
 #include <string>
 #include <unordered_map>
 
+#include "catalogue/icon_at_size_win.h"
+#include "catalogue/icon_location.h"
 #include "catalogue/program_icons_win.h"
 #include "catalogue/text_win.h"
 #include "shell/app_globals_win.h"
@@ -29,14 +31,36 @@ struct CachedIcon {
 };
 std::unordered_map<std::string, CachedIcon> iconCache;
 
+int IconSizeOf(HIMAGELIST list) {
+  int width = 0, height = 0;
+  return ImageList_GetIconSize(list, &width, &height) ? width : 0;
+}
+
+// The icon at an image list's size: the image the file holds for it (or the nearest larger one,
+// scaled down); else the extracted icon, scaled smoothly.
+HICON IconForList(HIMAGELIST list, const char* file, int index, HICON extracted) {
+  const int size = IconSizeOf(list);
+  if (HICON icon = IconAtSize_FromFile(file, index, size)) return icon;
+  return IconAtSize_Scale(extracted, size);
+}
+
+void AddIcon(HIMAGELIST list, HICON sized, HICON extracted, int* image) {
+  const int at = ImageList_AddIcon(list, sized ? sized : extracted);
+  if (image) *image = at;
+  if (sized) DestroyIcon(sized);
+}
+
 const CachedIcon& IconAt(const std::string& location) {
   const auto known = iconCache.find(location);
   if (known != iconCache.end()) return known->second;
   CachedIcon entry = {false, kImageGenericProgram, {}};
+  // The index as the location gives it; MyExtractIcon cuts it off and leaves IconPath the file.
+  std::string indexed = location;
+  const int index = SplitIconLocation(&indexed[0]);
   if (HICON icon = MyExtractIcon()) {  // cuts IconPath down to the file path
     entry.extracted = true;
-    entry.image = ImageList_AddIcon(hLargeImgList, icon);
-    ImageList_AddIcon(hSmallImgList, icon);
+    AddIcon(hLargeImgList, IconForList(hLargeImgList, IconPath, index, icon), icon, &entry.image);
+    AddIcon(hSmallImgList, IconForList(hSmallImgList, IconPath, index, icon), icon, nullptr);
     DestroyIcon(icon);
     if (entry.image < 0) entry.image = kImageGenericProgram;
     entry.file = IconPath;
@@ -77,6 +101,8 @@ int RowImage(UninstallItem* item) {
     return icon.extracted;
   };
   if (!Uninstall_FindIcon(item->tcsKeyName, tryCached, &found, item->nSource)) return kImageGenericProgram;
+  // Asked again after the image lists were made anew (another DPI): the path found then is replaced.
+  std::free(item->tcsIconPath);
   item->tcsIconPath = static_cast<char*>(std::malloc(found->file.size() + 1));
   if (item->tcsIconPath) std::memcpy(item->tcsIconPath, found->file.c_str(), found->file.size() + 1);
   return found->image;
@@ -95,6 +121,20 @@ int UninstallList_RowImage(UninstallItem* item) {
   const int image = RowImage(item);
   rowImages.emplace(item->nItemId, image);
   return image;
+}
+
+void UninstallList_ForgetRowImages() {
+  rowImages.clear();
+  iconCache.clear();
+  if (!hWndUninstallList) return;
+  const int rows = ListView_GetItemCount(hWndUninstallList);
+  for (int row = 0; row < rows; ++row) {
+    LVITEMA item = {};
+    item.mask = LVIF_IMAGE;
+    item.iItem = row;
+    item.iImage = I_IMAGECALLBACK;
+    SendMessageA(hWndUninstallList, LVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&item));
+  }
 }
 
 void UninstallList_ResolveIcons() {

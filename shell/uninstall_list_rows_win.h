@@ -15,6 +15,9 @@ void UninstallList_AddRow(UninstallItem* item);
 // items that may not have been drawn yet resolves them first (UninstallList_ResolveIcons: every item).
 int UninstallList_RowImage(UninstallItem* item);
 void UninstallList_ResolveIcons();
+// Every row asks for its image again (the image lists were made anew, at other sizes); the items keep
+// their tcsIconPath.
+void UninstallList_ForgetRowImages();
 void UninstallList_DeleteRow(int itemId);
 void UninstallList_ResortRows();
 void UninstallList_DefaultSelection();

@@ -3,10 +3,12 @@
 #include <string>
 
 #include "catalogue/arp_record.h"
+#include "catalogue/icon_at_size_win.h"
 #include "catalogue/text_rules.h"
 #include "catalogue/uninstall_list_win.h"
 #include "resources/resource.h"
 #include "shell/app_globals_win.h"
+#include "shell/dpi_win.h"
 #include "shell/selection_win.h"
 #include "shell/uninstall_list_rows_win.h"
 
@@ -23,11 +25,71 @@ constexpr int kImageListGrowth = 256;
 constexpr DWORD kListStyle =
     WS_CHILD | WS_VISIBLE | WS_BORDER | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_AUTOARRANGE | LVS_ICON;
 
+// The View menu's three views and the style each sets; style 2 (small icons side by side) has no item
+// and marks Large Icons, as any style that is neither of the other two does.
+struct ViewItem {
+  int command;
+  int style;
+};
+constexpr ViewItem kViewItems[] = {
+    {CMD_LARGE_ICONS, LVS_ICON}, {CMD_SMALL_ICONS, LVS_LIST}, {CMD_DETAILS_VIEW, LVS_REPORT}};
+
+// Puts the radio mark on the item of the style, item by item: the three ids are not one run of
+// numbers, and other menus' items lie between them.
+void MarkViewItem(int style) {
+  int marked = CMD_LARGE_ICONS;
+  for (const ViewItem& item : kViewItems) {
+    if (item.style == style) marked = item.command;
+  }
+  for (const ViewItem& item : kViewItems) {
+    MENUITEMINFOA info = {};
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_FTYPE | MIIM_STATE;
+    if (!GetMenuItemInfoA(hMenuMain, item.command, FALSE, &info)) continue;
+    info.fType |= MFT_RADIOCHECK;
+    info.fState = item.command == marked ? (info.fState | MFS_CHECKED) : (info.fState & ~MFS_CHECKED);
+    SetMenuItemInfoA(hMenuMain, item.command, FALSE, &info);
+  }
+}
+
+// The program's own icon at the list's size: the image of that size, or the nearest larger one scaled
+// down smoothly.
 void AddResourceIcon(HIMAGELIST list, int iconId, int size) {
-  HICON icon = static_cast<HICON>(
-      LoadImageA(global_hInstance, MAKEINTRESOURCEA(iconId), IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
+  HICON icon = IconAtSize_FromResource(global_hInstance, iconId, size);
+  if (!icon) {
+    icon = static_cast<HICON>(
+        LoadImageA(global_hInstance, MAKEINTRESOURCEA(iconId), IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
+  }
   ImageList_AddIcon(list, icon);
   if (icon) DestroyIcon(icon);
+}
+
+// The three image lists at the DPI's icon sizes, each with its fixed images: 0 the generic program,
+// 1 the up and 2 the down triangle (programs' icons follow in the large and small list from 3), and
+// state image 1, the warning triangle.
+void CreateImageLists(int dpi, HIMAGELIST* large, HIMAGELIST* small, HIMAGELIST* state) {
+  const int largeSize = Dpi_LargeIconSize(dpi), smallSize = Dpi_SmallIconSize(dpi);
+  // The programs' icons are appended one by one; growing by a few images at a time would copy the
+  // whole list again and again (quadratic in the number of programs).
+  *large = ImageList_Create(largeSize, largeSize, ILC_COLOR24 | ILC_MASK, 0, kImageListGrowth);
+  *small = ImageList_Create(smallSize, smallSize, ILC_COLOR24 | ILC_MASK, 0, kImageListGrowth);
+  *state = ImageList_Create(smallSize, smallSize, ILC_COLOR24 | ILC_MASK, 0, 0);
+  for (int id : {IDI_GENERIC_PROGRAM, IDI_SORT_UP, IDI_SORT_DOWN}) {
+    AddResourceIcon(*large, id, largeSize);
+    AddResourceIcon(*small, id, smallSize);
+  }
+  // Index 0 of a state list is never shown.
+  AddResourceIcon(*state, IDI_WARNING_SIGN, smallSize);
+  AddResourceIcon(*state, IDI_WARNING_SIGN, smallSize);
+}
+
+void AttachImageLists() {
+  ListView_SetImageList(hWndUninstallList, hLargeImgList, LVSIL_NORMAL);
+  ListView_SetImageList(hWndUninstallList, hSmallImgList, LVSIL_SMALL);
+  ListView_SetImageList(hWndUninstallList, hStateImgList, LVSIL_STATE);
+  // The column headers draw their sort triangles from the small list.
+  if (HWND header = ListView_GetHeader(hWndUninstallList))
+    SendMessageA(header, HDM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(hSmallImgList));
 }
 
 void InsertColumn(int index, const char* title, int width) {
@@ -63,11 +125,7 @@ void SetHeaderImage(int column, int image) {
 HWND UninstallList_CreateWindow(HWND parent) {
   INITCOMMONCONTROLSEX classes = {sizeof classes, ICC_LISTVIEW_CLASSES};
   InitCommonControlsEx(&classes);
-  // The programs' icons are appended one by one; growing by a few images at a time would copy the
-  // whole list again and again (quadratic in the number of programs).
-  hLargeImgList = ImageList_Create(32, 32, ILC_COLOR24 | ILC_MASK, 0, kImageListGrowth);
-  hSmallImgList = ImageList_Create(16, 16, ILC_COLOR24 | ILC_MASK, 0, kImageListGrowth);
-  hStateImgList = ImageList_Create(16, 16, ILC_COLOR24 | ILC_MASK, 0, 0);
+  CreateImageLists(nWindowDpi, &hLargeImgList, &hSmallImgList, &hStateImgList);
 
   hWndUninstallList = CreateWindowExA(WS_EX_CLIENTEDGE, WC_LISTVIEWA, "", kListStyle, 0, 0, 0, 0, parent,
                                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_UNINSTALL_LIST)),
@@ -75,25 +133,34 @@ HWND UninstallList_CreateWindow(HWND parent) {
   if (!hWndUninstallList) return nullptr;
   UninstallList_FollowItems();
 
-  // Fixed positions shared by both lists: 0 generic program, 1 up triangle, 2 down triangle.
-  for (int id : {IDI_GENERIC_PROGRAM, IDI_SORT_UP, IDI_SORT_DOWN}) {
-    AddResourceIcon(hLargeImgList, id, 32);
-    AddResourceIcon(hSmallImgList, id, 16);
-  }
-  // State image 1 is the warning triangle; index 0 of a state list is never shown.
-  AddResourceIcon(hStateImgList, IDI_WARNING_SIGN, 16);
-  AddResourceIcon(hStateImgList, IDI_WARNING_SIGN, 16);
-  ListView_SetImageList(hWndUninstallList, hLargeImgList, LVSIL_NORMAL);
-  ListView_SetImageList(hWndUninstallList, hSmallImgList, LVSIL_SMALL);
-  ListView_SetImageList(hWndUninstallList, hStateImgList, LVSIL_STATE);
-  // The column headers draw their sort triangles from the small list.
-  if (HWND header = ListView_GetHeader(hWndUninstallList))
-    SendMessageA(header, HDM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(hSmallImgList));
+  AttachImageLists();
 
   InsertColumn(0, "Application", 200);
   InsertColumn(1, "Size", 100);
   UninstallList_SetStyle(0);
   return hWndUninstallList;
+}
+
+void UninstallList_SetDpi(int dpi) {
+  if (!hWndUninstallList) return;
+  HIMAGELIST large = nullptr, small = nullptr, state = nullptr;
+  CreateImageLists(dpi, &large, &small, &state);
+  if (!large || !small || !state) {
+    for (HIMAGELIST list : {large, small, state})
+      if (list) ImageList_Destroy(list);
+    return;
+  }
+  HIMAGELIST old[] = {hLargeImgList, hSmallImgList, hStateImgList};
+  hLargeImgList = large;
+  hSmallImgList = small;
+  hStateImgList = state;
+  AttachImageLists();
+  // The list view hands the lists it replaces back without destroying them.
+  for (HIMAGELIST list : old)
+    if (list) ImageList_Destroy(list);
+  // The programs' icons come again, at the new sizes, as the rows are drawn.
+  UninstallList_ForgetRowImages();
+  InvalidateRect(hWndUninstallList, nullptr, TRUE);
 }
 
 int UninstallList_GetStyle() {
@@ -103,10 +170,7 @@ int UninstallList_GetStyle() {
 
 void UninstallList_SetStyle(int style) {
   style &= LVS_TYPEMASK;  // a stored setting outside 0 to 3 means the view it selects
-  if (hMenuMain) {
-    CheckMenuRadioItem(hMenuMain, CMD_LARGE_ICONS, CMD_SMALL_ICONS,
-                       style == LVS_LIST ? CMD_SMALL_ICONS : CMD_LARGE_ICONS, MF_BYCOMMAND);
-  }
+  if (hMenuMain) MarkViewItem(style);
   if (hWndUninstallList) {
     const LONG current = GetWindowLongA(hWndUninstallList, GWL_STYLE);
     if ((current & LVS_TYPEMASK) != style) {

@@ -8,8 +8,9 @@
 #include <windows.h>
 #include <commctrl.h>
 
-extern HIMAGELIST hLargeImgList;  // 32 x 32; 0 generic program, 1 up triangle, 2 down triangle
-extern HIMAGELIST hSmallImgList;  // 16 x 16, same indices; programs' icons follow in both from 3
+// At 96 DPI 32 x 32 and 16 x 16, at other DPIs the sizes of shell/dpi_scale.h (48 and 24 at 144).
+extern HIMAGELIST hLargeImgList;  // 0 generic program, 1 up triangle, 2 down triangle
+extern HIMAGELIST hSmallImgList;  // same indices; programs' icons follow in both from 3
 extern HIMAGELIST hStateImgList;  // state image 1: the warning triangle
 extern int nLastSortColumn;
 extern int bSortAscending;
@@ -19,7 +20,11 @@ constexpr int kImageGenericProgram = 0;
 constexpr int kImageSortUp = 1;
 constexpr int kImageSortDown = 2;
 
+// Builds the control with image lists at the window's DPI (nWindowDpi, shell/dpi_win.h).
 HWND UninstallList_CreateWindow(HWND parent);
+// After the window's DPI changed: the image lists made anew at the DPI's sizes; every row's icon is
+// extracted again at the new sizes as the row is next drawn.
+void UninstallList_SetDpi(int dpi);
 int UninstallList_GetStyle();
 void UninstallList_SetStyle(int style);
 void UninstallList_ResizeColumns();

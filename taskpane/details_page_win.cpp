@@ -12,6 +12,7 @@
 #include "catalogue/text_win.h"
 #include "catalogue/uninstall_list_win.h"
 #include "shell/app_globals_win.h"
+#include "shell/dpi_win.h"
 #include "shell/uninstall_listview_win.h"
 #include "taskpane/taskpane_win.h"
 
@@ -113,9 +114,13 @@ void DetailsPage_PageOnDestroy(HWND) { hWndDetailsText = nullptr; }
 
 void DetailsPage_PageOnSize(HWND, UINT, int width, int height) {
   if (!hWndDetailsText) return;
-  SetWindowPos(hWndDetailsText, nullptr, kTextInset, kTextInset, width - 2 * kTextInset,
-               height - 2 * kTextInset, SWP_NOZORDER);
+  const int inset = Dpi_Scale(kTextInset, nWindowDpi);
+  SetWindowPos(hWndDetailsText, nullptr, inset, inset, width - 2 * inset, height - 2 * inset, SWP_NOZORDER);
 }
+
+// 8 points in twips, which the control turns into pixels at the DPI of the screen it was made for
+// (the system's): on a screen of another DPI, as many more twips.
+LONG TextHeightTwips() { return MulDiv(kDefaultHeightTwips, nWindowDpi, Dpi_System()); }
 
 }  // namespace
 
@@ -143,13 +148,18 @@ void DetailsPage_Reset() {
   cfCharFormat = CHARFORMATA{};
   cfCharFormat.cbSize = sizeof cfCharFormat;
   cfCharFormat.dwEffects = 0;
-  cfCharFormat.yHeight = kDefaultHeightTwips;
+  cfCharFormat.yHeight = TextHeightTwips();
   cfCharFormat.yOffset = 0;
   cfCharFormat.crTextColor = RGB(0, 0, 0);
   cfCharFormat.bCharSet = 0;
   cfCharFormat.bPitchAndFamily = 0;
   lstrcpynA(cfCharFormat.szFaceName, "Tahoma", LF_FACESIZE);
   ApplyFormat(kWholeFormat);
+}
+
+void DetailsPage_SetDpi(int) {
+  // The text is rewritten in the new height; the page's own size change places the control.
+  if (hWndDetailsText) DetailsPanel_SelectionChanged();
 }
 
 void DetailsPage_SetBold(int bold) {

@@ -18,7 +18,9 @@ LRESULT CALLBACK DetailsPage_PageProc(HWND window, UINT message, WPARAM wParam, 
 // Rewrites the page for the list view's selection (or "Please select ..." without one).
 void DetailsPanel_SelectionChanged();
 
-void DetailsPage_Reset();  // no text; black, 8-point Tahoma, not bold
+void DetailsPage_Reset();  // no text; black, 8-point Tahoma (at the window's DPI), not bold
+// After the window's DPI changed: the text written again at the new scale.
+void DetailsPage_SetDpi(int dpi);
 void DetailsPage_SetBold(int bold);
 void DetailsPage_SetTextColor(unsigned long color);
 // Appends printf-formatted text with the current format. Text that does not fit the 1024-byte format

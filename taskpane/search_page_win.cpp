@@ -6,6 +6,7 @@
 #include "catalogue/text_win.h"
 #include "catalogue/uninstall_list_win.h"
 #include "shell/app_globals_win.h"
+#include "shell/dpi_win.h"
 #include "shell/uninstall_listview_win.h"
 #include "taskpane/search_match.h"
 #include "taskpane/taskpane_geometry.h"
@@ -65,14 +66,14 @@ void SearchPage_OnDestroy(HWND) {
 
 void SearchPage_OnSize(HWND, UINT, int width, int height) {
   if (!hWndSearchText) return;
-  SearchPageLayout layout = SearchPage_ComputeLayout(width, height, 0);
+  SearchPageLayout layout = SearchPage_ComputeLayout(width, height, 0, nWindowDpi);
   Place(hWndSearchCaption, layout.label);
   Place(hWndSearchText, layout.edit);
   Place(hWndSearchButton, layout.button);
   // The rows below the edit box follow its client height, which depends on its border.
   RECT edit;
   GetClientRect(hWndSearchText, &edit);
-  layout = SearchPage_ComputeLayout(width, height, edit.bottom - edit.top);
+  layout = SearchPage_ComputeLayout(width, height, edit.bottom - edit.top, nWindowDpi);
   Place(hWndSearchSuspiciousCheck, layout.check);
   Place(hWndSearchResults, layout.results);
 }
@@ -86,6 +87,13 @@ void SearchPage_OnCommand(HWND, int id, HWND, UINT code) {
 }
 
 }  // namespace
+
+void SearchPage_SetFont(HFONT font) {
+  for (HWND control :
+       {hWndSearchCaption, hWndSearchText, hWndSearchSuspiciousCheck, hWndSearchButton, hWndSearchResults}) {
+    if (control) SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+  }
+}
 
 HWND TaskPane_CreateSearchPage(HWND pane) {
   return TaskPane_CreatePageWindow(pane, kPageClass, SearchPageWndProc);

@@ -27,5 +27,8 @@ HWND TaskPane_CreateSearchPage(HWND pane);
 LRESULT CALLBACK SearchPageWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT CALLBACK SearchKeywordWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
+// Gives every control of the page the font (the pane's shared font, made anew for another DPI).
+void SearchPage_SetFont(HFONT font);
+
 void SearchPage_Go();
 void SearchPage_HighlightItem();

@@ -2,9 +2,14 @@
 
 #include <windowsx.h>
 
+#include <cstdint>
+#include <vector>
+
+#include "catalogue/image_resample.h"
 #include "catalogue/text_win.h"
 #include "resources/resource.h"
 #include "shell/app_globals_win.h"
+#include "shell/dpi_win.h"
 #include "taskpane/details_page_win.h"
 #include "taskpane/search_page_win.h"
 #include "taskpane/taskpane_geometry.h"
@@ -25,13 +30,54 @@ constexpr const char* kFontFace = "Tahoma";
 constexpr int kFontPoints = 8;
 constexpr BYTE kFontPitchAndFamily = 0x20;  // FF_SWISS
 
-HBITMAP bmpCaption;  // bitmap 300, loaded with the pane
+HBITMAP bmpCaption;        // bitmap 300, loaded with the pane
+HBITMAP bmpCaptionScaled;  // bitmap 300 at the DPI of captionDpi, when that is not 96
+int captionDpi = kDefaultDpi;
 
-int FontHeight(HDC dc) { return -MulDiv(kFontPoints, GetDeviceCaps(dc, LOGPIXELSY), 72); }
+// The bitmap scaled smoothly to the band's size at the DPI. Null when it cannot be made.
+HBITMAP ScaleCaptionBitmap(int dpi) {
+  if (!bmpCaption) return nullptr;
+  BITMAPINFO format = {};
+  format.bmiHeader.biSize = sizeof format.bmiHeader;
+  format.bmiHeader.biWidth = kCaptionBitmapWidth;
+  format.bmiHeader.biHeight = -kCaptionBandHeight;  // top row first
+  format.bmiHeader.biPlanes = 1;
+  format.bmiHeader.biBitCount = 32;
+  format.bmiHeader.biCompression = BI_RGB;
+  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(kCaptionBitmapWidth) * kCaptionBandHeight);
+  HDC screen = GetDC(nullptr);
+  const bool read = GetDIBits(screen, bmpCaption, 0, kCaptionBandHeight, pixels.data(), &format,
+                              DIB_RGB_COLORS) == kCaptionBandHeight;
+  HBITMAP scaled = nullptr;
+  if (read) {
+    for (std::uint32_t& p : pixels) p |= 0xFF000000u;  // a bitmap is opaque
+    const int width = Dpi_Scale(kCaptionBitmapWidth, dpi), height = TaskPane_CaptionBandHeight(dpi);
+    const std::vector<std::uint32_t> big =
+        Image_Resample(pixels, kCaptionBitmapWidth, kCaptionBandHeight, width, height);
+    format.bmiHeader.biWidth = width;
+    format.bmiHeader.biHeight = -height;
+    void* bits = nullptr;
+    scaled = big.empty() ? nullptr : CreateDIBSection(screen, &format, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (scaled && bits) std::copy(big.begin(), big.end(), static_cast<std::uint32_t*>(bits));
+  }
+  ReleaseDC(nullptr, screen);
+  return scaled;
+}
 
-HFONT CreatePaneFont(int height, int weight) {
-  return CreateFontA(height, 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0, 0,
-                     kFontPitchAndFamily, kFontFace);
+// The caption band's picture at the window's DPI, and its size.
+HBITMAP CaptionBitmap(int* width, int* height) {
+  *width = kCaptionBitmapWidth;
+  *height = kCaptionBandHeight;
+  if (nWindowDpi == kDefaultDpi) return bmpCaption;
+  if (!bmpCaptionScaled || captionDpi != nWindowDpi) {
+    if (bmpCaptionScaled) DeleteObject(bmpCaptionScaled);
+    bmpCaptionScaled = ScaleCaptionBitmap(nWindowDpi);
+    captionDpi = nWindowDpi;
+  }
+  if (!bmpCaptionScaled) return bmpCaption;
+  *width = Dpi_Scale(kCaptionBitmapWidth, nWindowDpi);
+  *height = TaskPane_CaptionBandHeight(nWindowDpi);
+  return bmpCaptionScaled;
 }
 
 int PageIndexOf(unsigned long commandId) {
@@ -49,7 +95,7 @@ PaneRect ClientRectOf(HWND window) {
 
 void PlacePage(HWND pane, HWND page) {
   const PaneRect client = ClientRectOf(pane);
-  const PaneRect area = TaskPane_PageArea(client.Width(), client.Height());
+  const PaneRect area = TaskPane_PageArea(client.Width(), client.Height(), nWindowDpi);
   SetWindowPos(page, nullptr, area.left, area.top, area.Width(), area.Height(), SWP_NOZORDER);
 }
 
@@ -87,6 +133,8 @@ void TaskPane_OnDestroy(HWND) {
   hMenuSwitchPanel = nullptr;
   if (bmpCaption) DeleteObject(bmpCaption);
   bmpCaption = nullptr;
+  if (bmpCaptionScaled) DeleteObject(bmpCaptionScaled);
+  bmpCaptionScaled = nullptr;
 }
 
 void TaskPane_OnSize(HWND window, UINT, int, int) {
@@ -101,19 +149,20 @@ void TaskPane_OnSize(HWND window, UINT, int, int) {
 
 // The caption band: its picture and the active page's caption.
 void PaintCaptionBand(HWND window, HDC dc) {
-  if (bmpCaption) {
+  int width = 0, height = 0;
+  if (HBITMAP caption = CaptionBitmap(&width, &height)) {
     HDC picture = CreateCompatibleDC(dc);
-    HGDIOBJ oldBitmap = SelectObject(picture, bmpCaption);
-    BitBlt(dc, 0, 0, kCaptionBitmapWidth, kCaptionBandHeight, picture, 0, 0, SRCCOPY);
+    HGDIOBJ oldBitmap = SelectObject(picture, caption);
+    BitBlt(dc, 0, 0, width, height, picture, 0, 0, SRCCOPY);
     SelectObject(picture, oldBitmap);
     DeleteDC(picture);
   }
   if (nActiveTaskPanePage >= 0) {
-    HFONT bold = CreatePaneFont(FontHeight(dc), FW_BOLD);
+    HFONT bold = TaskPane_CreateFont(nWindowDpi, FW_BOLD);
     HGDIOBJ oldFont = SelectObject(dc, bold);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, kTaskPaneBlue);
-    const PaneRect text = TaskPane_CaptionTextRect(ClientRectOf(window).Width());
+    const PaneRect text = TaskPane_CaptionTextRect(ClientRectOf(window).Width(), nWindowDpi);
     RECT r = {text.left, text.top, text.right, text.bottom};
     // Wide: GDI's 8-bit calls take the machine's code page, not the process's.
     DrawTextW(dc, Text_Wide(TaskPanePages[nActiveTaskPanePage].lpszCaption).c_str(), -1, &r,
@@ -132,7 +181,7 @@ void TaskPane_OnPaint(HWND window) {
 
 void TaskPane_OnLButtonDown(HWND window, BOOL, int x, int y, UINT) {
   const int width = ClientRectOf(window).Width();
-  switch (TaskPane_HitTestCaption(x, y, width)) {
+  switch (TaskPane_HitTestCaption(x, y, width, nWindowDpi)) {
     case CaptionButton::kBack:
       if (nActiveTaskPanePage > 0) TaskPane_ActivatePage(TaskPanePages[nActiveTaskPanePage - 1].nCommandId);
       break;
@@ -141,7 +190,7 @@ void TaskPane_OnLButtonDown(HWND window, BOOL, int x, int y, UINT) {
         TaskPane_ActivatePage(TaskPanePages[nActiveTaskPanePage + 1].nCommandId);
       break;
     case CaptionButton::kDropDown: {
-      const PaneRect button = TaskPane_CaptionButtonRect(CaptionButton::kDropDown, width);
+      const PaneRect button = TaskPane_CaptionButtonRect(CaptionButton::kDropDown, width, nWindowDpi);
       POINT corner = {button.right, button.bottom};
       ClientToScreen(window, &corner);
       TrackPopupMenu(hMenuSwitchPanel, TPM_RIGHTALIGN | TPM_TOPALIGN | TPM_LEFTBUTTON, corner.x, corner.y, 0,
@@ -164,14 +213,38 @@ void TaskPane_OnCommand(HWND, int id, HWND, UINT) {
 
 }  // namespace
 
+HFONT TaskPane_CreateFont(int dpi, int weight) {
+  // Points to pixels at the DPI, rounded as the platform's MulDiv rounds.
+  const int height = -MulDiv(kFontPoints, dpi < kDefaultDpi ? kDefaultDpi : dpi, 72);
+  return CreateFontA(height, 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0, 0,
+                     kFontPitchAndFamily, kFontFace);
+}
+
 int TaskPane_CreateSharedFonts() {
-  HWND desktop = GetDesktopWindow();
-  HDC screen = GetDC(desktop);
-  const int height = FontHeight(screen);
-  ReleaseDC(desktop, screen);
-  fntTaskPaneDefault = CreatePaneFont(height, FW_NORMAL);
+  fntTaskPaneDefault = TaskPane_CreateFont(nWindowDpi, FW_NORMAL);
   hbrshTaskPaneBg = CreateSolidBrush(kTaskPaneBackground);
   return fntTaskPaneDefault ? 1 : 0;
+}
+
+void TaskPane_SetDpi(int dpi) {
+  HFONT font = TaskPane_CreateFont(dpi, FW_NORMAL);
+  if (font) {
+    // The controls take the new font before the old one goes.
+    SearchPage_SetFont(font);
+    if (fntTaskPaneDefault) DeleteObject(fntTaskPaneDefault);
+    fntTaskPaneDefault = font;
+  }
+  DetailsPage_SetDpi(dpi);
+  if (!hWndTaskPane) return;
+  // Pages whose size stays the same still lay themselves out again for the new margins.
+  for (const TaskPanePage& page : TaskPanePages) {
+    if (!page.hWndPage) continue;
+    PlacePage(hWndTaskPane, page.hWndPage);
+    RECT r = {};
+    GetClientRect(page.hWndPage, &r);
+    SendMessageA(page.hWndPage, WM_SIZE, SIZE_RESTORED, MAKELPARAM(r.right, r.bottom));
+  }
+  InvalidateRect(hWndTaskPane, nullptr, TRUE);
 }
 
 void TaskPane_DeleteSharedFonts() {

@@ -1,7 +1,7 @@
-// The task pane: the 210-pixel panel at the left of the main window with its two pages, "Search"
-// (search_page_win.cpp) and "Details" (details_page_win.cpp), one shown at a time below a caption
-// band with back, forward, a switch menu and close. This module owns the pane window "ComTasks",
-// the page table, page switching, showing and hiding, and the look every page shares: the
+// The task pane: the panel at the left (210 pixels wide at 96 DPI, scaled by the DPI) of the main window with
+// its two pages, "Search" (search_page_win.cpp) and "Details" (details_page_win.cpp), one shown at a time
+// below a caption band with back, forward, a switch menu and close. This module owns the pane window
+// "ComTasks", the page table, page switching, showing and hiding, and the look every page shares: the
 // background brush, the text colours and the shared font.
 //
 // The main window creates the shared font and brush before anything else, the pane after the status
@@ -24,14 +24,20 @@ extern int nActiveTaskPanePage;  // index into TaskPanePages; -1 until a page is
 extern HMENU hMenuSwitchPanel;   // the caption band's switch menu
 
 // Created once before the main window, deleted after the message loop.
-extern HFONT fntTaskPaneDefault;  // Tahoma 8 pt, the search page's controls
+extern HFONT fntTaskPaneDefault;  // Tahoma 8 pt at the window's DPI, the search page's controls
 extern HBRUSH hbrshTaskPaneBg;
 
 constexpr COLORREF kTaskPaneBackground = RGB(214, 223, 247);
 constexpr COLORREF kTaskPaneBlue = RGB(33, 93, 198);  // caption and label text
 
-// False when the font cannot be made; start-up then fails.
+// Tahoma 8 points at the DPI, of the weight (FW_NORMAL for the shared font, FW_BOLD for the caption).
+HFONT TaskPane_CreateFont(int dpi, int weight);
+// False when the font cannot be made; start-up then fails. Made for nWindowDpi (shell/dpi_win.h).
 int TaskPane_CreateSharedFonts();
+// After the window's DPI changed (nWindowDpi is already the new one): the shared font made anew and
+// handed to the pages' controls, the pages laid out again and the caption band redrawn at the new
+// scale.
+void TaskPane_SetDpi(int dpi);
 void TaskPane_DeleteSharedFonts();
 
 // Registers "ComTasks" and creates the pane (both pages made, "Search" active) as a visible child of

@@ -20,6 +20,7 @@ TEST(CommandDescriptions, TableRowsAndGaps) {
       {815, "Program Information", DescriptionCondition::kAlways},
       {820, "Edit Program from List", DescriptionCondition::kAlways},
       {821, "Find Leftovers of Application", DescriptionCondition::kSelection},
+      {822, "Details List", DescriptionCondition::kAlways},
   };
   for (const auto& c : cases) {
     const CommandDescription* d = FindCommandDescription(c.id);
@@ -27,9 +28,9 @@ TEST(CommandDescriptions, TableRowsAndGaps) {
     EXPECT_STREQ(c.text, d->text);
     EXPECT_EQ(c.condition, d->condition) << c.id;
   }
-  for (unsigned long id = 800; id <= 821; ++id)
+  for (unsigned long id = 800; id <= 822; ++id)
     EXPECT_EQ(id != 803, FindCommandDescription(id) != nullptr) << id;
-  for (unsigned long id : {0ul, 799ul, 803ul, 822ul, 0x10320ul})
+  for (unsigned long id : {0ul, 799ul, 803ul, 824ul, 0x10320ul})
     EXPECT_EQ(nullptr, FindCommandDescription(id)) << id;
 }
 

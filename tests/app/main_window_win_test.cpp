@@ -129,7 +129,7 @@ TEST_F(MainWindowTest, StatusBarDescribesTheHighlightedMenuItem) {
 TEST_F(MainWindowTest, UnknownCommandOnlyMovesTheFocusToTheList) {
   EXPECT_EQ(0, GUI_OnCommand(803, 0));
   EXPECT_EQ(0, GUI_OnCommand(799, 0));
-  EXPECT_EQ(0, GUI_OnCommand(822, 0));
+  EXPECT_EQ(0, GUI_OnCommand(824, 0));
   FocusSpy focus;
   SetFocus(hWndToolbar);
   ASSERT_EQ(hWndToolbar, focus.Last());
@@ -210,6 +210,7 @@ TEST(Settings, FirstStartLetsThePlatformPlaceTheWindowAndShowsLargeIcons) {
   EXPECT_EQ(LVS_ICON, UninstallList_GetStyle());
   EXPECT_TRUE(gui::MenuItemChecked(CMD_LARGE_ICONS));
   EXPECT_FALSE(gui::MenuItemChecked(CMD_SMALL_ICONS));
+  EXPECT_FALSE(gui::MenuItemChecked(CMD_DETAILS_VIEW));
   EXPECT_EQ(bTaskPaneVisible, 1);
 }
 
@@ -253,7 +254,8 @@ TEST(Settings, StoredDetailsViewShowsColumnsOfThreeQuartersAndAQuarter) {
   GuiShell shell;
   ASSERT_TRUE(shell.Start());
   EXPECT_EQ(LVS_REPORT, UninstallList_GetStyle());
-  EXPECT_TRUE(gui::MenuItemChecked(CMD_LARGE_ICONS)) << "only Small Icons is style 3";
+  EXPECT_TRUE(gui::MenuItemChecked(CMD_DETAILS_VIEW));
+  EXPECT_FALSE(gui::MenuItemChecked(CMD_LARGE_ICONS));
   RECT client;
   GetClientRect(hWndUninstallList, &client);
   ASSERT_GT(client.right, 100);

@@ -84,6 +84,7 @@ TEST(MainMenuResource, PopupsItemsAndShortcutTextsInOrder) {
                            {"&View",
                             {{817, "&Large Icons\tCtrl+1"},
                              {818, "&Small Icons\tCtrl+2"},
+                             {822, "De&tails\tCtrl+3"},
                              {0, nullptr},
                              {812, "Sear&ch Panel\tCtrl+Shift+1"},
                              {813, "&Details Panel\tCtrl+Shift+2"},
@@ -107,9 +108,10 @@ TEST(AcceleratorResource, EntriesInTableOrder) {
   const BYTE ctrlShift = ctrl | FSHIFT;
   const BYTE plain = FVIRTKEY | FNOINVERT;
   const ACCEL expected[] = {
-      {ctrl, 'U', 800}, {ctrl, 'L', 801}, {ctrl, 'H', 804},    {plain, VK_F1, 807},   {ctrl, '1', 817},
-      {ctrl, 'S', 805}, {ctrl, 'P', 802}, {plain, VK_F5, 814}, {ctrl, 'D', 810},      {ctrl, 'W', 809},
-      {ctrl, 'B', 816}, {ctrl, 'R', 806}, {ctrl, '2', 818},    {ctrlShift, '1', 812}, {ctrlShift, '2', 813},
+      {ctrl, 'U', 800}, {ctrl, 'L', 801}, {ctrl, 'H', 804},      {plain, VK_F1, 807},
+      {ctrl, '1', 817}, {ctrl, 'S', 805}, {ctrl, 'P', 802},      {plain, VK_F5, 814},
+      {ctrl, 'D', 810}, {ctrl, 'W', 809}, {ctrl, 'B', 816},      {ctrl, 'R', 806},
+      {ctrl, '2', 818}, {ctrl, '3', 822}, {ctrlShift, '1', 812}, {ctrlShift, '2', 813},
       {ctrl, 'N', 819}, {ctrl, 'E', 820}, {ctrlShift, 'L', 821},
   };
   const int count = sizeof expected / sizeof expected[0];
@@ -264,6 +266,14 @@ TEST(ProgramResources, VersionNamesTheProductAndManifestAsksForCommonControls6) 
   // rights; a user without them still runs it.
   EXPECT_NE(std::string::npos, manifest.find("level=\"highestAvailable\""));
   EXPECT_NE(std::string::npos, manifest.find("<dpiAware"));
+  EXPECT_NE(std::string::npos, manifest.find(">PerMonitorV2, PerMonitor</dpiAwareness>"));
+  // The test executable carries the same manifest: the platform reads it and takes the process as
+  // DPI-aware (Wine 8 has no per-monitor-v2 context; Windows 10 1703 and later take that one).
+  using IsAwareFn = BOOL(WINAPI*)();
+  const auto isAware =
+      reinterpret_cast<IsAwareFn>(GetProcAddress(GetModuleHandleA("user32.dll"), "IsProcessDPIAware"));
+  ASSERT_NE(nullptr, isAware);
+  EXPECT_TRUE(isAware());
 }
 
 namespace {

@@ -73,7 +73,11 @@ TEST(SizeText, ThresholdsAndFormats) {
                {1048575, "1024.0 KB"},
                {1048576, "1.0 MB"},
                {1572864, "1.5 MB"},
-               {3 * GiB, "3072.0 MB"},
-               {5 * GiB, "5120.0 MB"}};
+               {GiB - 1, "1024.0 MB"},
+               {GiB, "1.0 GB"},
+               {4716LL * 1048576, "4.6 GB"},
+               {3 * GiB, "3.0 GB"},
+               {5 * GiB + GiB / 2, "5.5 GB"},
+               {2048 * GiB, "2048.0 GB"}};
   for (const Case& c : cases) EXPECT_EQ(c.text, FormatSizeText(c.size)) << c.size;
 }

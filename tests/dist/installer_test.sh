@@ -79,7 +79,7 @@ check "listed" grep -q '^listed=1 ' <<<"$listing"
 check "not suspicious" grep -q ' suspicious=0 ' <<<"$listing"
 check "with its icon from the installed program" \
   grep -qF ' icon=C:\Program Files\Vemo Reverezaviv 2006\Reverezaviv.exe' <<<"$listing"
-check "with a size" grep -qE ' size=[0-9.]+ (Bytes|KB|MB) ' <<<"$listing"
+check "with a size" grep -qE ' size=[0-9.]+ (Bytes|KB|MB|GB) ' <<<"$listing"
 
 echo "== silent uninstall through the entry's own command"
 uninstall_silently

@@ -88,7 +88,7 @@ TEST_F(UninstallListViewTest, SizeColumnIsProducedOnRequestFrom64BitSizes) {
   const std::vector<gui::ListRow> rows = gui::ListRows();
   EXPECT_EQ("2.0 MB", RowNamed(rows, "Alpha Tools")->sizeText);
   EXPECT_EQ("500 Bytes", RowNamed(rows, "beta Player")->sizeText);
-  EXPECT_EQ("5120.0 MB", RowNamed(rows, "delta")->sizeText);
+  EXPECT_EQ("5.0 GB", RowNamed(rows, "delta")->sizeText);
   EXPECT_EQ("", RowNamed(rows, "Gamma Suite")->sizeText);
 }
 
@@ -149,6 +149,32 @@ TEST_F(UninstallListViewTest, ViewCommandsSwitchStyleRadioMarkAndResetTheSortSta
   EXPECT_EQ(LVS_ICON, UninstallList_GetStyle());
   EXPECT_TRUE(gui::MenuItemChecked(CMD_LARGE_ICONS));
   EXPECT_FALSE(gui::MenuItemChecked(CMD_SMALL_ICONS));
+  EXPECT_FALSE(gui::MenuItemChecked(CMD_DETAILS_VIEW));
+}
+
+// Details brings the columns back from any other view, and keeps a sort made there.
+TEST_F(UninstallListViewTest, DetailsCommandShowsTheColumnsAgainAndKeepsTheSort) {
+  gui::SendCommand(CMD_DETAILS_VIEW);
+  EXPECT_EQ(LVS_REPORT, UninstallList_GetStyle());
+  EXPECT_TRUE(gui::MenuItemChecked(CMD_DETAILS_VIEW));
+  EXPECT_FALSE(gui::MenuItemChecked(CMD_LARGE_ICONS));
+  EXPECT_FALSE(gui::MenuItemChecked(CMD_SMALL_ICONS));
+  RECT client;
+  GetClientRect(hWndUninstallList, &client);
+  EXPECT_EQ(static_cast<int>(client.right * 0.25), gui::ColumnWidth(1));
+  EXPECT_EQ("5.0 GB", RowNamed(gui::ListRows(), "delta")->sizeText);
+
+  ClickColumn(1);
+  const std::vector<std::string> bySize = gui::RowTexts();
+  gui::SendCommand(CMD_DETAILS_VIEW);
+  EXPECT_EQ(1, nLastSortColumn);
+  EXPECT_EQ(bySize, gui::RowTexts());
+
+  gui::SendCommand(CMD_SMALL_ICONS);
+  EXPECT_FALSE(gui::MenuItemChecked(CMD_DETAILS_VIEW));
+  gui::PressKey('3', true);
+  EXPECT_EQ(LVS_REPORT, UninstallList_GetStyle());
+  EXPECT_TRUE(gui::MenuItemChecked(CMD_DETAILS_VIEW));
 }
 
 TEST_F(UninstallListViewTest, KeyboardShortcutsSwitchTheView) {
@@ -156,6 +182,8 @@ TEST_F(UninstallListViewTest, KeyboardShortcutsSwitchTheView) {
   EXPECT_EQ(LVS_LIST, UninstallList_GetStyle());
   gui::PressKey('1', true);
   EXPECT_EQ(LVS_ICON, UninstallList_GetStyle());
+  gui::PressKey('3', true);
+  EXPECT_EQ(LVS_REPORT, UninstallList_GetStyle());
 }
 
 TEST_F(UninstallListViewTest, DetailsColumnsFollowTheWidth) {

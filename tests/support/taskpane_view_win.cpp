@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "app/main_window_win.h"
+#include "shell/dpi_win.h"
 #include "taskpane/details_page_win.h"
 #include "taskpane/search_page_win.h"
+#include "taskpane/taskpane_geometry.h"
 #include "taskpane/taskpane_win.h"
 #include "tests/support/gui_fixture_win.h"
 
@@ -23,12 +25,16 @@ void Click(int x, int y) {
 
 namespace {
 
-constexpr int kBandHeight = 24;
-constexpr int kCaptionInset = 44;  // the caption text stands between the Forward and Drop-down buttons
+// The caption band's height and the caption's stretch of it (between the Forward and Drop-down
+// buttons), at the window's DPI.
+int BandHeight() { return TaskPane_CaptionBandHeight(nWindowDpi); }
+PaneRect CaptionText(int width) { return TaskPane_CaptionTextRect(width, nWindowDpi); }
 
 // The pixels of the band in the caption's colour, from a drawing `draw` makes into a white band.
 template <typename Draw>
 std::vector<bool> CaptionPixels(int width, Draw draw) {
+  const int kBandHeight = BandHeight();
+  const PaneRect text = CaptionText(width);
   BITMAPINFO info = {};
   info.bmiHeader.biSize = sizeof info.bmiHeader;
   info.bmiHeader.biWidth = width;
@@ -50,8 +56,7 @@ std::vector<bool> CaptionPixels(int width, Draw draw) {
         (GetRValue(kTaskPaneBlue) << 16) | (GetGValue(kTaskPaneBlue) << 8) | GetBValue(kTaskPaneBlue);
     // The caption's stretch of the band only: the buttons' arrows beside it are drawn in the same blue.
     for (int y = 0; y < kBandHeight; ++y)
-      for (int x = kCaptionInset; x < width - kCaptionInset; ++x)
-        mask.push_back((pixel[y * width + x] & 0xFFFFFF) == blue);
+      for (int x = text.left; x < text.right; ++x) mask.push_back((pixel[y * width + x] & 0xFFFFFF) == blue);
     SelectObject(dc, old);
     DeleteObject(bitmap);
   }
@@ -81,7 +86,8 @@ std::string ActiveCaption() {
       HGDIOBJ old = SelectObject(dc, bold);
       SetBkMode(dc, TRANSPARENT);
       SetTextColor(dc, kTaskPaneBlue);
-      RECT text = {kCaptionInset, 0, width - kCaptionInset, kBandHeight};
+      const PaneRect where = CaptionText(width);
+      RECT text = {where.left, where.top, where.right, where.bottom};
       DrawTextA(dc, caption, -1, &text, DT_SINGLELINE | DT_CENTER | DT_VCENTER);
       SelectObject(dc, old);
     });
