@@ -135,12 +135,16 @@ TEST_F(DflRegistryTest, AnEntryHoldingARegistryLinkIsLeftWholeAndWhatItPointsToU
       REG_GetLastWriteTime(inner, &time);
       RegCloseKey(inner);
     }
+    return time;
+  };
+  const auto ticks = [](const FILETIME& time) {
     return (static_cast<ULONGLONG>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
   };
-  const ULONGLONG before = writtenAt();
-  Sleep(20);
+  const FILETIME before = writtenAt();
+  // From then on, a write to the key (a deletion put back) would give it a later time.
+  ASSERT_TRUE(WaitPastClockIncrement(before));
   EXPECT_FALSE(DFL_DeleteRegKey("Linked"));
-  EXPECT_EQ(before, writtenAt());
+  EXPECT_EQ(ticks(before), ticks(writtenAt()));
   EXPECT_TRUE(RegistrySandbox::KeyExists(HKEY_LOCAL_MACHINE, EntryPath("Linked")));
   EXPECT_TRUE(RegistrySandbox::KeyExists(HKEY_CURRENT_USER, "Software\\Precious\\Inner"));
   HKEY precious = nullptr;
