@@ -3,16 +3,20 @@
 // restore, removal_command_line_win.h) or the main window.
 #include <windows.h>
 
+#include "app/caller_layer_win.h"
 #include "app/leftovers_command_line_win.h"
 #include "app/main_window_win.h"
 #include "app/removal_command_line_win.h"
 #include "app/report_command_line.h"
 #include "app/report_command_line_win.h"
+#include "shell/system_library_win.h"
 #ifdef REVEREZAVIV_TEST_REGISTRY_HOOK
 #include "app/test_registry_hook_win.h"
 #endif
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCommand) {
+  System_RestrictDllSearch();
+  CallerLayer_Restore();
   global_hInstance = instance;
 #ifdef REVEREZAVIV_TEST_REGISTRY_HOOK
   // Only in the test copy (ReverezavivTest.exe). A test hook that names no scratch tree must not fall

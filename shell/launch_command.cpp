@@ -69,6 +69,7 @@ LaunchTarget FindLaunchTarget(std::string_view commandLine, const LaunchFileSyst
   if (folderEnd) {
     target.program = folder;
     target.arguments = ArgumentsAfter(commandLine, *folderEnd);
+    target.folder = true;
     return target;
   }
   // Commands such as "MsiExec.exe /X{...}" or "rundll32.exe ..." name their program without a path.
