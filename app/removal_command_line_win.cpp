@@ -121,16 +121,6 @@ EntryCommands ReadEntryCommands(const Target& target, FileView view) {
   return commands;
 }
 
-// What choosing a command asks of this machine, in the entry's view.
-PlanMachine Machine(FileView view) {
-  PlanMachine machine;
-  machine.files = Launch_FileSystem(view);
-  char system[MAX_PATH] = "";
-  const UINT length = GetSystemDirectoryA(system, sizeof system);
-  if (length > 0 && length < sizeof system) machine.msiExec = std::string(system, length) + "\\msiexec.exe";
-  return machine;
-}
-
 // Whether the entry is still in the list, read afresh; false also when the list cannot be read, which
 // the caller learns from *listRead.
 bool StillListed(const Target& target, bool* listRead) {
@@ -246,7 +236,7 @@ class UninstallRun {
     const Target target = TargetOf(lookup.item);
     const FileView view = FileView_OfSource(target.source);
     const ChosenCommand chosen =
-        ChooseUninstallCommand(ReadEntryCommands(target, view), command_.quiet, Machine(view));
+        ChooseUninstallCommand(ReadEntryCommands(target, view), command_.quiet, Launch_FileSystem(view));
     if (!chosen.runnable)
       return Report(i, command_.quiet ? UninstallResult::NoQuietWay : UninstallResult::Failed, "uninstall",
                     target.label + ": " + chosen.reason, exitCode);

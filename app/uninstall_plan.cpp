@@ -18,10 +18,6 @@ bool IsSeparator(char c) { return c == ' ' || c == '\t'; }
 // What separates the words of a command line for the launch rule (launch_command.h).
 bool IsLaunchSeparator(char c) { return c >= 1 && c <= 32; }
 
-bool IsMsiExecName(std::string_view name) {
-  return STR_EqualNoCase(name, "msiexec") || STR_EqualNoCase(name, "msiexec.exe");
-}
-
 std::string_view FileNameOf(std::string_view path) {
   const std::size_t slash = path.find_last_of("\\/");
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
@@ -43,10 +39,11 @@ std::string ProductCodeIn(std::string_view rest) {
 
 std::string Quoted(std::string_view path) { return "\"" + std::string(path) + "\""; }
 
-// The command as it runs: MsiExec named without a folder is the system folder's.
-std::string AsRun(std::string_view command, const MsiCommand& msi, const PlanMachine& machine) {
-  if (!msi.bareName || machine.msiExec.empty()) return std::string(command);
-  return Quoted(machine.msiExec) + (msi.arguments.empty() ? "" : " " + msi.arguments);
+// The command as it runs, and as the journal shows it: MsiExec named without a folder is the system
+// folder's.
+std::string AsRun(std::string_view command, const MsiCommand& msi, const LaunchFileSystem& files) {
+  if (!msi.bareName || files.systemMsiExec.empty()) return std::string(command);
+  return Quoted(files.systemMsiExec) + (msi.arguments.empty() ? "" : " " + msi.arguments);
 }
 
 // A line break of any kind at text[i]: its length in bytes, 0 when there is none. The output is read
@@ -106,14 +103,14 @@ MsiCommand ReadMsiCommand(std::string_view command, const LaunchFileSystem& file
   const std::vector<CommandLineToken> tokens = TokeniseCommandLine(command);
   if (tokens.empty()) return msi;
   const std::string_view first = command.substr(tokens[0].begin, tokens[0].end - tokens[0].begin);
-  if (IsMsiExecName(first)) {
+  if (IsBareMsiExecName(first)) {
     msi.isMsiExec = msi.bareName = true;
     std::size_t at = tokens[0].next;
     while (at < command.size() && IsLaunchSeparator(command[at])) ++at;
     msi.arguments.assign(command.substr(at));
   } else {
     const LaunchTarget target = FindLaunchTarget(command, files);
-    if (target.error || target.folder || !IsMsiExecName(FileNameOf(target.program))) return msi;
+    if (target.error || target.folder || !IsBareMsiExecName(FileNameOf(target.program))) return msi;
     msi.isMsiExec = true;
     msi.arguments = target.arguments;
   }
@@ -128,7 +125,7 @@ bool FindMsiProductCode(std::string_view command, const LaunchFileSystem& files,
   return true;
 }
 
-ChosenCommand ChooseUninstallCommand(const EntryCommands& entry, bool quiet, const PlanMachine& machine) {
+ChosenCommand ChooseUninstallCommand(const EntryCommands& entry, bool quiet, const LaunchFileSystem& files) {
   ChosenCommand chosen;
   if (!quiet || STR_HasVisibleCharsA(entry.quietUninstallString.c_str())) {
     const std::string& command = quiet ? entry.quietUninstallString : entry.uninstallString;
@@ -136,18 +133,18 @@ ChosenCommand ChooseUninstallCommand(const EntryCommands& entry, bool quiet, con
       chosen.reason = "the entry names no uninstall command";
       return chosen;
     }
-    const MsiCommand msi = ReadMsiCommand(command, machine.files);
+    const MsiCommand msi = ReadMsiCommand(command, files);
     chosen.runnable = true;
-    chosen.command = AsRun(command, msi, machine);
+    chosen.command = AsRun(command, msi, files);
     chosen.windowsInstaller = !msi.code.empty();
     return chosen;
   }
   // A Windows Installer entry's key name is its product code; its UninstallString usually names it too.
-  std::string code = ReadMsiCommand(entry.uninstallString, machine.files).code;
+  std::string code = ReadMsiCommand(entry.uninstallString, files).code;
   if (code.empty() && entry.windowsInstaller && IsProductCode(entry.keyName)) code = entry.keyName;
-  if (!code.empty() && !machine.msiExec.empty()) {
+  if (!code.empty() && !files.systemMsiExec.empty()) {
     chosen.runnable = true;
-    chosen.command = Quoted(machine.msiExec) + " /X" + code + " /qn /norestart";
+    chosen.command = Quoted(files.systemMsiExec) + " /X" + code + " /qn /norestart";
     chosen.windowsInstaller = true;
     return chosen;
   }

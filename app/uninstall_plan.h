@@ -18,12 +18,6 @@ struct EntryCommands {
   bool windowsInstaller = false;     // "WindowsInstaller" = 1
 };
 
-// What choosing a command asks of the machine.
-struct PlanMachine {
-  LaunchFileSystem files;  // the questions of the launch rule, in the entry's view
-  std::string msiExec;     // the full path of msiexec.exe in the system folder
-};
-
 struct ChosenCommand {
   bool runnable = false;
   std::string command;            // runnable: the command line to start
@@ -36,7 +30,8 @@ bool IsProductCode(std::string_view text);
 
 // How a command runs MsiExec, when it does: its program (by the launch rule) is named msiexec or
 // msiexec.exe, or its first word is that name without a folder. Such a bare name is always the system
-// folder's MsiExec, never one that a search finds beside the program or in the current folder.
+// folder's MsiExec, never one that a search finds beside the program or in the current folder
+// (launch_command.h).
 struct MsiCommand {
   bool isMsiExec = false;
   bool bareName = false;  // named without a folder
@@ -54,7 +49,9 @@ bool FindMsiProductCode(std::string_view command, const LaunchFileSystem& files,
 // package that asks for a restart would otherwise restart the machine in the middle of a batch. Nothing
 // else is guessed. Without quiet: the UninstallString. A command that names MsiExec without a folder
 // runs the system folder's.
-ChosenCommand ChooseUninstallCommand(const EntryCommands& entry, bool quiet, const PlanMachine& machine);
+// `files` answers the questions of the launch rule in the entry's view, and names the system folder's
+// MsiExec (without it no Windows Installer command is built).
+ChosenCommand ChooseUninstallCommand(const EntryCommands& entry, bool quiet, const LaunchFileSystem& files);
 
 enum class UninstallResult { Removed, Remained, Failed, NotFound, NoQuietWay, NotRun };
 

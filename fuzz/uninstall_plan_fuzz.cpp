@@ -24,19 +24,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   entry.windowsInstaller = size % 2 == 1;
   const std::string known = entry.quietUninstallString;
-  PlanMachine machine;
-  machine.files = {
+  const LaunchFileSystem machine = {
       [&known](const std::string& p) { return !p.empty() && known.find(p) != std::string::npos; },
       [](const std::string& name, std::string* full) {
         *full = "C:\\Downloads\\" + name;
         return true;
       },
-      [](const std::string& p) { return p.size() % 3 == 0; }};
-  machine.msiExec = "C:\\Windows\\system32\\msiexec.exe";
-  const std::string system = "\"" + machine.msiExec + "\"";
+      [](const std::string& p) { return p.size() % 3 == 0; }, "C:\\Windows\\system32\\msiexec.exe"};
+  const std::string system = "\"" + machine.systemMsiExec + "\"";
   std::string code;
-  if (FindMsiProductCode(entry.uninstallString, machine.files, &code) && !IsProductCode(code))
-    __builtin_trap();
+  if (FindMsiProductCode(entry.uninstallString, machine, &code) && !IsProductCode(code)) __builtin_trap();
   const ChosenCommand quiet = ChooseUninstallCommand(entry, true, machine);
   if (quiet.runnable != quiet.reason.empty()) __builtin_trap();
   // A command of the entry's runs as it stands, or with a bare MsiExec turned into the system's:

@@ -37,6 +37,12 @@ long ResultCode(HINSTANCE result) { return static_cast<long>(reinterpret_cast<IN
 
 }  // namespace
 
+std::string SystemMsiExec() {
+  char folder[MAX_PATH] = "";
+  const UINT length = GetSystemDirectoryA(folder, sizeof folder);
+  return length > 0 && length < sizeof folder ? std::string(folder, length) + "\\msiexec.exe" : std::string();
+}
+
 LaunchFileSystem Launch_FileSystem(FileView view) {
   return {[view](const std::string& path) { return Attributes(path, view) != INVALID_FILE_ATTRIBUTES; },
           [view](const std::string& name, std::string* fullPath) {
@@ -45,7 +51,8 @@ LaunchFileSystem Launch_FileSystem(FileView view) {
           [view](const std::string& path) {
             const DWORD attributes = Attributes(path, view);
             return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-          }};
+          },
+          SystemMsiExec()};
 }
 
 LaunchTarget Launch_FindTarget(const char* commandLine, FileView view) {

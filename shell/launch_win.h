@@ -4,12 +4,16 @@
 // 64-bit file system (`view`, catalogue/native_view_win.h): its System32 is the 64-bit system folder.
 #pragma once
 
+#include <string>
+
 #include "catalogue/native_view.h"
 #include "shell/launch_command.h"
 
 // The questions of launch_command.h answered by the real file system and executable search, in the
-// view given.
+// view given, with the system folder's MsiExec.
 LaunchFileSystem Launch_FileSystem(FileView view = FileView::Process);
+// The full path of msiexec.exe in the system folder; empty when the folder is not known.
+std::string SystemMsiExec();
 
 // The program and arguments of a command line, decided against the real file system and the
 // executable search by the rules of launch_command.h. The program is the path as the command names it;

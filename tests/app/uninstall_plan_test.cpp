@@ -28,9 +28,8 @@ struct FakeMachine {
               *full = "C:\\Downloads\\" + name;  // the planted one
               return true;
             },
-            [this](const std::string& p) { return folders.count(p) > 0; }};
+            [this](const std::string& p) { return folders.count(p) > 0; }, kSystemMsiExec};
   }
-  PlanMachine Plan() const { return {Files(), kSystemMsiExec}; }
 };
 
 std::string System(const std::string& arguments) {
@@ -135,15 +134,16 @@ TEST(UninstallPlan, QuietMeansADeclaredQuietWayAndNothingGuessed) {
       {"not quiet: nothing", {"App", " ", ""}, false, false, "", false},
   };
   for (const Case& c : cases) {
-    const ChosenCommand chosen = ChooseUninstallCommand(c.entry, c.quiet, machine.Plan());
+    const ChosenCommand chosen = ChooseUninstallCommand(c.entry, c.quiet, machine.Files());
     EXPECT_EQ(c.runnable, chosen.runnable) << c.what;
     EXPECT_EQ(c.command, chosen.command) << c.what;
     EXPECT_EQ(c.windowsInstaller, chosen.windowsInstaller) << c.what;
     EXPECT_EQ(c.runnable, chosen.reason.empty()) << c.what;
   }
   // Without the system folder's MsiExec nothing is built: a search would find whatever lies nearest.
-  const ChosenCommand none =
-      ChooseUninstallCommand({"App", "MsiExec.exe /I" + code, ""}, true, {machine.Files(), ""});
+  LaunchFileSystem unknown = machine.Files();
+  unknown.systemMsiExec.clear();
+  const ChosenCommand none = ChooseUninstallCommand({"App", "MsiExec.exe /I" + code, ""}, true, unknown);
   EXPECT_FALSE(none.runnable);
   EXPECT_EQ("MsiExec.exe was not found in the system folder", none.reason);
 }

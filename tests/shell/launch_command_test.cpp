@@ -141,6 +141,26 @@ TEST(LaunchTarget, ProgramWithoutPathIsFoundByTheExecutableSearch) {
   EXPECT_EQ("\"C:\\a b\\x.dll\",Entry", t.arguments);
 }
 
+// A search looks beside the program and in the current folder first: MsiExec named without a folder is
+// the system folder's, whatever lies there (and however it is spelt).
+TEST(LaunchTarget, MsiExecWithoutAFolderIsTheSystemFolders) {
+  FakeFileSystem fs;
+  fs.paths = {"MsiExec.exe", "msiexec", "C:\\Tools\\msiexec.exe"};
+  fs.onSearchPath["MsiExec.exe"] = "C:\\Downloads\\MsiExec.exe";
+  LaunchFileSystem files = fs.Get();
+  files.systemMsiExec = "C:\\Windows\\system32\\msiexec.exe";
+  for (const char* line :
+       {"MsiExec.exe /X{1234} /qn", "msiexec /X{1234} /qn", "\"MSIEXEC.EXE\" /X{1234} /qn"}) {
+    const LaunchTarget t = FindLaunchTarget(line, files);
+    EXPECT_EQ("C:\\Windows\\system32\\msiexec.exe", t.program) << line;
+    EXPECT_EQ("/X{1234} /qn", t.arguments) << line;
+  }
+  // A folder named is the command's own choice.
+  EXPECT_EQ("C:\\Tools\\msiexec.exe", FindLaunchTarget("C:\\Tools\\msiexec.exe /x", files).program);
+  EXPECT_EQ("MsiExec.exe", FindLaunchTarget("MsiExec.exe /x", fs.Get()).program)
+      << "without the system folder's, found like any program (here in the current folder)";
+}
+
 TEST(LaunchTarget, ExistingPathWinsOverTheSearch) {
   FakeFileSystem fs;
   fs.paths = {"C:\\Tools\\tool.exe"};
