@@ -6,13 +6,15 @@
 //
 // It starts the program at the console's own rights (the RunAsInvoker compatibility layer, for the
 // child only): a script never meets an elevation prompt it cannot answer, and what needs
-// administrator rights fails with the program's own message unless the console is elevated.
+// administrator rights fails with the program's own message unless the console is elevated. The
+// caller's own layer goes with it, for what the program starts (console_companion.h).
 #include <windows.h>
 
 #include <string>
 #include <vector>
 
 #include "app/console_companion.h"
+#include "shell/system_library_win.h"
 
 namespace {
 
@@ -75,9 +77,10 @@ void Complain(const std::wstring& program, DWORD error) {
 }  // namespace
 
 int main() {
+  System_RestrictDllSearch();
   const std::wstring program = ProgramPath();
   std::wstring line = ProgramCommandLine(program, ArgumentsAfterProgramName(GetCommandLineW()));
-  std::wstring environment = EnvironmentBlock(EnvironmentRunningAsInvoker(CurrentEnvironment()));
+  std::wstring environment = EnvironmentBlock(EnvironmentForProgram(CurrentEnvironment()));
 
   STARTUPINFOW startup = {};
   startup.cb = sizeof startup;

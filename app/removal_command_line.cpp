@@ -1,5 +1,7 @@
 #include "app/removal_command_line.h"
 
+#include <cmath>
+
 #include "app/command_line_switch.h"
 #include "app/export_command_line.h"
 #include "catalogue/text_rules.h"
@@ -27,8 +29,9 @@ RemovalCommand Invalid(std::string reason) {
   return command;
 }
 
-// Minutes as digits with an optional decimal fraction; no sign, no exponent, nothing else.
-bool ParseMinutes(std::string_view text, double* minutes) {
+// Minutes as digits with an optional decimal fraction; no sign, no exponent, nothing else. The limit
+// is that many milliseconds rounded, at least one second.
+bool ParseMinutes(std::string_view text, double* minutes, unsigned long* milliseconds) {
   if (text.empty() || text.size() > 16) return false;
   double value = 0, scale = 0;
   bool digits = false;
@@ -47,8 +50,11 @@ bool ParseMinutes(std::string_view text, double* minutes) {
       return false;
     }
   }
-  if (!digits || value <= 0 || value > kMaxTimeoutMinutes) return false;
+  if (!digits || value > kMaxTimeoutMinutes) return false;
+  const double rounded = std::floor(value * 60000.0 + 0.5);
+  if (rounded < kMinTimeoutMilliseconds) return false;
   *minutes = value;
+  *milliseconds = static_cast<unsigned long>(rounded);
   return true;
 }
 
@@ -89,9 +95,10 @@ RemovalCommand ParseUninstall(const std::vector<std::string>& arguments) {
     if (!takesValue && s.hasValue) return Invalid("The switch " + Quoted(name) + " takes no value.");
     if (given == &haveQuiet) command.quiet = true;
     if (given == &haveLeftovers) command.leftovers = true;
-    if (given == &haveTimeout && !ParseMinutes(s.value, &command.timeoutMinutes))
+    if (given == &haveTimeout &&
+        !ParseMinutes(s.value, &command.timeoutMinutes, &command.timeoutMilliseconds))
       return Invalid("The switch " + Quoted(name) +
-                     " needs a number of minutes above 0 and at most 10080, as in /timeout:45.");
+                     " needs a number of minutes from 0.0167 (one second) to 10080, as in /timeout:45.");
     if (given == &haveLog) {
       if (s.value.empty())
         return Invalid("The switch " + Quoted(name) + " needs a file, as in /log:C:\\uninstall.log.");
@@ -161,20 +168,23 @@ const char* RemovalCommandUsage() {
          "\r\n"
          "  <entry>     a display name, or a key name of the uninstall list, optionally with the key it\r\n"
          "              is in: HKLM:<key>, HKLM64:<key> (64-bit view) or HKCU:<key> (current user)\r\n"
-         "  /quiet      runs the entry's QuietUninstallString, or MsiExec.exe /X{code} /qn for a\r\n"
-         "              Windows Installer entry; an entry with neither is reported, not run\r\n"
+         "  /quiet      runs the entry's QuietUninstallString, or MsiExec.exe /X{code} /qn\r\n"
+         "              /norestart (from the system folder) for a Windows Installer entry; an\r\n"
+         "              entry with neither is reported, not run\r\n"
          "  /leftovers  removes the checked leftovers of each removed program into a leftover set\r\n"
          "              (when that fails, all of it is put back and the exit code is 4)\r\n"
-         "  /timeout    how long to wait for each uninstaller and what it starts (30 minutes);\r\n"
-         "              nothing is ever killed: at the limit the entry counts as failed\r\n"
+         "  /timeout    how long to wait for each uninstaller and what it starts (30 minutes, at\r\n"
+         "              least one second); nothing is ever killed: at the limit the entry counts\r\n"
+         "              as removed if it is gone (its leftovers are not searched), else as failed\r\n"
          "  /log        a copy of the journal (uninstall-journal.txt in the backups folder)\r\n"
          "  /restore    restores an entry backup (.bak) or a leftover set folder; an existing entry\r\n"
          "              is backed up first, then restored over\r\n"
          "\r\n"
-         "Each entry gives one line: <result><TAB><entry><TAB><detail>, result one of removed,\r\n"
-         "remained, failed, not-found, no-quiet-way. Exit codes of /uninstall: 0 all removed,\r\n"
-         "1 the list could not be read or the journal not written, 2 the command line is wrong,\r\n"
-         "3 an entry was not found, 4 an uninstaller failed or timed out or its entry remained,\r\n"
+         "Each entry named gives one line: <result><TAB><entry><TAB><detail>, result one of\r\n"
+         "removed, remained, failed, not-found, no-quiet-way, not-run; an entry named twice runs\r\n"
+         "once. Exit codes of /uninstall: 0 all removed, 1 the list could not be read or the\r\n"
+         "journal not written, 2 the command line is wrong, 3 an entry was not found, 4 an\r\n"
+         "uninstaller failed or timed out or its entry remained, or its leftovers were not removed,\r\n"
          "5 an entry had no quiet way (the highest of those that apply). Exit codes of /restore:\r\n"
          "0 restored, 1 failed (nothing half-restored is left), 2 wrong command line, 3 no such backup.\r\n"
          "\r\n"

@@ -15,10 +15,13 @@
 #include "app/uninstall_plan.h"
 #include "backup/backup_file_win.h"
 #include "backup/leftover_set_win.h"
+#include "catalogue/native_view_win.h"
 #include "catalogue/registry_win.h"
+#include "catalogue/text_rules.h"
 #include "catalogue/uninstall_list_win.h"
 #include "catalogue/uninstall_source_win.h"
 #include "shell/launch_wait_win.h"
+#include "shell/launch_win.h"
 #include "workflows/leftover_scan_win.h"
 
 namespace {
@@ -45,10 +48,10 @@ std::string Now() {
 class Journal {
  public:
   bool Open(const std::string& logFile) {
-    char directory[MAX_PATH];
-    Backup_GetDirectory(directory, sizeof directory);
-    if (!directory[0]) return false;
-    files_.push_back(std::string(directory) + "\\" + kJournalName);
+    // Whatever its length in bytes: a folder named in another script takes two or three bytes a letter.
+    const std::string directory = Backup_DirectoryPath();
+    if (directory.empty()) return false;
+    files_.push_back(directory + "\\" + kJournalName);
     if (!logFile.empty()) files_.push_back(logFile);
     return true;
   }
@@ -89,7 +92,15 @@ struct Target {
   std::string label;  // HKLM:<key name> and so on
 };
 
-EntryCommands ReadEntryCommands(const Target& target) {
+Target TargetOf(const UninstallItem* item) {
+  Target target;
+  target.source = item->nSource;
+  target.keyName = item->tcsKeyName;
+  target.label = EntryArgument_Label(item);
+  return target;
+}
+
+EntryCommands ReadEntryCommands(const Target& target, FileView view) {
   EntryCommands commands;
   commands.keyName = target.keyName;
   HKEY key = nullptr;
@@ -97,7 +108,7 @@ EntryCommands ReadEntryCommands(const Target& target) {
     return commands;
   for (auto [name, text] : {std::pair{"UninstallString", &commands.uninstallString},
                             std::pair{"QuietUninstallString", &commands.quietUninstallString}}) {
-    char* value = REG_DupValue(key, name);
+    char* value = REG_DupValue(key, name, view);
     if (value) *text = value;
     std::free(value);
   }
@@ -146,44 +157,58 @@ bool RemoveLeftovers(const LeftoverProgram& program, std::string* note) {
   return true;
 }
 
-unsigned long TimeoutMilliseconds(double minutes) {
-  const double ms = minutes * 60000.0;
-  return ms >= 4294967294.0 ? 4294967294UL : static_cast<unsigned long>(ms + 0.5);
-}
+constexpr char kJournalFailedBefore[] = "the journal could not be written: nothing was run";
+constexpr char kJournalFailedDuring[] = "the journal could not be written: nothing more was run";
+constexpr std::size_t kNotNamedBefore = static_cast<std::size_t>(-1);
 
 class UninstallRun {
  public:
-  explicit UninstallRun(const RemovalCommand& command) : command_(command) {}
+  explicit UninstallRun(const RemovalCommand& command)
+      : command_(command), results_(command.entries.size(), UninstallResult::NotRun) {}
 
   int Run(const char* commandLine) {
     if (!UninstallList_RefreshItems()) {
       ShowError("The list of installed programs could not be read from the registry.", false);
+      NotRunFrom(0, "the list of installed programs could not be read");
       return kUninstallExitFailed;
     }
-    // A name that fits several entries makes the whole command line wrong, before anything runs.
+    // A name that fits several entries makes the whole command line wrong, before anything runs. An
+    // entry named twice, however spelt, runs once: the later naming repeats the first one's result.
     bool ambiguous = false;
+    std::vector<Target> found(command_.entries.size());
+    std::vector<std::size_t> firstNaming(command_.entries.size(), kNotNamedBefore);
     for (std::size_t i = 0; i < command_.entries.size(); ++i) {
       const EntryLookup lookup = EntryArgument_Find(command_.entries[i], command_.entryTexts[i]);
-      if (lookup.match != EntryMatch::Ambiguous) continue;
-      ConsoleMessages_Err("Reverezaviv: " + lookup.message);
-      ambiguous = true;
+      if (lookup.match == EntryMatch::Ambiguous) {
+        ConsoleMessages_Err("Reverezaviv: " + lookup.message);
+        ambiguous = true;
+      }
+      if (lookup.match != EntryMatch::Found) continue;
+      found[i] = TargetOf(lookup.item);
+      for (std::size_t j = 0; j < i && firstNaming[i] == kNotNamedBefore; ++j)
+        if (!found[j].keyName.empty() && found[j].source == found[i].source &&
+            STR_EqualNoCase(found[j].keyName, found[i].keyName))
+          firstNaming[i] = j;
     }
     if (ambiguous) return kUninstallExitBadCommandLine;
 
     if (!journal_.Open(command_.logFile) ||
         !journal_.Write("-", "batch", std::string("start: ") + commandLine)) {
       ShowError("The journal " + journal_.Names() + " could not be written: nothing was run.", false);
+      NotRunFrom(0, kJournalFailedBefore);
       return kUninstallExitFailed;
     }
     int exitCode = kUninstallExitRemoved;
     for (std::size_t i = 0; i < command_.entries.size(); ++i) {
       int entryExit = 0;
-      const bool journaled = RunEntry(command_.entries[i], command_.entryTexts[i], &entryExit);
+      const bool journaled = firstNaming[i] != kNotNamedBefore ? RepeatNaming(i, firstNaming[i], &entryExit)
+                                                               : RunEntry(i, &entryExit);
       exitCode = std::max(exitCode, entryExit);
       if (!journaled) {
         ShowError("The journal " + journal_.Names() + " could not be written: the batch stopped at \"" +
                       command_.entryTexts[i] + "\".",
                   false);
+        NotRunFrom(i + 1, kJournalFailedDuring);
         return std::max(exitCode, kUninstallExitFailed);
       }
     }
@@ -196,31 +221,34 @@ class UninstallRun {
   }
 
  private:
-  // One entry; false when the journal could not be written (nothing more may run then).
-  bool RunEntry(const EntryArgument& entry, const std::string& text, int* exitCode) {
-    const EntryLookup lookup = EntryArgument_Find(entry, text);
+  // One entry: exactly one output line. False when the journal could not be written (nothing more may
+  // run then).
+  bool RunEntry(std::size_t i, int* exitCode) {
+    const std::string& text = command_.entryTexts[i];
+    const EntryLookup lookup = EntryArgument_Find(command_.entries[i], text);
     // An earlier uninstaller of the batch may have registered another entry of the same name since.
     if (lookup.match == EntryMatch::Ambiguous)
-      return Report(UninstallResult::Failed, text, "find", lookup.message, exitCode);
+      return Report(i, UninstallResult::Failed, "find", lookup.message, exitCode);
     if (lookup.match != EntryMatch::Found) {
-      // Gone since the batch began (named twice, or removed by an earlier uninstaller) or never there.
-      return Report(UninstallResult::NotFound, text, "find", "no such entry in the list", exitCode);
+      // Gone since the batch began (removed by an earlier uninstaller) or never there.
+      return Report(i, UninstallResult::NotFound, "find", "no such entry in the list", exitCode);
     }
-    Target target;
-    target.source = lookup.item->nSource;
-    target.keyName = lookup.item->tcsKeyName;
-    target.label = EntryArgument_Label(lookup.item);
-    const ChosenCommand chosen = ChooseUninstallCommand(ReadEntryCommands(target), command_.quiet);
+    const Target target = TargetOf(lookup.item);
+    const FileView view = FileView_OfSource(target.source);
+    const ChosenCommand chosen =
+        ChooseUninstallCommand(ReadEntryCommands(target, view), command_.quiet, Launch_FileSystem(view));
     if (!chosen.runnable)
-      return Report(command_.quiet ? UninstallResult::NoQuietWay : UninstallResult::Failed, text, "uninstall",
+      return Report(i, command_.quiet ? UninstallResult::NoQuietWay : UninstallResult::Failed, "uninstall",
                     target.label + ": " + chosen.reason, exitCode);
 
     // What the leftovers search needs comes from the entry as it was before its uninstaller ran.
     LeftoverProgram program;
     if (command_.leftovers) program = LeftoverScan_Capture(*lookup.item);
-    if (!journal_.Write(text, "uninstall", "start " + target.label + ": " + chosen.command)) return false;
-    const LaunchWaitResult launched =
-        LaunchAndWait(chosen.command, TimeoutMilliseconds(command_.timeoutMinutes));
+    if (!journal_.Write(text, "uninstall", "start " + target.label + ": " + chosen.command)) {
+      Print(i, UninstallResult::NotRun, kJournalFailedDuring, exitCode);
+      return false;
+    }
+    const LaunchWaitResult launched = LaunchAndWait(chosen.command, command_.timeoutMilliseconds, view);
     FinishedRun run;
     run.started = launched.started;
     run.startError = launched.startErrorText;
@@ -228,8 +256,9 @@ class UninstallRun {
     run.timeoutMinutes = command_.timeoutMinutes;
     run.exitCode = launched.exitCode;
     run.windowsInstaller = chosen.windowsInstaller;
+    // Also after a time-out: an uninstaller that removed its entry and left a helper running did its work.
     bool listRead = true;
-    run.entryGone = launched.started && !launched.timedOut && !StillListed(target, &listRead);
+    run.entryGone = launched.started && !StillListed(target, &listRead);
     UninstallOutcome outcome = JudgeUninstallRun(run);
     if (!listRead) {
       // An unreadable list proves nothing about the entry.
@@ -237,30 +266,66 @@ class UninstallRun {
       outcome.detail = "the list could not be read afterwards to check the entry";
     }
     if (!command_.leftovers || outcome.result != UninstallResult::Removed)
-      return Report(outcome.result, text, "uninstall", outcome.detail, exitCode);
+      return Report(i, outcome.result, "uninstall", outcome.detail, exitCode);
+    if (run.timedOut) {
+      // The uninstaller may still be deleting: what it leaves is not known yet, and nothing is taken
+      // from under it. The batch did not do all it was asked.
+      const bool journaled =
+          Report(i, outcome.result, "uninstall",
+                 outcome.detail + "; leftovers not searched: the uninstaller is still running", exitCode);
+      *exitCode = kUninstallExitNotRemoved;
+      return journaled;
+    }
     if (!journal_.Write(text, "uninstall", "removed: " + outcome.detail) ||
-        !journal_.Write(text, "leftovers", "start"))
+        !journal_.Write(text, "leftovers", "start")) {
+      Print(i, outcome.result, outcome.detail + "; leftovers not searched: the journal could not be written",
+            exitCode);
+      *exitCode = kUninstallExitNotRemoved;
       return false;
+    }
     std::string note;
     const bool leftoversRemoved = RemoveLeftovers(program, &note);
-    if (!Report(outcome.result, text, "leftovers", (leftoversRemoved ? "removed: " : "failed: ") + note,
-                exitCode, outcome.detail + "; " + note))
-      return false;
+    const bool journaled =
+        Report(i, outcome.result, "leftovers", (leftoversRemoved ? "removed: " : "failed: ") + note, exitCode,
+               outcome.detail + "; " + note);
     // The program is gone, but what it left could not be taken: the batch did not do all it was asked.
     if (!leftoversRemoved) *exitCode = kUninstallExitNotRemoved;
-    return true;
+    return journaled;
+  }
+
+  // A later naming of an entry that already ran: its line repeats the first naming's result.
+  bool RepeatNaming(std::size_t i, std::size_t first, int* exitCode) {
+    constexpr char kDetail[] = "named twice: run once";
+    Print(i, results_[first], kDetail, exitCode);
+    return journal_.Write(command_.entryTexts[i], "find",
+                          std::string(UninstallResultName(results_[first])) + ": " + kDetail);
+  }
+
+  // The output line of naming i.
+  void Print(std::size_t i, UninstallResult result, const std::string& detail, int* exitCode) {
+    results_[i] = result;
+    *exitCode = UninstallResultExitCode(result);
+    ConsoleMessages_Out(UninstallOutputLine(result, command_.entryTexts[i], detail));
   }
 
   // The output line (with outputDetail when given) and the journal's line after the step.
-  bool Report(UninstallResult result, const std::string& text, const std::string& step,
-              const std::string& detail, int* exitCode, const std::string& outputDetail = std::string()) {
-    *exitCode = UninstallResultExitCode(result);
-    ConsoleMessages_Out(UninstallOutputLine(result, text, outputDetail.empty() ? detail : outputDetail));
+  bool Report(std::size_t i, UninstallResult result, const std::string& step, const std::string& detail,
+              int* exitCode, const std::string& outputDetail = std::string()) {
+    Print(i, result, outputDetail.empty() ? detail : outputDetail, exitCode);
+    const std::string& text = command_.entryTexts[i];
     if (step == "leftovers") return journal_.Write(text, step, detail);
     return journal_.Write(text, step, std::string(UninstallResultName(result)) + ": " + detail);
   }
 
+  // Every naming from `from` on gets its line, though none of them runs.
+  void NotRunFrom(std::size_t from, const char* detail) {
+    int ignored = 0;
+    for (std::size_t i = from; i < command_.entries.size(); ++i)
+      Print(i, UninstallResult::NotRun, detail, &ignored);
+  }
+
   const RemovalCommand& command_;
+  std::vector<UninstallResult> results_;
   Journal journal_;
 };
 

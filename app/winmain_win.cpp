@@ -4,6 +4,7 @@
 // window.
 #include <windows.h>
 
+#include "app/caller_layer_win.h"
 #include "app/export_command_line_win.h"
 #include "app/leftover_restore_guard_win.h"
 #include "app/leftovers_command_line_win.h"
@@ -11,11 +12,14 @@
 #include "app/removal_command_line_win.h"
 #include "app/report_command_line.h"
 #include "app/report_command_line_win.h"
+#include "shell/system_library_win.h"
 #ifdef REVEREZAVIV_TEST_REGISTRY_HOOK
 #include "app/test_registry_hook_win.h"
 #endif
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCommand) {
+  System_RestrictDllSearch();
+  CallerLayer_Restore();
   global_hInstance = instance;
 #ifdef REVEREZAVIV_TEST_REGISTRY_HOOK
   // Only in the test copy (ReverezavivTest.exe). A test hook that names no scratch tree must not fall

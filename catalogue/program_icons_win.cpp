@@ -9,11 +9,14 @@
 #include "catalogue/arp_cache_win.h"
 #include "catalogue/arp_record.h"
 #include "catalogue/icon_location.h"
+#include "catalogue/native_view_win.h"
 #include "catalogue/registry_win.h"
 #include "catalogue/text_rules.h"
+#include "catalogue/text_win.h"
 #include "catalogue/uninstall_source_win.h"
 
 char IconPath[kIconPathSize];
+FileView IconPathView = FileView::Process;
 
 bool GetIcon_Method1(const char* keyName, int source) {
   HKEY key = nullptr;
@@ -39,15 +42,19 @@ bool GetIcon_Method2(const char* keyName) {
 
 HICON MyExtractIcon() {
   const int index = SplitIconLocation(IconPath);
+  // The file as the entry's view reaches it: extraction loads the file, so the path is rewritten
+  // rather than redirection switched off.
+  const std::string file = FileView_Path(IconPath, IconPathView);
   // No icon index past the largest int, and no file name the ANSI file calls can't take (MAX_PATH).
-  if (index == kNoIconIndex || std::strlen(IconPath) >= MAX_PATH) return nullptr;
-  HICON icon = ExtractIconA(GetModuleHandleA(nullptr), IconPath, static_cast<UINT>(index));
+  if (index == kNoIconIndex || !Text_FitsAnsiPath(file.c_str())) return nullptr;
+  HICON icon = ExtractIconA(GetModuleHandleA(nullptr), file.c_str(), static_cast<UINT>(index));
   // ExtractIconA answers 1 (not an icon handle) for a file that is not an executable or icon file.
   if (icon == reinterpret_cast<HICON>(1)) return nullptr;
   return icon;
 }
 
 bool Uninstall_FindIcon(const char* keyName, IconLocationTry tryLocation, void* context, int source) {
+  IconPathView = FileView_OfSource(source);
   // A source that names a file but gives no icon (file gone, index out of range) counts as failed.
   if (GetIcon_Method1(keyName, source) && tryLocation(context)) return true;
   // The cache knows the machine's entries only; another key's entry of the same name is another program.

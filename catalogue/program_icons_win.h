@@ -1,11 +1,18 @@
 // Program icons: the entry's own "DisplayIcon" first, then the icon path of its Add/Remove Programs
-// cache record (which exists for entries of the machine's key only). The list keeps the path the icon came from (without its index) in tcsIconPath.
+// cache record (which exists for entries of the machine's key only). The list keeps the path the icon
+// came from (without its index) in tcsIconPath. An entry of the machine's 64-bit view has its icon file
+// looked for in the 64-bit file system (native_view_win.h); IconPath keeps the path as the entry names it.
 #pragma once
 
 #include <windows.h>
 
+#include "catalogue/native_view.h"
+
 constexpr int kIconPathSize = 2048;
 extern char IconPath[kIconPathSize];
+// The view IconPath is read in: set by Uninstall_FindIcon for the entry it looks at, used by
+// MyExtractIcon. Two entries that name the same location in different views may name two files.
+extern FileView IconPathView;
 
 // An icon or null. With an icon, *iconPathOut receives a malloc'ed copy of its file path.
 HICON Uninstall_GetIcon(const char* keyName, char** iconPathOut, int source = 0);

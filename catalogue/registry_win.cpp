@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "catalogue/text_rules.h"
 
@@ -36,10 +37,11 @@ char* ReadTerminated(HKEY key, const char* valueName, DWORD size) {
 // stored: a long value must never stop the program from starting.
 constexpr std::size_t kMaxExpansionChars = 32767;
 
-char* Expand(char* raw) {
+char* Expand(char* raw, FileView view) {
   // Without a reference there is nothing to expand.
   if (!std::strchr(raw, '%') || std::strlen(raw) >= kMaxExpansionChars) return raw;
-  const DWORD needed = ExpandEnvironmentStringsA(raw, nullptr, 0);
+  const std::string references = FileView_References(raw, view);
+  const DWORD needed = ExpandEnvironmentStringsA(references.c_str(), nullptr, 0);
   if (needed == 0) {
     std::free(raw);
     return nullptr;
@@ -50,7 +52,7 @@ char* Expand(char* raw) {
     std::free(raw);
     return nullptr;
   }
-  const DWORD written = ExpandEnvironmentStringsA(raw, expanded, needed);
+  const DWORD written = ExpandEnvironmentStringsA(references.c_str(), expanded, needed);
   std::free(raw);
   if (written == 0 || written > needed) {
     std::free(expanded);
@@ -61,7 +63,7 @@ char* Expand(char* raw) {
 
 }  // namespace
 
-char* REG_DupValue(HKEY key, const char* valueName) {
+char* REG_DupValue(HKEY key, const char* valueName, FileView view) {
   // Most texts are short: one read into a local buffer answers type, size and data at once, which
   // halves the registry round trips of a catalogue load. Longer values take the size query first.
   char local[2048];
@@ -83,7 +85,7 @@ char* REG_DupValue(HKEY key, const char* valueName) {
   } else {
     return nullptr;
   }
-  if (text && type == REG_EXPAND_SZ) text = Expand(text);
+  if (text && type == REG_EXPAND_SZ) text = Expand(text, view);
   if (text && !STR_HasVisibleCharsA(text)) {
     std::free(text);
     return nullptr;

@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include "catalogue/native_view_win.h"
+
 constexpr const char* kUninstallKeyPath = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
 constexpr const char* kArpCacheKeyPath =
     "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Management\\ARPCache";
@@ -28,8 +30,9 @@ class RegKey {
 
 // Reads a REG_SZ or REG_EXPAND_SZ value (the latter expanded) into a new text the caller releases
 // with free(). Null for a missing value, another type, an empty or blank text, or any failure.
-// Stored text that lacks its terminating NUL still comes back terminated.
-char* REG_DupValue(HKEY key, const char* valueName);
+// Stored text that lacks its terminating NUL still comes back terminated. An entry of the machine's
+// 64-bit view is expanded with the 64-bit values (`view`, native_view_win.h).
+char* REG_DupValue(HKEY key, const char* valueName, FileView view = FileView::Process);
 
 // Reads a value as text into a fixed buffer without asking its type or expanding it. The result is
 // always terminated; false when the value is missing or does not fit in capacity bytes.

@@ -90,6 +90,12 @@ std::wstring Text_Wide(const char* text) {
   return wide;
 }
 
+bool Text_FitsAnsiPath(const char* path) {
+  if (!path || !*path) return true;
+  const int units = MultiByteToWideChar(CP_ACP, 0, path, -1, nullptr, 0);  // with the terminator
+  return units > 0 && units <= MAX_PATH;
+}
+
 bool Text_ContainsNoCase(const char* haystack, const char* text) {
   if (!haystack || !text) return false;
   return LowerCase(Text_Wide(haystack)).find(LowerCase(Text_Wide(text))) != std::wstring::npos;

@@ -28,6 +28,10 @@ bool Text_Convert(std::string_view text, UINT from, UINT to, std::string* out);
 // The process's text as UTF-16 for a wide call, bytes that are no text in its code page replaced.
 std::wstring Text_Wide(const char* text);
 
+// Whether an ANSI file call can take the path: the limit MAX_PATH counts the UTF-16 units the call
+// turns it into, not its bytes (a Cyrillic letter is two bytes of UTF-8 and one unit).
+bool Text_FitsAnsiPath(const char* path);
+
 // Whether `text` occurs in `haystack` whatever the case of its letters, in any script ("фото" finds
 // "Фото Studio"). Absent texts contain nothing.
 bool Text_ContainsNoCase(const char* haystack, const char* text);

@@ -8,6 +8,8 @@
 // this module needs no Windows; uninstall_command_win.cpp supplies the real ones.
 #pragma once
 
+#include "catalogue/native_view.h"
+
 constexpr int kCommandBufSize = 2048;    // 2047 bytes and a terminator; longer commands are cut
 constexpr int kMaxArgumentTokens = 256;  // tokens past the 256th stay part of the 256th, unexamined
 constexpr int kMaxCommandFiles = 256;    // files past the 256th are not collected
@@ -39,3 +41,6 @@ int ExistsShortName(const char* name);
 int ExistsFullPath(const char* path);
 int IsAnyFileMissing();
 int IsSuspiciousUninstallString(const char* text);
+// The same, with the paths read in the entry's view (an entry of the machine's 64-bit view is
+// checked in the 64-bit file system).
+int IsSuspiciousUninstallString(const char* text, FileView view);

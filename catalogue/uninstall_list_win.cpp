@@ -250,24 +250,26 @@ int UninstallList_LoadItem(HKEY key, const char* keyName, int source) {
   const bool fresh = Ticks(item->ftLastWriteTime) + ClockIncrement() > readAt;
   std::optional<std::string> values;
   if (fresh) values = ValuesOf(key);
+  // An entry of the 64-bit view names 64-bit places (native_view_win.h).
+  const FileView view = FileView_OfSource(source);
   item->tcsKeyName = DupText(keyName);
-  item->tcsDisplayName = REG_DupValue(key, "DisplayName");
-  item->tcsUninstallString = REG_DupValue(key, "UninstallString");
+  item->tcsDisplayName = REG_DupValue(key, "DisplayName", view);
+  item->tcsUninstallString = REG_DupValue(key, "UninstallString", view);
   if (!item->tcsKeyName || !item->tcsDisplayName || !item->tcsUninstallString) {
     FreeItem(item);
     return 0;
   }
-  item->tcsDisplayVersion = REG_DupValue(key, "DisplayVersion");
-  item->tcsPublisher = REG_DupValue(key, "Publisher");
-  item->tcsContact = REG_DupValue(key, "Contact");
-  item->tcsHelpTelephone = REG_DupValue(key, "HelpTelephone");
-  item->tcsComments = REG_DupValue(key, "Comments");
-  item->tcsHelpLink = REG_DupValue(key, "HelpLink");
-  item->tcsURLInfoAbout = REG_DupValue(key, "URLInfoAbout");
-  item->tcsReadme = REG_DupValue(key, "Readme");
-  item->tcsInstallLocation = REG_DupValue(key, "InstallLocation");
+  item->tcsDisplayVersion = REG_DupValue(key, "DisplayVersion", view);
+  item->tcsPublisher = REG_DupValue(key, "Publisher", view);
+  item->tcsContact = REG_DupValue(key, "Contact", view);
+  item->tcsHelpTelephone = REG_DupValue(key, "HelpTelephone", view);
+  item->tcsComments = REG_DupValue(key, "Comments", view);
+  item->tcsHelpLink = REG_DupValue(key, "HelpLink", view);
+  item->tcsURLInfoAbout = REG_DupValue(key, "URLInfoAbout", view);
+  item->tcsReadme = REG_DupValue(key, "Readme", view);
+  item->tcsInstallLocation = REG_DupValue(key, "InstallLocation", view);
   item->nItemId = nUnusedIndex++;
-  item->bSuspicious = IsSuspiciousUninstallString(item->tcsUninstallString);
+  item->bSuspicious = IsSuspiciousUninstallString(item->tcsUninstallString, view);
   item->nSource = source;
   item->nSize = ItemSize(key, keyName, source);
   item->tcsIconPath = nullptr;

@@ -1,6 +1,7 @@
 // Feeds arbitrary text to the console companion's handling of its command line and environment. What
 // it hands on is always the tail of its own command line, untouched; the environment keeps every
-// variable but the compatibility layer, which it defines exactly once, starting with RunAsInvoker.
+// variable but the compatibility layer, which it defines exactly once, starting with RunAsInvoker, and
+// the caller's layer it hands on, which reads back as exactly what the caller had.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -31,12 +32,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   if (!variable.empty()) environment.push_back(variable);
-  const std::vector<std::wstring> result = EnvironmentRunningAsInvoker(environment);
+  const std::vector<std::wstring> result = EnvironmentForProgram(environment);
   const std::wstring layer = L"__COMPAT_LAYER=RunAsInvoker";
-  if (result.empty() || result.back().compare(0, layer.size(), layer) != 0) __builtin_trap();
+  const std::wstring caller = std::wstring(kCallerLayerVariable) + L"=";
+  if (result.size() < 2 || result[result.size() - 2].compare(0, layer.size(), layer) != 0 ||
+      result.back().compare(0, caller.size(), caller) != 0)
+    __builtin_trap();
   std::size_t kept = 0;
   for (const std::wstring& v : environment)
-    if (kept < result.size() - 1 && result[kept] == v) ++kept;
-  if (kept != result.size() - 1) __builtin_trap();
+    if (kept < result.size() - 2 && result[kept] == v) ++kept;
+  if (kept != result.size() - 2) __builtin_trap();
+  // The caller's own layer comes back exactly: the first __COMPAT_LAYER of its environment, or none.
+  bool present = false;
+  std::wstring callerLayer;
+  if (!DecodeCallerLayer(std::wstring_view(result.back()).substr(caller.size()), &present, &callerLayer))
+    __builtin_trap();
+  bool had = false;
+  std::wstring original;
+  for (const std::wstring& v : environment) {
+    const std::size_t equals = v.find(L'=', 1);
+    if (equals == 14 && !had) {
+      std::wstring name = v.substr(0, equals);
+      for (wchar_t& c : name)
+        if (c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - L'a' + L'A');
+      if (name == L"__COMPAT_LAYER") had = true, original = v.substr(equals + 1);
+    }
+  }
+  if (present != had || callerLayer != original) __builtin_trap();
   return 0;
 }

@@ -20,6 +20,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       for (const EntryArgument& entry : command.entries)
         if (entry.name.empty()) __builtin_trap();
       if (!(command.timeoutMinutes > 0) || command.timeoutMinutes > kMaxTimeoutMinutes) __builtin_trap();
+      // At least a second, and the minutes given, rounded.
+      if (command.timeoutMilliseconds < kMinTimeoutMilliseconds ||
+          command.timeoutMilliseconds > kMaxTimeoutMinutes * 60000 ||
+          command.timeoutMinutes * 60000 - command.timeoutMilliseconds > 0.5001 ||
+          command.timeoutMilliseconds - command.timeoutMinutes * 60000 > 0.5001)
+        __builtin_trap();
       break;
     case RemovalCommandKind::Restore:
       if (command.backup.empty()) __builtin_trap();

@@ -7,6 +7,7 @@
 #include "resources/resource.h"
 #include "shell/app_globals_win.h"
 #include "shell/shell_texts.h"
+#include "shell/system_library_win.h"
 
 std::string ErrorText;
 
@@ -30,7 +31,7 @@ HtmlHelpAProc HtmlHelpEntry() {
   static HtmlHelpAProc entry = nullptr;
   if (!tried) {
     tried = true;
-    if (HMODULE module = LoadLibraryA("hhctrl.ocx"))
+    if (HMODULE module = System_LoadLibrary("hhctrl.ocx"))
       entry = reinterpret_cast<HtmlHelpAProc>(GetProcAddress(module, "HtmlHelpA"));
   }
   return entry;

@@ -1,5 +1,7 @@
 #include "shell/launch_command.h"
 
+#include "catalogue/text_rules.h"
+
 namespace {
 
 bool IsSeparator(unsigned char c) { return c >= 1 && c <= 32; }
@@ -51,6 +53,12 @@ LaunchTarget FindLaunchTarget(std::string_view commandLine, const LaunchFileSyst
     return target;
   }
   const std::vector<CommandLineToken> tokens = TokeniseCommandLine(commandLine);
+  if (!tokens.empty() && !fs.systemMsiExec.empty() &&
+      IsBareMsiExecName(TokenText(commandLine, tokens.front()))) {
+    target.program = fs.systemMsiExec;
+    target.arguments = ArgumentsAfter(commandLine, tokens.front());
+    return target;
+  }
   // A file first; a folder only when no run of tokens names a file.
   const CommandLineToken* folderEnd = nullptr;
   std::string path, folder;
@@ -69,6 +77,7 @@ LaunchTarget FindLaunchTarget(std::string_view commandLine, const LaunchFileSyst
   if (folderEnd) {
     target.program = folder;
     target.arguments = ArgumentsAfter(commandLine, *folderEnd);
+    target.folder = true;
     return target;
   }
   // Commands such as "MsiExec.exe /X{...}" or "rundll32.exe ..." name their program without a path.
@@ -81,6 +90,10 @@ LaunchTarget FindLaunchTarget(std::string_view commandLine, const LaunchFileSyst
   }
   target.error = kLaunchFileNotFound;
   return target;
+}
+
+bool IsBareMsiExecName(std::string_view word) {
+  return STR_EqualNoCase(word, "msiexec") || STR_EqualNoCase(word, "msiexec.exe");
 }
 
 const char* GetShellExecuteErrorString(long code) {

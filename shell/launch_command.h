@@ -6,9 +6,11 @@
 // that names a folder is the program only when no run names a file: otherwise the unquoted
 // "C:\Program Files (x86)\Vendor App\uninst.exe /S" would open the folder "C:\Program Files".
 // When no run names anything, the first token is looked up the way the executable search finds it
-// ("MsiExec.exe /X{...}"). Launching, waiting for an uninstaller, the plan of /uninstall and the
-// leftover search all take the program from here. The arguments are the rest of the line as it stands, quotes kept, so a
-// quoted argument with blanks reaches the program as one argument.
+// ("rundll32.exe ..."). MsiExec named without a folder ("MsiExec.exe /X{...}") is always the system
+// folder's: a search would look beside the program and in the current folder first, where a planted
+// MsiExec.exe would run with the program's rights. Launching, waiting for an uninstaller, the plan of
+// /uninstall and the leftover search all take the program from here. The arguments are the rest of the line
+// as it stands, quotes kept, so a quoted argument with blanks reaches the program as one argument.
 //
 // Platform-free: the existence question and the search are passed in; launch_win.cpp supplies the
 // real ones and starts the program.
@@ -49,12 +51,18 @@ struct LaunchFileSystem {
   std::function<bool(const std::string& name, std::string* fullPath)> search;
   // Whether an existing path is a directory; without it every existing path counts as a file.
   std::function<bool(const std::string& path)> isFolder;
+  // The full path of msiexec.exe in the system folder; empty: MsiExec is looked for like any program.
+  std::string systemMsiExec;
 };
+
+// "msiexec" or "msiexec.exe" in any case, without a folder.
+bool IsBareMsiExecName(std::string_view word);
 
 struct LaunchTarget {
   long error = 0;  // 0 with a program; otherwise the launch code that reports the failure
   std::string program;
   std::string arguments;
+  bool folder = false;  // the program is a folder: no run of words named a file
 };
 
 LaunchTarget FindLaunchTarget(std::string_view commandLine, const LaunchFileSystem& fs);

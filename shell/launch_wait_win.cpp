@@ -5,6 +5,7 @@
 
 #include <set>
 
+#include "catalogue/native_view_win.h"
 #include "shell/launch_command.h"
 #include "shell/launch_win.h"
 
@@ -98,15 +99,21 @@ bool WaitForDescendants(HANDLE first, DWORD firstId, const Deadline& deadline) {
 
 }  // namespace
 
-LaunchWaitResult LaunchAndWait(const std::string& commandLine, unsigned long timeoutMilliseconds) {
+LaunchWaitResult LaunchAndWait(const std::string& commandLine, unsigned long timeoutMilliseconds,
+                               FileView view) {
   LaunchWaitResult result;
-  const LaunchTarget target = Launch_FindTarget(commandLine.c_str());
+  const LaunchTarget target = Launch_FindTarget(commandLine.c_str(), view);
   if (target.error) {
     result.startError = static_cast<unsigned long>(target.error);
     result.startErrorText = GetShellExecuteErrorString(target.error);
     return result;
   }
-  std::string line = "\"" + target.program + "\"";
+  if (target.folder) {
+    result.startError = ERROR_DIRECTORY;
+    result.startErrorText = "it names the folder \"" + target.program + "\", not a program";
+    return result;
+  }
+  std::string line = "\"" + FileView_Path(target.program, view) + "\"";
   if (!target.arguments.empty()) line += " " + target.arguments;
 
   HANDLE job = CreateJobObjectA(nullptr, nullptr);

@@ -96,7 +96,9 @@ void CloseBatch() {
 int RowImage(UninstallItem* item) {
   const CachedIcon* found = nullptr;
   const auto tryCached = [](void* result) {
-    const CachedIcon& icon = IconAt(IconPath);
+    // The same location read in the 64-bit view may be another file.
+    const CachedIcon& icon =
+        IconAt(IconPathView == FileView::Native ? "native:" + std::string(IconPath) : std::string(IconPath));
     *static_cast<const CachedIcon**>(result) = &icon;
     return icon.extracted;
   };

@@ -13,6 +13,7 @@
 #include "catalogue/uninstall_list_win.h"
 #include "shell/app_globals_win.h"
 #include "shell/dpi_win.h"
+#include "shell/system_library_win.h"
 #include "shell/uninstall_listview_win.h"
 #include "taskpane/taskpane_win.h"
 
@@ -99,7 +100,7 @@ void AppendInPieces(const std::string& text) {
 
 int DetailsPage_PageOnCreate(HWND window, LPCREATESTRUCTA) {
   // Stays loaded for the life of the process.
-  if (!LoadLibraryA(kRichEditLibrary)) return -1;
+  if (!System_LoadLibrary(kRichEditLibrary)) return -1;
   hWndDetailsText = CreateWindowExA(
       0, kRichEditClass, "", WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL,
       0, 0, 0, 0, window, nullptr, global_hInstance, nullptr);

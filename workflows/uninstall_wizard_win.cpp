@@ -2,6 +2,7 @@
 
 #include <windowsx.h>
 
+#include "catalogue/native_view_win.h"
 #include "catalogue/uninstall_list_win.h"
 #include "resources/resource.h"
 #include "shell/launch_win.h"
@@ -97,7 +98,9 @@ void GUI_UninstallApplication(HWND owner) {
   if (!item) return;
   // What points to the program's leftovers is in the entry, which its uninstaller is about to remove.
   const LeftoverProgram program = LeftoverScan_Capture(*item);
-  if (!GUI_StringExecute(item->tcsUninstallString)) return;  // the error dialog has been shown
+  // An entry of the 64-bit view runs its 64-bit uninstaller (catalogue/native_view_win.h).
+  if (!GUI_StringExecute(item->tcsUninstallString, FileView_OfSource(item->nSource)))
+    return;  // the error dialog has been shown
   if (ShowPage(IDD_UNINSTALL_RUNNING, owner, auUninstallExecuteProc) != IDOK) return;
   // The item may have gone while the page was up (a refresh); look it up again.
   item = UninstallList_GetItem(itemId);

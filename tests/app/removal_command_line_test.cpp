@@ -28,19 +28,31 @@ TEST(RemovalCommandLine, UninstallWithItsOptions) {
     std::vector<std::string> entries;
     bool quiet, leftovers;
     double minutes;
+    unsigned long milliseconds;
     std::string log;
   } cases[] = {
-      {"/uninstall \"Aurora Sketchpad\"", {"Aurora Sketchpad"}, false, false, 30, ""},
-      {"/uninstall A HKLM:B \"HKCU:C D\" /QUIET /leftovers", {"A", "HKLM:B", "HKCU:C D"}, true, true, 30, ""},
+      {"/uninstall \"Aurora Sketchpad\"", {"Aurora Sketchpad"}, false, false, 30, 1800000, ""},
+      {"/uninstall A HKLM:B \"HKCU:C D\" /QUIET /leftovers",
+       {"A", "HKLM:B", "HKCU:C D"},
+       true,
+       true,
+       30,
+       1800000,
+       ""},
       {"-uninstall A -timeout:45 \"/log:C:\\Logs\\un install.txt\"",
        {"A"},
        false,
        false,
        45,
+       2700000,
        "C:\\Logs\\un install.txt"},
-      {"/uninstall A /timeout:0.05", {"A"}, false, false, 0.05, ""},
-      {"/uninstall A /timeout:10080", {"A"}, false, false, 10080, ""},
-      {"/uninstall /quiet A", {"A"}, true, false, 30, ""},  // switches anywhere
+      {"/uninstall A /timeout:0.05", {"A"}, false, false, 0.05, 3000, ""},
+      // Minutes x 60000, rounded: one second is the least.
+      {"/uninstall A /timeout:0.0167", {"A"}, false, false, 0.0167, 1002, ""},
+      {"/uninstall A /timeout:0.01666", {"A"}, false, false, 0.01666, 1000, ""},
+      {"/uninstall A /timeout:0.123456", {"A"}, false, false, 0.123456, 7407, ""},
+      {"/uninstall A /timeout:10080", {"A"}, false, false, 10080, 604800000, ""},
+      {"/uninstall /quiet A", {"A"}, true, false, 30, 1800000, ""},  // switches anywhere
   };
   for (const Case& c : cases) {
     const RemovalCommand command = ParseRemovalCommandLine(c.line);
@@ -50,6 +62,7 @@ TEST(RemovalCommandLine, UninstallWithItsOptions) {
     EXPECT_EQ(c.quiet, command.quiet) << c.line;
     EXPECT_EQ(c.leftovers, command.leftovers) << c.line;
     EXPECT_DOUBLE_EQ(c.minutes, command.timeoutMinutes) << c.line;
+    EXPECT_EQ(c.milliseconds, command.timeoutMilliseconds) << c.line;
     EXPECT_EQ(c.log, command.logFile) << c.line;
   }
   const RemovalCommand prefixed = ParseRemovalCommandLine("/uninstall HKLM64:{X}");
@@ -97,7 +110,9 @@ TEST(RemovalCommandLine, WrongCommandLinesSayWhatIsWrong) {
     EXPECT_EQ(error, command.error) << line;
   }
   for (const char* timeout : {"/timeout:", "/timeout:0", "/timeout:-5", "/timeout:1e3", "/timeout:10081",
-                              "/timeout:5m", "/timeout:.", "/timeout:1.2.3", "/timeout:0.000"}) {
+                              "/timeout:5m", "/timeout:.", "/timeout:1.2.3", "/timeout:0.000",
+                              // below a second: the next uninstaller would start while this one runs
+                              "/timeout:0.000001", "/timeout:0.0166", "/timeout:0.01"}) {
     const RemovalCommand command = ParseRemovalCommandLine(std::string("/uninstall A ") + timeout);
     EXPECT_EQ(RemovalCommandKind::Invalid, command.kind) << timeout;
     EXPECT_NE(std::string::npos, command.error.find("minutes")) << timeout;

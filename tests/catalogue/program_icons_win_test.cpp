@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "catalogue/text_win.h"
 #include "tests/support/icon_pixels_win.h"
 #include "tests/support/registry_sandbox_win.h"
 
@@ -109,5 +111,26 @@ TEST_F(ProgramIconsTest, OverlongDisplayIconFallsBackToTheCache) {
        {1, exe + ",1"}});
   const Result r = Lookup("Long");
   ASSERT_TRUE(r.found);
+  EXPECT_EQ(SampleIconPixels(1), r.pixels);
+}
+
+// The ANSI calls' limit of MAX_PATH counts characters: a path of 200 characters in Cyrillic is more
+// than 260 bytes of the program's UTF-8, and still one they take.
+TEST_F(ProgramIconsTest, ALongPathInAnotherScriptCountsItsCharactersNotItsBytes) {
+  TempDir dir;
+  ASSERT_LT(dir.path().size(), 100u);
+  // 200 characters in all, the folders' in Cyrillic, split in two (a Linux file name holds 255 bytes).
+  const std::size_t letters = 200 - dir.path().size() - 2 - std::strlen("\\icon.exe");
+  std::string folder;
+  for (std::size_t i = 0; i < letters; ++i) folder += i == letters / 2 ? "\\\xd0\x96" : "\xd0\x96";  // Ж
+  const std::string exe = dir.Touch(folder + "\\icon.exe");
+  ASSERT_EQ(200u, std::wstring(Text_Wide(exe.c_str())).size());
+  ASSERT_GT(exe.size(), 260u);
+  ASSERT_TRUE(CopyFileA(SampleExe().c_str(), exe.c_str(), FALSE));
+  sandbox.AddEntry(
+      {"Cyrillic", {{"DisplayName", "Cyrillic"}, {"UninstallString", "x.exe"}, {"DisplayIcon", exe + ",1"}}});
+  const Result r = Lookup("Cyrillic");
+  ASSERT_TRUE(r.found);
+  EXPECT_EQ(exe, r.path);
   EXPECT_EQ(SampleIconPixels(1), r.pixels);
 }

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "catalogue/registry_win.h"
+#include "catalogue/text_win.h"
 #include "catalogue/uninstall_source_win.h"
 #include "tests/support/registry_sandbox_win.h"
 
@@ -311,6 +313,27 @@ TEST_F(UninstallListTest, ProgramsNamedInAnyScriptAreListedAsWrittenAndFlaggedOn
                     L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\\u0424\u043e\u0442\u043e", 0,
                     KEY_READ, &key));
   if (key) RegCloseKey(key);
+}
+
+// The ANSI calls' limit of MAX_PATH counts characters: a path of 200 characters in Cyrillic is more
+// than 260 bytes of the program's UTF-8, and still one they take.
+TEST_F(UninstallListTest, ALongPathInAnotherScriptCountsItsCharactersNotItsBytes) {
+  ASSERT_LT(dir.path().size(), 100u);
+  // 200 characters in all, the folders' in Cyrillic, split in two (a Linux file name holds 255 bytes).
+  const std::size_t letters = 200 - dir.path().size() - 2 - std::strlen("\\uninst.exe");
+  std::string folder;
+  for (std::size_t i = 0; i < letters; ++i) folder += i == letters / 2 ? "\\\xd0\x96" : "\xd0\x96";  // Ж
+  const std::string exe = dir.Touch(folder + "\\uninst.exe");
+  ASSERT_EQ(200u, Text_Wide(exe.c_str()).size());
+  ASSERT_GT(exe.size(), 260u);
+  const std::string log = dir.Touch(folder + "\\setup.log");
+  sandbox.AddEntries({Entry("Present", "Present", exe + " /S"),
+                      Entry("Logged", "Logged", "\"" + exe + "\" \"" + log + "\""),
+                      Entry("Gone", "Gone", dir.File(folder + "\\gone.exe") + " /S")});
+  ASSERT_TRUE(UninstallList_RefreshItems());
+  EXPECT_EQ(0, ByKey("Present")->bSuspicious);
+  EXPECT_EQ(0, ByKey("Logged")->bSuspicious);
+  EXPECT_NE(0, ByKey("Gone")->bSuspicious);
 }
 
 TEST_F(UninstallListTest, SizesComeFromTheCacheRecord) {

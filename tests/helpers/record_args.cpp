@@ -3,7 +3,8 @@
 // it was given; the file is written under another name and renamed, so a reader never sees half.
 // When RECORD_ARGS_CWD names a file too, its current directory goes there first, so a reader that
 // waits for the command line finds both; so does the value of __COMPAT_LAYER (or "<unset>") when
-// RECORD_ARGS_LAYER names a file. RECORD_ARGS_EXIT, when set, is its exit code.
+// RECORD_ARGS_LAYER names a file, and its whole environment, one NAME=value a line, when RECORD_ARGS_ENV
+// names one. RECORD_ARGS_EXIT, when set, is its exit code.
 #include <windows.h>
 
 #include <cstdio>
@@ -32,6 +33,17 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     GetEnvironmentVariableA("__COMPAT_LAYER", layer, sizeof layer);
     if (FILE* f = std::fopen(layerOut, "wb")) {
       std::fwrite(layer, 1, std::strlen(layer), f);
+      std::fclose(f);
+    }
+  }
+  char envOut[MAX_PATH];
+  const DWORD envLength = GetEnvironmentVariableA("RECORD_ARGS_ENV", envOut, sizeof envOut);
+  if (envLength > 0 && envLength < sizeof envOut) {
+    if (FILE* f = std::fopen(envOut, "wb")) {
+      if (char* block = GetEnvironmentStringsA()) {
+        for (const char* v = block; *v; v += std::strlen(v) + 1) std::fprintf(f, "%s\n", v);
+        FreeEnvironmentStringsA(block);
+      }
       std::fclose(f);
     }
   }

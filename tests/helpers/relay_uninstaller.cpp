@@ -2,11 +2,12 @@
 // starts the copy and ends at once; the last copy of the chain does the work.
 //
 //   relay_uninstaller.exe [/hops:<n>] [/dir:<folder>] [/wait:<ms>] [/delete:<HKLM or HKCU key path>]
-//                         [/done:<file>] [/exit:<code>]
+//                         [/done:<file>] [/linger:<ms>] [/exit:<code>]
 //
 // /hops: how many copies come before the one that works (0: this one works); they go into /dir:
 // (the temporary folder when not given). The worker waits /wait: ms, deletes the key /delete: names
-// (a path such as HKLM\Software\...\Uninstall\App), writes /done: and exits with /exit:. The
+// (a path such as HKLM\Software\...\Uninstall\App), writes /done:, goes on running for /linger: ms
+// (a helper an uninstaller leaves behind) and exits with /exit:. The
 // relays exit with 0, as self-copying uninstallers do, whatever the worker later does.
 #include <windows.h>
 #include <shellapi.h>
@@ -21,7 +22,7 @@ namespace {
 struct Options {
   int hops = 0;
   std::string dir, deleteKey, done;
-  DWORD wait = 0;
+  DWORD wait = 0, linger = 0;
   int exitCode = 0;
 };
 
@@ -56,6 +57,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     if (!ValueOf(a, "delete").empty()) options.deleteKey = ValueOf(a, "delete");
     if (!ValueOf(a, "done").empty()) options.done = ValueOf(a, "done");
     if (!ValueOf(a, "exit").empty()) options.exitCode = std::atoi(ValueOf(a, "exit").c_str());
+    if (!ValueOf(a, "linger").empty())
+      options.linger = static_cast<DWORD>(std::atol(ValueOf(a, "linger").c_str()));
   }
   if (options.hops > 0) {
     char self[MAX_PATH] = "";
@@ -72,6 +75,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     if (!CopyFileA(self, copy.c_str(), FALSE)) return 90;
     std::string line = Quote(copy) + " /hops:" + std::to_string(options.hops - 1) + " " +
                        Quote("/dir:" + dir) + " /wait:" + std::to_string(options.wait) +
+                       " /linger:" + std::to_string(options.linger) +
                        " /exit:" + std::to_string(options.exitCode);
     if (!options.deleteKey.empty()) line += " " + Quote("/delete:" + options.deleteKey);
     if (!options.done.empty()) line += " " + Quote("/done:" + options.done);
@@ -96,5 +100,6 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     if (file == INVALID_HANDLE_VALUE) return 93;
     CloseHandle(file);
   }
+  Sleep(options.linger);
   return options.exitCode;
 }

@@ -12,7 +12,7 @@ namespace {
 // A file system of names; it records every path the detection asks about.
 struct FakeFileSystem {
   std::set<std::string> paths;
-  std::set<std::string> folders;  // paths that are directories
+  std::set<std::string> folders;                    // paths that are directories
   std::map<std::string, std::string> onSearchPath;  // name as typed -> full path
   std::vector<std::string> asked;
 
@@ -102,10 +102,10 @@ TEST(LaunchTarget, AFileWinsOverAFolderItsFirstWordsName) {
     const char* program;
     const char* arguments;
   } cases[] = {
-      {"C:\\Program Files (x86)\\Vendor App\\uninst.exe /S", "C:\\Program Files (x86)\\Vendor App\\uninst.exe",
-       "/S"},
-      {"C:\\Program Files (x86)\\Vendor App\\uninst.exe\t/S", "C:\\Program Files (x86)\\Vendor App\\uninst.exe",
-       "/S"},
+      {"C:\\Program Files (x86)\\Vendor App\\uninst.exe /S",
+       "C:\\Program Files (x86)\\Vendor App\\uninst.exe", "/S"},
+      {"C:\\Program Files (x86)\\Vendor App\\uninst.exe\t/S",
+       "C:\\Program Files (x86)\\Vendor App\\uninst.exe", "/S"},
       // A command that names only folders still opens the first of them.
       {"C:\\Tools Old x", "C:\\Tools", "Old x"},
       {"C:\\Program Files", "C:\\Program Files", ""},
@@ -115,6 +115,8 @@ TEST(LaunchTarget, AFileWinsOverAFolderItsFirstWordsName) {
     EXPECT_EQ(0, t.error) << c.line;
     EXPECT_EQ(c.program, t.program) << c.line;
     EXPECT_EQ(c.arguments, t.arguments) << c.line;
+    // Waiting for a folder makes no sense: the caller is told.
+    EXPECT_EQ(fs.folders.count(c.program) > 0, t.folder) << c.line;
   }
 }
 
@@ -137,6 +139,26 @@ TEST(LaunchTarget, ProgramWithoutPathIsFoundByTheExecutableSearch) {
   t = FindLaunchTarget("rundll32 \"C:\\a b\\x.dll\",Entry", fs.Get());
   EXPECT_EQ("C:\\windows\\system32\\rundll32.exe", t.program);
   EXPECT_EQ("\"C:\\a b\\x.dll\",Entry", t.arguments);
+}
+
+// A search looks beside the program and in the current folder first: MsiExec named without a folder is
+// the system folder's, whatever lies there (and however it is spelt).
+TEST(LaunchTarget, MsiExecWithoutAFolderIsTheSystemFolders) {
+  FakeFileSystem fs;
+  fs.paths = {"MsiExec.exe", "msiexec", "C:\\Tools\\msiexec.exe"};
+  fs.onSearchPath["MsiExec.exe"] = "C:\\Downloads\\MsiExec.exe";
+  LaunchFileSystem files = fs.Get();
+  files.systemMsiExec = "C:\\Windows\\system32\\msiexec.exe";
+  for (const char* line :
+       {"MsiExec.exe /X{1234} /qn", "msiexec /X{1234} /qn", "\"MSIEXEC.EXE\" /X{1234} /qn"}) {
+    const LaunchTarget t = FindLaunchTarget(line, files);
+    EXPECT_EQ("C:\\Windows\\system32\\msiexec.exe", t.program) << line;
+    EXPECT_EQ("/X{1234} /qn", t.arguments) << line;
+  }
+  // A folder named is the command's own choice.
+  EXPECT_EQ("C:\\Tools\\msiexec.exe", FindLaunchTarget("C:\\Tools\\msiexec.exe /x", files).program);
+  EXPECT_EQ("MsiExec.exe", FindLaunchTarget("MsiExec.exe /x", fs.Get()).program)
+      << "without the system folder's, found like any program (here in the current folder)";
 }
 
 TEST(LaunchTarget, ExistingPathWinsOverTheSearch) {

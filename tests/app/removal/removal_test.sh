@@ -4,8 +4,8 @@
 # remapping, so the entries here are real keys of that copy. The program and its console companion
 # are installed into the copy's Program Files, so the journal lands in their backups folder there.
 #   - the demo uninstaller through its declared quiet command;
-#   - a Windows Installer package built here (wixl), removed by its product code with /qn, which asks
-#     for a restart;
+#   - a Windows Installer package built here (wixl), removed by its product code with /qn /norestart
+#     (MsiExec of the system folder), which asks for a restart;
 #   - an NSIS uninstaller, which copies itself to a temporary folder and works from the copy;
 #   - an entry without a quiet way under /quiet; two entries in one call with one failing; a time
 #     limit that runs out (the uninstaller is left running); a batch cut short after its first entry;
@@ -106,8 +106,8 @@ check "msi files gone" not test -e "$drive_c/Program Files/Larkspur Notes/readme
 check "NSIS program removed after its copy finished" has_line "$out" $'removed\tpipit player\texit code 0'
 check "NSIS files gone" not test -e "$drive_c/Program Files/Pipit Player/pipit.txt"
 check "three lines, nothing on standard error" test "$(wc -l <<<"$out")" -eq 3 -a -z "$err"
-check "the msi ran by product code with /qn" \
-  contains "$(journal_text)" 'MsiExec.exe /X{6D1A2B3C-4D5E-4F60-8172-93A4B5C6D7E8} /qn'
+check "the msi ran by product code with /qn /norestart, from the system folder" \
+  contains "$(journal_text)" '"C:\windows\system32\msiexec.exe" /X{6D1A2B3C-4D5E-4F60-8172-93A4B5C6D7E8} /qn /norestart'
 
 echo "== no quiet way; two entries with one failing"
 uninstall /uninstall "Quail Viewer" /quiet
