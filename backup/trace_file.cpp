@@ -313,9 +313,14 @@ std::string TraceEncoder::Counted(std::string line) {
 }
 
 std::string TraceEncoder::Header(const TraceHeader& h) {
-  return Counted(std::string(kFirstLine)) + Counted(Join({"installer", Escape(h.installer)})) +
-         Counted(Join({"arguments", Escape(h.arguments)})) + Counted(Join({"started", Escape(h.started)})) +
-         Counted(Join({"finished", Escape(h.finished)})) + Counted(Join({"result", ResultText(h.result)}));
+  // One line after the other: the CRC follows the order the lines are counted in.
+  std::string text = Counted(std::string(kFirstLine));
+  text += Counted(Join({"installer", Escape(h.installer)}));
+  text += Counted(Join({"arguments", Escape(h.arguments)}));
+  text += Counted(Join({"started", Escape(h.started)}));
+  text += Counted(Join({"finished", Escape(h.finished)}));
+  text += Counted(Join({"result", ResultText(h.result)}));
+  return text;
 }
 
 std::string TraceEncoder::Record(const TraceRecord& record) {
