@@ -4,6 +4,7 @@
 #include "catalogue/text_rules.h"
 #include "app/leftovers_command_line.h"
 #include "app/report_command_line.h"
+#include "app/trace_command_line.h"
 
 namespace {
 
@@ -147,7 +148,8 @@ RemovalCommand ParseRemovalCommandLine(std::string_view commandLine) {
 
 const std::string& CommandLineUsage() {
   static const std::string usage =
-      std::string(ReportCommandUsage()) + "\r\n" + LeftoversUsage() + "\r\n" + RemovalCommandUsage();
+      std::string(ReportCommandUsage()) + "\r\n" + LeftoversUsage() + "\r\n" + RemovalCommandUsage() +
+      "\r\n" + TraceCommandUsage();
   return usage;
 }
 

@@ -1,6 +1,6 @@
 // The program's entry point: keeps the module instance, then either runs what a command line asks for
 // (a report, report_command_line_win.h; leftovers, leftovers_command_line_win.h; a removal or a
-// restore, removal_command_line_win.h) or the main window.
+// restore, removal_command_line_win.h; a traced install, trace_command_line_win.h) or the main window.
 #include <windows.h>
 
 #include "app/leftovers_command_line_win.h"
@@ -8,6 +8,7 @@
 #include "app/removal_command_line_win.h"
 #include "app/report_command_line.h"
 #include "app/report_command_line_win.h"
+#include "app/trace_command_line_win.h"
 #ifdef REVEREZAVIV_TEST_REGISTRY_HOOK
 #include "app/test_registry_hook_win.h"
 #endif
@@ -24,6 +25,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
   // Before the reports, which take every other command line that starts with a switch. A lone /? is
   // the help of every verb.
   if (RemovalCommandLine_Is(commandLine)) return RemovalCommandLine_Run(commandLine);
+  if (TraceCommandLine_Is(commandLine)) return TraceCommandLine_Run(commandLine);
   if (LeftoversCommandLine_Is(commandLine)) return LeftoversCommandLine_Run(commandLine);
   if (ReportCommandLine_Is(commandLine)) return ReportCommandLine_Run(commandLine);
   GUI_Run(showCommand, commandLine);

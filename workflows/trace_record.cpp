@@ -10,10 +10,11 @@
 //   snapshot := "RVZSNAP1" u32:placeCount place*
 //   place    := 'F' string:path folder | 'R' u32:root string:path key
 //   folder   := 'U'                                      (could not be listed)
+//             | 'M'                                      (did not exist)
 //             | 'L' u32:n (string:name u32:attributes u64:size u64:time [folder])*n
 //                                                        (a folder that is no reparse point is
 //                                                         followed by its own block)
-//   key      := 'U' (could not be read) | 'N' (a registry link)
+//   key      := 'U' (could not be read) | 'M' (did not exist) | 'N' (a registry link)
 //             | 'K' u64:time u32:valueCount u32:n (string:name u32:type string:data)*n
 //                   u32:m (string:name key)*m
 //
@@ -160,9 +161,10 @@ class TraceRecorder::Walk {
       PutString(place.path);
       skipKeys_ = &place.skip;
       if (!Report(KeyPlaceText(place.root, place.path), true)) return false;
-      std::unique_ptr<TraceKey> key = r_.registry_.OpenPlace(place.root, place.path);
+      bool missing = false;
+      std::unique_ptr<TraceKey> key = r_.registry_.OpenPlace(place.root, place.path, &missing);
       if (!key) {
-        PutU8('U');
+        PutU8(missing ? 'M' : 'U');
       } else if (!SnapKey(*key, place.root, place.path)) {
         return false;
       }
@@ -183,7 +185,7 @@ class TraceRecorder::Walk {
       std::uint8_t kind = 0;
       std::string path;
       if (!GetU8(&kind) || kind != 'F' || !GetString(&path) || path != folder) return false;
-      if (!Report(folder, true) || !CompareFolder(folder)) return false;
+      if (!Report(folder, true) || !CompareFolder(folder, true)) return false;
     }
     for (const TraceKeyPlace& place : r_.places_.keys) {
       std::uint8_t kind = 0;
@@ -194,7 +196,8 @@ class TraceRecorder::Walk {
         return false;
       skipKeys_ = &place.skip;
       if (!Report(KeyPlaceText(place.root, place.path), true)) return false;
-      std::unique_ptr<TraceKey> key = r_.registry_.OpenPlace(place.root, place.path);
+      bool missing = false;
+      std::unique_ptr<TraceKey> key = r_.registry_.OpenPlace(place.root, place.path, &missing);
       if (!CompareKey(key.get(), place.root, place.path)) return false;
     }
     return !failed_;
@@ -278,8 +281,9 @@ class TraceRecorder::Walk {
 
   bool SnapFolder(const std::string& folder) {
     std::vector<TraceFileItem> listed;
-    if (!r_.folders_.List(folder, &listed)) {
-      PutU8('U');
+    const TraceListing listing = r_.folders_.List(folder, &listed);
+    if (listing != TraceListing::kListed) {
+      PutU8(listing == TraceListing::kMissing ? 'M' : 'U');
       return !failed_;
     }
     const std::vector<Named<TraceFileItem>> items = SortedItems(folder, std::move(listed));
@@ -300,7 +304,7 @@ class TraceRecorder::Walk {
   bool SkipFolder() {
     std::uint8_t marker = 0;
     if (!GetU8(&marker)) return false;
-    if (marker == 'U') return true;
+    if (marker == 'U' || marker == 'M') return true;
     std::uint32_t count = 0;
     if (marker != 'L' || !GetU32(&count)) return false;
     TraceFileItem item;
@@ -330,20 +334,36 @@ class TraceRecorder::Walk {
     Emit(record);
     if (!Descends(item)) return true;
     std::vector<TraceFileItem> listed;
-    if (!r_.folders_.List(path, &listed)) return true;
-    for (const Named<TraceFileItem>& named : SortedItems(path, std::move(listed)))
-      if (!Created(path, named.item)) return false;
+    if (r_.folders_.List(path, &listed) != TraceListing::kListed) return true;
+    return CreatedContents(path, std::move(listed));
+  }
+
+  bool CreatedContents(const std::string& folder, std::vector<TraceFileItem>&& listed) {
+    for (const Named<TraceFileItem>& named : SortedItems(folder, std::move(listed)))
+      if (!Created(folder, named.item)) return false;
     return true;
   }
 
-  bool CompareFolder(const std::string& folder) {
+  // place: the folder is a place of its own (no listing above it names it).
+  bool CompareFolder(const std::string& folder, bool place = false) {
     std::uint8_t marker = 0;
     if (!GetU8(&marker)) return false;
     if (marker == 'U') return true;  // unknown before: nothing below it is evidence
+    if (marker == 'M') {             // not there before: all of it is new
+      std::vector<TraceFileItem> listed;
+      if (r_.folders_.List(folder, &listed) != TraceListing::kListed) return true;
+      if (place) {
+        TraceRecord record;
+        record.kind = TraceRecordKind::kCreatedFolder;
+        record.path = folder;
+        Emit(record);
+      }
+      return CreatedContents(folder, std::move(listed));
+    }
     std::uint32_t count = 0;
     if (marker != 'L' || !GetU32(&count)) return false;
     std::vector<TraceFileItem> listed;
-    const bool isListed = r_.folders_.List(folder, &listed);
+    const bool isListed = r_.folders_.List(folder, &listed) == TraceListing::kListed;
     const std::vector<Named<TraceFileItem>> after = SortedItems(folder, std::move(listed));
     std::size_t next = 0;
     TraceFileItem before;
@@ -438,7 +458,7 @@ class TraceRecorder::Walk {
   bool SkipKey() {
     std::uint8_t marker = 0;
     if (!GetU8(&marker)) return false;
-    if (marker == 'U' || marker == 'N') return true;
+    if (marker == 'U' || marker == 'M' || marker == 'N') return true;
     std::uint64_t time = 0;
     std::uint32_t valueCount = 0, values = 0, subkeys = 0;
     if (marker != 'K' || !GetU64(&time) || !GetU32(&valueCount) || !GetU32(&values)) return false;
@@ -535,6 +555,7 @@ class TraceRecorder::Walk {
     std::uint8_t marker = 0;
     if (!GetU8(&marker)) return false;
     if (marker == 'U' || marker == 'N') return true;  // unknown before, or a link: never entered
+    if (marker == 'M') return !key || CreatedKey(key, root, path);
     std::uint64_t beforeTime = 0;
     std::uint32_t beforeValueCount = 0, values = 0, subkeyCount = 0;
     if (marker != 'K' || !GetU64(&beforeTime) || !GetU32(&beforeValueCount) || !GetU32(&values)) return false;

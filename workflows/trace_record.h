@@ -10,8 +10,9 @@
 // looking anything up. Where a key's last-write time and value count are what the snapshot says, its
 // values are taken as unchanged and not read again (a value's data cannot change without its key's
 // time changing). A folder or key that could not be read in either walk yields nothing below it: its
-// contents are unknown, and unknown is no evidence. Junctions, symbolic links and registry links are
-// recorded where they are but never entered.
+// contents are unknown, and unknown is no evidence. A place that did not exist before (Windows
+// Installer's folder before the first package, say) is new with everything in it. Junctions, symbolic links
+// and registry links are recorded where they are but never entered.
 //
 // Platform-free: the file system and the registry are reached through TraceFolders and TraceKey
 // (trace_walk_win.h supplies the real ones), the snapshot through TraceSnapshotOut/In.
@@ -36,11 +37,17 @@ struct TraceFileItem {
   std::uint64_t time = 0;  // last write, a FILETIME as one number
 };
 
+enum class TraceListing {
+  kListed,
+  kMissing,     // no such folder: whatever is there later is new
+  kUnreadable,  // there, but it cannot be listed: what it holds is unknown
+};
+
 class TraceFolders {
  public:
   virtual ~TraceFolders() = default;
-  // The items of a folder ("." and ".." left out), in any order; false when it cannot be listed.
-  virtual bool List(const std::string& folder, std::vector<TraceFileItem>* items) = 0;
+  // The items of a folder ("." and ".." left out), in any order.
+  virtual TraceListing List(const std::string& folder, std::vector<TraceFileItem>* items) = 0;
 };
 
 struct TraceValueItem {
@@ -63,8 +70,9 @@ class TraceKey {
 class TraceRegistry {
  public:
   virtual ~TraceRegistry() = default;
-  // The key path below a root (a TraceRoot); null when it cannot be opened.
-  virtual std::unique_ptr<TraceKey> OpenPlace(int root, const std::string& path) = 0;
+  // The key path below a root (a TraceRoot); null when it cannot be opened, with *missing set when
+  // there is no such key.
+  virtual std::unique_ptr<TraceKey> OpenPlace(int root, const std::string& path, bool* missing) = 0;
 };
 
 struct TraceKeyPlace {

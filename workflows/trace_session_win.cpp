@@ -83,7 +83,12 @@ bool TraceSession::Start(std::string* error) {
   return true;
 }
 
-bool TraceSession::Wait(unsigned long milliseconds) { return installer_.Wait(milliseconds); }
+bool TraceSession::Wait(unsigned long milliseconds) {
+  if (!installer_.Wait(milliseconds)) return false;
+  // The moment the installer was seen to end: a first run after it writes files later than this.
+  if (header_.finished.empty()) header_.finished = TraceSession_Now();
+  return true;
+}
 
 bool TraceSession::RecordAfter(const TraceResult& result, const TraceProgress& progress,
                                std::string* tracePath, std::vector<TraceRecord>* entries,
@@ -93,7 +98,7 @@ bool TraceSession::RecordAfter(const TraceResult& result, const TraceProgress& p
     *error = "The machine was not recorded before the install.";
     return false;
   }
-  header_.finished = TraceSession_Now();
+  if (header_.finished.empty()) header_.finished = TraceSession_Now();  // the time limit
   header_.result = result;
   TraceSnapshotFileIn in;
   TraceFileWriter writer;

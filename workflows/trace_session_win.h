@@ -31,7 +31,8 @@ class TraceSession {
                     std::string* error);
   // Starts the installer (in a job); false with *error when it cannot be started.
   bool Start(std::string* error);
-  // True once the installer and everything it started have ended; waits at most `milliseconds`.
+  // True once the installer and everything it started have ended; waits at most `milliseconds`. The
+  // first true notes the time as the trace's "finished" (else it is when the machine is recorded again).
   bool Wait(unsigned long milliseconds);
   unsigned long exitCode() const { return installer_.exitCode(); }
 

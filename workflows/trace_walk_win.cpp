@@ -25,16 +25,6 @@ std::string Utf8(const wchar_t* wide, int length) {
   return text;
 }
 
-// A path as the wide calls take it; past the old length limit with the "\\?\" prefix.
-std::wstring WidePath(const std::string& path) {
-  std::wstring wide = TraceWalk_Wide(path);
-  if (wide.size() >= MAX_PATH - 12 && wide.compare(0, 4, L"\\\\?\\") != 0) {
-    if (wide.compare(0, 2, L"\\\\") == 0) return L"\\\\?\\UNC\\" + wide.substr(2);
-    return L"\\\\?\\" + wide;
-  }
-  return wide;
-}
-
 std::uint64_t Number(const FILETIME& time) {
   return (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
 }
@@ -213,10 +203,13 @@ TracePlaces MachinePlaces() {
     if (!folder.empty()) folders.push_back(folder);
   places.folders = folders;
 
-  const std::vector<std::string> software = {"Software\\Wow6432Node", "Software\\Vemo Reverezaviv"};
+  // This program's settings, and Wine's own (where the program runs under Wine), which Wine rewrites
+  // as programs start and which no installer on Windows writes.
+  const std::vector<std::string> software = {"Software\\Wow6432Node", "Software\\Vemo Reverezaviv",
+                                             "Software\\Wine"};
   places.keys.push_back({kTraceHKLM, "Software", software});
   if (IsWow64()) places.keys.push_back({kTraceHKLM64, "Software", software});
-  places.keys.push_back({kTraceHKCU, "Software", {"Software\\Vemo Reverezaviv"}});
+  places.keys.push_back({kTraceHKCU, "Software", {"Software\\Vemo Reverezaviv", "Software\\Wine"}});
   places.keys.push_back({kTraceHKLM, "System\\CurrentControlSet\\Services", {}});
   return places;
 }
@@ -236,15 +229,31 @@ std::string TraceWalk_Utf8(const std::wstring& wide) {
   return Utf8(wide.data(), static_cast<int>(wide.size()));
 }
 
-bool TraceDiskFolders::List(const std::string& folder, std::vector<TraceFileItem>* items) {
+std::wstring TraceWalk_WidePath(const std::string& path) {
+  std::wstring wide = TraceWalk_Wide(path);
+  if (wide.size() >= MAX_PATH - 12 && wide.compare(0, 4, L"\\\\?\\") != 0) {
+    if (wide.compare(0, 2, L"\\\\") == 0) return L"\\\\?\\UNC\\" + wide.substr(2);
+    return L"\\\\?\\" + wide;
+  }
+  return wide;
+}
+
+TraceListing TraceDiskFolders::List(const std::string& folder, std::vector<TraceFileItem>* items) {
   items->clear();
-  const std::wstring pattern = WidePath(folder + "\\*");
+  const std::wstring pattern = TraceWalk_WidePath(folder + "\\*");
   WIN32_FIND_DATAW found;
   HANDLE find = FindFirstFileExW(pattern.c_str(), static_cast<FINDEX_INFO_LEVELS>(kFindExInfoBasic), &found,
                                  FindExSearchNameMatch, nullptr, kFindFirstExLargeFetch);
   if (find == INVALID_HANDLE_VALUE && GetLastError() == ERROR_INVALID_PARAMETER)
     find = FindFirstFileExW(pattern.c_str(), FindExInfoStandard, &found, FindExSearchNameMatch, nullptr, 0);
-  if (find == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;  // an empty drive root
+  if (find == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    const DWORD attributes = GetFileAttributesW(TraceWalk_WidePath(folder).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+      return TraceListing::kMissing;
+    // A folder with nothing in it at all (a drive root) is listed; one that refuses is not.
+    return error == ERROR_FILE_NOT_FOUND ? TraceListing::kListed : TraceListing::kUnreadable;
+  }
   do {
     if (found.cFileName[0] == L'.' &&
         (found.cFileName[1] == 0 || (found.cFileName[1] == L'.' && found.cFileName[2] == 0)))
@@ -258,16 +267,20 @@ bool TraceDiskFolders::List(const std::string& folder, std::vector<TraceFileItem
   } while (FindNextFileW(find, &found));
   const bool complete = GetLastError() == ERROR_NO_MORE_FILES;
   FindClose(find);
-  return complete;
+  return complete ? TraceListing::kListed : TraceListing::kUnreadable;
 }
 
-std::unique_ptr<TraceKey> TraceMachineRegistry::OpenPlace(int root, const std::string& path) {
+std::unique_ptr<TraceKey> TraceMachineRegistry::OpenPlace(int root, const std::string& path, bool* missing) {
+  *missing = false;
   if (!UninstallSource_Available(root)) return nullptr;
   const REGSAM view = UninstallSource_View(root);
   HKEY key = nullptr;
-  if (RegOpenKeyExW(UninstallSource_Root(root), TraceWalk_Wide(path).c_str(), 0, KEY_READ | view, &key) !=
-      ERROR_SUCCESS)
+  const LONG status =
+      RegOpenKeyExW(UninstallSource_Root(root), TraceWalk_Wide(path).c_str(), 0, KEY_READ | view, &key);
+  if (status != ERROR_SUCCESS) {
+    *missing = status == ERROR_FILE_NOT_FOUND;
     return nullptr;
+  }
   return std::make_unique<MachineKey>(key, view);
 }
 
@@ -284,8 +297,8 @@ TraceSnapshotFileOut::~TraceSnapshotFileOut() {
 }
 
 bool TraceSnapshotFileOut::Open(const std::string& path) {
-  file_ = CreateFileW(WidePath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                      FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  file_ = CreateFileW(TraceWalk_WidePath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                      CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   buffer_.reserve(kSnapshotBuffer);
   return file_ != INVALID_HANDLE_VALUE;
 }
@@ -323,7 +336,7 @@ void TraceSnapshotFileIn::Close() {
 }
 
 bool TraceSnapshotFileIn::Open(const std::string& path) {
-  file_ = CreateFileW(WidePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+  file_ = CreateFileW(TraceWalk_WidePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                       FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   return file_ != INVALID_HANDLE_VALUE;
 }

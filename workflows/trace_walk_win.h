@@ -16,12 +16,12 @@
 
 class TraceDiskFolders : public TraceFolders {
  public:
-  bool List(const std::string& folder, std::vector<TraceFileItem>* items) override;
+  TraceListing List(const std::string& folder, std::vector<TraceFileItem>* items) override;
 };
 
 class TraceMachineRegistry : public TraceRegistry {
  public:
-  std::unique_ptr<TraceKey> OpenPlace(int root, const std::string& path) override;
+  std::unique_ptr<TraceKey> OpenPlace(int root, const std::string& path, bool* missing) override;
 };
 
 // The places of this machine: the machine's and the user's Software keys (both registry views where
@@ -30,7 +30,7 @@ class TraceMachineRegistry : public TraceRegistry {
 // system folders (under WOW64 the 64-bit one as "<Windows>\Sysnative", the name a 32-bit program
 // reaches it by), the fonts folder and Windows Installer's own folder. Left out: the temporary
 // folders, the browser and thumbnail caches, the Recycle Bin, the folders where the system keeps its
-// registry hives and logs, and this program's own folder, backups and settings key.
+// registry hives and logs, this program's own folder, backups and settings key, and Wine's settings.
 TracePlaces TraceWalk_MachinePlaces();
 // Tests only: these places instead of the machine's (null goes back).
 void TraceWalk_SetPlacesForTests(const TracePlaces* places);
@@ -67,3 +67,5 @@ class TraceSnapshotFileIn : public TraceSnapshotIn {
 // UTF-8 and UTF-16 for the wide calls (no code page of the process involved).
 std::wstring TraceWalk_Wide(const std::string& utf8);
 std::string TraceWalk_Utf8(const std::wstring& wide);
+// A path for the wide file calls; past the old length limit with the "\\?\" prefix.
+std::wstring TraceWalk_WidePath(const std::string& path);

@@ -15,6 +15,7 @@ namespace {
 struct FakeDisk : TraceFolders {
   std::map<std::string, TraceFileItem> items;  // whole path -> item
   std::set<std::string> unreadable;
+  std::set<std::string> missing;
   std::vector<std::string> listed;  // every folder listed, in order
 
   void Folder(const std::string& path, std::uint32_t extra = 0) {
@@ -29,16 +30,17 @@ struct FakeDisk : TraceFolders {
   }
   static std::string Name(const std::string& path) { return path.substr(path.rfind('\\') + 1); }
 
-  bool List(const std::string& folder, std::vector<TraceFileItem>* out) override {
+  TraceListing List(const std::string& folder, std::vector<TraceFileItem>* out) override {
     listed.push_back(folder);
-    if (unreadable.count(folder)) return false;
+    if (missing.count(folder)) return TraceListing::kMissing;
+    if (unreadable.count(folder)) return TraceListing::kUnreadable;
     out->clear();
     for (const auto& [path, item] : items)
       if (path.size() > folder.size() && path.rfind(folder + "\\", 0) == 0 &&
           path.find('\\', folder.size() + 1) == std::string::npos)
         out->push_back(item);
     std::reverse(out->begin(), out->end());  // the recorder must not rely on the platform's order
-    return true;
+    return TraceListing::kListed;
   }
 };
 
@@ -112,14 +114,16 @@ struct FakeRegistry : TraceRegistry {
     }
   };
 
-  std::unique_ptr<TraceKey> OpenPlace(int root, const std::string& path) override {
+  std::unique_ptr<TraceKey> OpenPlace(int root, const std::string& path, bool* missing) override {
     FakeKeyData* key = &roots[root];
+    *missing = false;
     std::size_t start = 0;
     for (;;) {
       const std::size_t slash = path.find('\\', start);
       auto it = key->subkeys.find(
           path.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
-      if (it == key->subkeys.end() || it->second.unreadable) return nullptr;
+      *missing = it == key->subkeys.end();
+      if (*missing || it->second.unreadable) return nullptr;
       key = &it->second;
       if (slash == std::string::npos) break;
       start = slash + 1;
@@ -290,6 +294,23 @@ TEST_F(TraceRecordTest, WhatCouldNotBeReadInEitherWalkIsNoEvidence) {
             After());
 }
 
+TEST_F(TraceRecordTest, APlaceThatDidNotExistBeforeIsNewWithEverythingInIt) {
+  disk.missing = {"C:\\ProgramData"};
+  TracePlaces places = Places();
+  places.keys.push_back({kTraceHKLM, "System\\Services", {}});
+  Before(places);
+  disk.missing.clear();
+  disk.Folder("C:\\ProgramData\\App");
+  disk.File("C:\\ProgramData\\App\\state.dat", 2, 3);
+  registry.Set(kTraceHKLM, "System\\Services\\AppService", "Start", 4, std::string("\x02\0\0\0", 4));
+  EXPECT_EQ((std::vector<std::string>{
+                "created\tfile\tC:\\ProgramData\\App\\state.dat\t2\t0000000000000003",
+                "created\tfolder\tC:\\ProgramData", "created\tfolder\tC:\\ProgramData\\App",
+                "created\tkey\tHKLM\\System\\Services", "created\tkey\tHKLM\\System\\Services\\AppService",
+                "created\tvalue\tHKLM\\System\\Services\\AppService\tStart\t4\t02000000"}),
+            After());
+}
+
 TEST_F(TraceRecordTest, JunctionsAndRegistryLinksAreRecordedWhereTheyAreButNeverEntered) {
   disk.Folder("C:\\Program Files\\Junction", kTraceAttributeReparsePoint);
   disk.File("C:\\Program Files\\Junction\\behind.txt", 1);
@@ -317,6 +338,7 @@ TEST_F(TraceRecordTest, SkippedFoldersAndKeysAndNestedPlacesAreLeftOutOfBothWalk
   disk.Folder("C:\\ProgramData\\Temp");
   disk.Folder("C:\\ProgramData\\Microsoft");
   disk.Folder("C:\\ProgramData\\Microsoft\\Start Menu");
+  registry.Key(kTraceHKLM, "Software");
   Before(places);
   disk.File("C:\\ProgramData\\Temp\\setup.log", 1, 1);
   disk.Folder("C:\\ProgramData\\Temp\\sub");

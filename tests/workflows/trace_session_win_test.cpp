@@ -248,16 +248,21 @@ TEST_F(TraceSessionTest, TheWalkersReadNamesInAnyScriptAndNeverEnterARegistryLin
   CloseHandle(file);
   TraceDiskFolders folders;
   std::vector<TraceFileItem> items;
-  ASSERT_TRUE(folders.List(programFiles, &items));
+  ASSERT_EQ(TraceListing::kListed, folders.List(programFiles, &items));
   EXPECT_TRUE(std::any_of(items.begin(), items.end(),
                           [&](const TraceFileItem& i) { return i.name == greek + ".txt"; }));
-  EXPECT_FALSE(folders.List(root.File("no such folder"), &items));
+  EXPECT_EQ(TraceListing::kMissing, folders.List(root.File("no such folder"), &items));
+  EXPECT_EQ(TraceListing::kMissing, folders.List(root.File("no such folder\\deeper"), &items));
 
   RegistrySandbox::SetValueAt(HKEY_LOCAL_MACHINE, "Software\\Target", {"v", "x"});
   RegistrySandbox::LinkAt(HKEY_LOCAL_MACHINE, "Software\\Link", HKEY_LOCAL_MACHINE, "Software\\Target");
   TraceMachineRegistry registry;
-  std::unique_ptr<TraceKey> software = registry.OpenPlace(kTraceHKLM, "Software");
+  bool missing = true;
+  std::unique_ptr<TraceKey> software = registry.OpenPlace(kTraceHKLM, "Software", &missing);
   ASSERT_TRUE(software);
+  EXPECT_FALSE(missing);
+  EXPECT_FALSE(registry.OpenPlace(kTraceHKLM, "Software\\No Such Key", &missing));
+  EXPECT_TRUE(missing);
   bool link = false;
   EXPECT_FALSE(software->Open("Link", &link));
   EXPECT_TRUE(link);
