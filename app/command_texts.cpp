@@ -26,6 +26,7 @@ constexpr CommandDescription kDescriptions[] = {
     {819, "Add Program to List", DescriptionCondition::kAlways},
     {820, "Edit Program from List", DescriptionCondition::kAlways},
     {821, "Find Leftovers of Application", DescriptionCondition::kSelection},
+    {823, "Install a Program and Record It", DescriptionCondition::kAlways},
 };
 
 }  // namespace

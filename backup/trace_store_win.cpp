@@ -179,6 +179,14 @@ std::string TraceSummary_Name(const TraceSummary& summary) {
   return slash == std::string::npos ? installer : installer.substr(slash + 1);
 }
 
+std::string TraceStore_DetailText(const TraceSummary& summary) {
+  const auto count = [](std::uint64_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+  };
+  return summary.header.started.substr(0, 10) + ", " + count(summary.createdFiles, "file", "files") + ", " +
+         count(summary.createdKeys, "registry key", "registry keys");
+}
+
 std::vector<TraceSummary> TraceStore_List() {
   std::vector<TraceSummary> summaries;
   const std::string folder = TraceStore_Folder();

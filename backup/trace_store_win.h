@@ -71,6 +71,9 @@ struct TraceSummary {
 };
 // The name a trace goes by: the display name of its first entry, else its installer's file name.
 std::string TraceSummary_Name(const TraceSummary& summary);
+// What the details page says of a traced program: "<date>, <n> files, <m> registry keys", the date
+// the install started (YYYY-MM-DD), the files and keys it created ("1 file", "1 registry key").
+std::string TraceStore_DetailText(const TraceSummary& summary);
 
 // Every trace in the folder that reads whole, in file-name order (refused ones left out). A trace is
 // read once and remembered while its file keeps its size and time.

@@ -20,6 +20,7 @@ TEST(CommandDescriptions, TableRowsAndGaps) {
       {815, "Program Information", DescriptionCondition::kAlways},
       {820, "Edit Program from List", DescriptionCondition::kAlways},
       {821, "Find Leftovers of Application", DescriptionCondition::kSelection},
+      {823, "Install a Program and Record It", DescriptionCondition::kAlways},
   };
   for (const auto& c : cases) {
     const CommandDescription* d = FindCommandDescription(c.id);
