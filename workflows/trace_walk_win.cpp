@@ -29,31 +29,33 @@ std::uint64_t Number(const FILETIME& time) {
   return (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
 }
 
+// A key, with what RegQueryInfoKey says of it asked once when it is opened: the walk needs its time,
+// its counts and the room its names and data take, and each question is a trip to the registry.
 class MachineKey : public TraceKey {
  public:
-  MachineKey(HKEY key, REGSAM view) : key_(key), view_(view) {}
+  // Null when the key's information cannot be read.
+  static std::unique_ptr<MachineKey> Make(HKEY key, REGSAM view) {
+    auto made = std::unique_ptr<MachineKey>(new MachineKey(key, view));
+    FILETIME time = {};
+    if (RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &made->subkeys_, nullptr, nullptr, &made->values_,
+                         &made->nameMax_, &made->dataMax_, nullptr, &time) != ERROR_SUCCESS)
+      return nullptr;
+    made->time_ = Number(time);
+    return made;
+  }
   ~MachineKey() override { RegCloseKey(key_); }
 
   bool Info(std::uint64_t* lastWrite, std::uint32_t* valueCount) override {
-    FILETIME time = {};
-    DWORD values = 0;
-    if (RegQueryInfoKeyW(key_, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values, nullptr,
-                         nullptr, nullptr, &time) != ERROR_SUCCESS)
-      return false;
-    *lastWrite = Number(time);
-    *valueCount = values;
+    *lastWrite = time_;
+    *valueCount = values_;
     return true;
   }
 
   bool Values(std::vector<TraceValueItem>* values) override {
     values->clear();
-    DWORD nameMax = 0, dataMax = 0;
-    if (RegQueryInfoKeyW(key_, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &nameMax,
-                         &dataMax, nullptr, nullptr) != ERROR_SUCCESS)
-      return false;
-    std::wstring name(nameMax + 1, L'\0');
-    std::string data(dataMax, '\0');
-    for (DWORD index = 0;;) {
+    std::wstring name(nameMax_ + 1, L'\0');
+    std::string data(dataMax_, '\0');
+    for (DWORD index = 0; index < values_;) {
       DWORD nameLength = static_cast<DWORD>(name.size());
       DWORD dataSize = static_cast<DWORD>(data.size());
       DWORD type = 0;
@@ -71,18 +73,21 @@ class MachineKey : public TraceKey {
       values->push_back({Utf8(name.data(), static_cast<int>(nameLength)), type, data.substr(0, dataSize)});
       ++index;
     }
+    return true;
   }
 
   bool Subkeys(std::vector<std::string>* names) override {
     names->clear();
+    names->reserve(subkeys_);
     wchar_t name[256];
-    for (DWORD index = 0;; ++index) {
+    for (DWORD index = 0; index < subkeys_; ++index) {
       DWORD length = 256;
       const LONG status = RegEnumKeyExW(key_, index, name, &length, nullptr, nullptr, nullptr, nullptr);
       if (status == ERROR_NO_MORE_ITEMS) return true;
       if (status != ERROR_SUCCESS) return false;
       names->push_back(Utf8(name, static_cast<int>(length)));
     }
+    return true;
   }
 
   std::unique_ptr<TraceKey> Open(const std::string& name, bool* link) override {
@@ -92,19 +97,28 @@ class MachineKey : public TraceKey {
     if (RegOpenKeyExW(key_, TraceWalk_Wide(name).c_str(), REG_OPTION_OPEN_LINK, KEY_READ | view_, &child) !=
         ERROR_SUCCESS)
       return nullptr;
+    std::unique_ptr<MachineKey> made = Make(child, view_);
+    if (!made) return nullptr;
+    // A link holds one value, its target, and nothing below it: only such a key needs the question.
     DWORD type = REG_NONE;
-    if (RegQueryValueExW(child, L"SymbolicLinkValue", nullptr, &type, nullptr, nullptr) == ERROR_SUCCESS &&
+    if (made->values_ == 1 && made->subkeys_ == 0 &&
+        RegQueryValueExW(child, L"SymbolicLinkValue", nullptr, &type, nullptr, nullptr) == ERROR_SUCCESS &&
         type == REG_LINK) {
-      RegCloseKey(child);
       *link = true;
       return nullptr;
     }
-    return std::make_unique<MachineKey>(child, view_);
+    return made;
   }
 
  private:
+  MachineKey(HKEY key, REGSAM view) : key_(key), view_(view) {}
   HKEY key_;
   REGSAM view_;
+  DWORD subkeys_ = 0;
+  DWORD values_ = 0;
+  DWORD nameMax_ = 0;
+  DWORD dataMax_ = 0;
+  std::uint64_t time_ = 0;
 };
 
 std::string FolderPath(int csidl) {
@@ -281,7 +295,7 @@ std::unique_ptr<TraceKey> TraceMachineRegistry::OpenPlace(int root, const std::s
     *missing = status == ERROR_FILE_NOT_FOUND;
     return nullptr;
   }
-  return std::make_unique<MachineKey>(key, view);
+  return MachineKey::Make(key, view);
 }
 
 TracePlaces TraceWalk_MachinePlaces() { return MachinePlaces(); }
