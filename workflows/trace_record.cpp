@@ -143,7 +143,6 @@ class TraceRecorder::Walk {
     r_.items_ = 0;
     r_.valuesRead_ = 0;
   }
-  bool cancelled() const { return cancelled_; }
 
   // Snapshot ---------------------------------------------------------------------------------------
   bool Snapshot(TraceSnapshotOut& out) {
