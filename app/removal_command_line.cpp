@@ -147,9 +147,8 @@ RemovalCommand ParseRemovalCommandLine(std::string_view commandLine) {
 }
 
 const std::string& CommandLineUsage() {
-  static const std::string usage =
-      std::string(ReportCommandUsage()) + "\r\n" + LeftoversUsage() + "\r\n" + RemovalCommandUsage() +
-      "\r\n" + TraceCommandUsage();
+  static const std::string usage = std::string(ReportCommandUsage()) + "\r\n" + LeftoversUsage() + "\r\n" +
+                                   RemovalCommandUsage() + "\r\n" + TraceCommandUsage();
   return usage;
 }
 
