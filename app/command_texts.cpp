@@ -27,6 +27,7 @@ constexpr CommandDescription kDescriptions[] = {
     {820, "Edit Program from List", DescriptionCondition::kAlways},
     {821, "Find Leftovers of Application", DescriptionCondition::kSelection},
     {822, "Details List", DescriptionCondition::kAlways},
+    {823, "Install a Program and Record It", DescriptionCondition::kAlways},
 };
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "taskpane/taskpane_win.h"
 #include "workflows/delete_from_list_win.h"
 #include "workflows/leftovers_dialog_win.h"
+#include "workflows/trace_window_win.h"
 #include "workflows/uninstall_wizard_win.h"
 
 namespace {
@@ -53,6 +54,7 @@ constexpr Command kCommands[] = {
     {CMD_EDIT_UNINSTALL_ENTRY, [] { GUI_EditUninstallEntry(hWndMain); }},
     {CMD_FIND_LEFTOVERS, [] { GUI_FindLeftovers(hWndMain); }},
     {CMD_DETAILS_VIEW, [] { UninstallList_SetStyle(LVS_REPORT); }},
+    {CMD_INSTALL_AND_TRACE, [] { GUI_InstallAndTrace(hWndMain); }},
 };
 
 // Whether the selected program has a help link, support page or readme (as the support links kept

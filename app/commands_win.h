@@ -1,4 +1,4 @@
-// Commands 800 to 822: the dispatcher that hands each id to the feature that owns it, the graying of
+// Commands 800 to 823: the dispatcher that hands each id to the feature that owns it, the graying of
 // the commands that need a selected program, the descriptions shown in the status bar and as
 // tooltips, the toolbar with its report drop-down and the About box. The launch operations and the
 // selection they gray by are services below (shell/launch_win.h, shell/selection_win.h).
@@ -12,7 +12,7 @@
 #include "shell/launch_win.h"
 #include "shell/selection_win.h"
 
-// Runs the handler of `id` and returns 1; 0 for 803 and for ids outside 800 to 822.
+// Runs the handler of `id` and returns 1; 0 for 803 and for ids outside 800 to 823.
 int GUI_OnCommand(unsigned short id, unsigned short code);
 void Context_SelectionChanged();
 // The command's one-line description, or null (unknown id, or its condition does not hold).

@@ -7,6 +7,7 @@
 #include "catalogue/text_rules.h"
 #include "app/leftovers_command_line.h"
 #include "app/report_command_line.h"
+#include "app/trace_command_line.h"
 
 namespace {
 
@@ -155,7 +156,8 @@ RemovalCommand ParseRemovalCommandLine(std::string_view commandLine) {
 
 const std::string& CommandLineUsage() {
   static const std::string usage = std::string(ReportCommandUsage()) + "\r\n" + LeftoversUsage() + "\r\n" +
-                                   RemovalCommandUsage() + "\r\n" + ExportCommandUsage();
+                                   RemovalCommandUsage() + "\r\n" + ExportCommandUsage() + "\r\n" +
+         TraceCommandUsage();
   return usage;
 }
 

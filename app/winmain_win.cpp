@@ -1,7 +1,7 @@
 // The program's entry point: keeps the module instance, then either runs what a command line asks for
 // (a report, report_command_line_win.h; leftovers, leftovers_command_line_win.h; a removal or a
-// restore, removal_command_line_win.h; a backup as a .reg file, export_command_line_win.h) or the main
-// window.
+// restore, removal_command_line_win.h; a backup as a .reg file, export_command_line_win.h; a traced
+// install, trace_command_line_win.h) or the main window.
 #include <windows.h>
 
 #include "app/caller_layer_win.h"
@@ -11,6 +11,7 @@
 #include "app/main_window_win.h"
 #include "app/removal_command_line_win.h"
 #include "app/report_command_line.h"
+#include "app/trace_command_line_win.h"
 #include "app/report_command_line_win.h"
 #include "shell/system_library_win.h"
 #ifdef REVEREZAVIV_TEST_REGISTRY_HOOK
@@ -34,6 +35,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
   // Before the reports, which take every other command line that starts with a switch. A lone /? is
   // the help of every verb.
   if (RemovalCommandLine_Is(commandLine)) return RemovalCommandLine_Run(commandLine);
+  if (TraceCommandLine_Is(commandLine)) return TraceCommandLine_Run(commandLine);
   if (LeftoversCommandLine_Is(commandLine)) return LeftoversCommandLine_Run(commandLine);
   if (ExportCommandLine_Is(commandLine)) return ExportCommandLine_Run(commandLine);
   if (ReportCommandLine_Is(commandLine)) return ReportCommandLine_Run(commandLine);

@@ -25,6 +25,7 @@
 #define CMD_EDIT_UNINSTALL_ENTRY 820
 #define CMD_FIND_LEFTOVERS 821
 #define CMD_DETAILS_VIEW 822
+#define CMD_INSTALL_AND_TRACE 823
 
 // Menus and accelerators
 #define IDM_MAIN 4
@@ -132,3 +133,12 @@
 #define IDC_LEFTOVER_LIST 1101
 #define IDC_LEFTOVER_PLACE 1102
 #define IDC_LEFTOVER_NOTE 1103
+
+// Install and trace (command 823): the installer's command line, and the "Tracing" window
+#define IDD_TRACE_ARGUMENTS 228
+#define IDD_TRACING 229
+#define IDC_TRACE_INSTALLER 1128
+#define IDC_TRACE_ARGUMENTS 1129
+#define IDC_TRACE_STATUS 1130
+#define IDC_TRACE_PROGRESS 1131
+#define IDC_TRACE_PLACE 1132

@@ -43,18 +43,21 @@ class Deadline {
   DWORD limit_;
 };
 
+}  // namespace
+
 // The job's completion port reports when its last process has ended; false when the time ran out.
-bool WaitForEmptyJob(HANDLE job, HANDLE port, const Deadline& deadline) {
+bool LaunchedProgramTree::WaitForEmptyJob(unsigned long milliseconds) {
+  const Deadline deadline(milliseconds);
   for (;;) {
     DWORD message = 0;
     ULONG_PTR key = 0;
     LPOVERLAPPED overlapped = nullptr;
-    if (!GetQueuedCompletionStatus(port, &message, &key, &overlapped, deadline.Remaining()) && !overlapped) {
+    if (!GetQueuedCompletionStatus(port_, &message, &key, &overlapped, deadline.Remaining()) && !overlapped) {
       // Timed out or no message: a lost message must not become a false time-out, so the job itself
       // is asked how many processes it still holds.
       const DWORD error = GetLastError();
       JOBOBJECT_BASIC_ACCOUNTING_INFORMATION accounting = {};
-      if (QueryInformationJobObject(job, JobObjectBasicAccountingInformation, &accounting, sizeof accounting,
+      if (QueryInformationJobObject(job_, JobObjectBasicAccountingInformation, &accounting, sizeof accounting,
                                     nullptr) &&
           accounting.ActiveProcesses == 0)
         return true;
@@ -62,7 +65,7 @@ bool WaitForEmptyJob(HANDLE job, HANDLE port, const Deadline& deadline) {
       if (error != WAIT_TIMEOUT) Sleep(kSnapshotInterval);
       continue;
     }
-    if (reinterpret_cast<HANDLE>(key) == job && message == JOB_OBJECT_MSG_ACTIVE_PROCESS_ZERO) return true;
+    if (reinterpret_cast<HANDLE>(key) == job_ && message == JOB_OBJECT_MSG_ACTIVE_PROCESS_ZERO) return true;
   }
 }
 
@@ -71,10 +74,10 @@ bool WaitForEmptyJob(HANDLE job, HANDLE port, const Deadline& deadline) {
 // what it started. The usual hand-over (the first process starts one copy and ends) is always caught,
 // since the first process's id is followed from the start; a longer chain of copies that each end at
 // once may be lost. Only a job sees every process.
-bool WaitForDescendants(HANDLE first, DWORD firstId, const Deadline& deadline) {
-  std::set<DWORD> followed = {firstId};
+bool LaunchedProgramTree::WaitForDescendants(unsigned long milliseconds) {
+  const Deadline deadline(milliseconds);
   for (;;) {
-    bool anyAlive = WaitForSingleObject(first, 0) == WAIT_TIMEOUT;
+    bool anyAlive = WaitForSingleObject(process_, 0) == WAIT_TIMEOUT;
     HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
     if (snapshot != INVALID_HANDLE_VALUE) {
       PROCESSENTRY32 entry = {};
@@ -82,12 +85,12 @@ bool WaitForDescendants(HANDLE first, DWORD firstId, const Deadline& deadline) {
       // Two passes, so a child listed before its parent is still taken in.
       for (int pass = 0; pass < 2; ++pass) {
         for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry)) {
-          if (followed.count(entry.th32ParentProcessID) && entry.th32ProcessID != GetCurrentProcessId())
-            followed.insert(entry.th32ProcessID);
+          if (followed_.count(entry.th32ParentProcessID) && entry.th32ProcessID != GetCurrentProcessId())
+            followed_.insert(entry.th32ProcessID);
         }
       }
       for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry))
-        if (entry.th32ProcessID != firstId && followed.count(entry.th32ProcessID)) anyAlive = true;
+        if (entry.th32ProcessID != processId_ && followed_.count(entry.th32ProcessID)) anyAlive = true;
       CloseHandle(snapshot);
     }
     if (!anyAlive) return true;
@@ -97,11 +100,20 @@ bool WaitForDescendants(HANDLE first, DWORD firstId, const Deadline& deadline) {
   }
 }
 
-}  // namespace
+LaunchedProgramTree::~LaunchedProgramTree() {
+  // Closing the job ends nothing: it was never told to kill on close.
+  if (process_) CloseHandle(process_);
+  if (port_) CloseHandle(port_);
+  if (job_) CloseHandle(job_);
+}
 
-LaunchWaitResult LaunchAndWait(const std::string& commandLine, unsigned long timeoutMilliseconds,
-                               FileView view) {
+LaunchWaitResult LaunchedProgramTree::Start(const std::string& commandLine, FileView view) {
   LaunchWaitResult result;
+  if (process_) {
+    result.startError = ERROR_ALREADY_EXISTS;
+    result.startErrorText = SystemErrorText(ERROR_ALREADY_EXISTS);
+    return result;
+  }
   const LaunchTarget target = Launch_FindTarget(commandLine.c_str(), view);
   if (target.error) {
     result.startError = static_cast<unsigned long>(target.error);
@@ -116,15 +128,15 @@ LaunchWaitResult LaunchAndWait(const std::string& commandLine, unsigned long tim
   std::string line = "\"" + FileView_Path(target.program, view) + "\"";
   if (!target.arguments.empty()) line += " " + target.arguments;
 
-  HANDLE job = CreateJobObjectA(nullptr, nullptr);
-  HANDLE port = job ? CreateIoCompletionPort(INVALID_HANDLE_VALUE, nullptr, 0, 1) : nullptr;
+  job_ = CreateJobObjectA(nullptr, nullptr);
+  port_ = job_ ? CreateIoCompletionPort(INVALID_HANDLE_VALUE, nullptr, 0, 1) : nullptr;
   bool jobReady = false;
-  if (job && port) {
+  if (job_ && port_) {
     JOBOBJECT_ASSOCIATE_COMPLETION_PORT link = {};
-    link.CompletionKey = job;
-    link.CompletionPort = port;
+    link.CompletionKey = job_;
+    link.CompletionPort = port_;
     jobReady =
-        SetInformationJobObject(job, JobObjectAssociateCompletionPortInformation, &link, sizeof link) != 0;
+        SetInformationJobObject(job_, JobObjectAssociateCompletionPortInformation, &link, sizeof link) != 0;
   }
 
   STARTUPINFOA startup = {};
@@ -136,29 +148,39 @@ LaunchWaitResult LaunchAndWait(const std::string& commandLine, unsigned long tim
                       &startup, &process)) {
     result.startError = GetLastError();
     result.startErrorText = SystemErrorText(result.startError);
-    if (port) CloseHandle(port);
-    if (job) CloseHandle(job);
     return result;
   }
   result.started = true;
-  const bool inJob = useJobs && jobReady && AssignProcessToJobObject(job, process.hProcess);
-  const Deadline deadline(timeoutMilliseconds);
+  process_ = process.hProcess;
+  processId_ = process.dwProcessId;
+  followed_ = {processId_};
+  inJob_ = useJobs && jobReady && AssignProcessToJobObject(job_, process.hProcess);
   ResumeThread(process.hThread);
   CloseHandle(process.hThread);
+  return result;
+}
 
-  const bool ended = inJob ? WaitForEmptyJob(job, port, deadline)
-                           : WaitForDescendants(process.hProcess, process.dwProcessId, deadline);
+bool LaunchedProgramTree::Wait(unsigned long milliseconds) {
+  if (ended_) return true;
+  if (!process_) return false;
+  const Deadline deadline(milliseconds);
+  if (!treeEnded_) treeEnded_ = inJob_ ? WaitForEmptyJob(milliseconds) : WaitForDescendants(milliseconds);
   // The first process may be the one still running when the others have ended (or the fallback lost
   // track of it): its end is part of "everything ended".
-  const bool firstEnded =
-      WaitForSingleObject(process.hProcess, ended ? deadline.Remaining() : 0) == WAIT_OBJECT_0;
-  result.timedOut = !ended || !firstEnded;
+  if (!treeEnded_ || WaitForSingleObject(process_, deadline.Remaining()) != WAIT_OBJECT_0) return false;
   DWORD exitCode = 0;
-  if (!result.timedOut && GetExitCodeProcess(process.hProcess, &exitCode)) result.exitCode = exitCode;
-  CloseHandle(process.hProcess);
-  // Closing the job ends nothing: it was never told to kill on close.
-  if (port) CloseHandle(port);
-  if (job) CloseHandle(job);
+  if (GetExitCodeProcess(process_, &exitCode)) exitCode_ = exitCode;
+  ended_ = true;
+  return true;
+}
+
+LaunchWaitResult LaunchAndWait(const std::string& commandLine, unsigned long timeoutMilliseconds,
+                               FileView view) {
+  LaunchedProgramTree tree;
+  LaunchWaitResult result = tree.Start(commandLine, view);
+  if (!result.started) return result;
+  result.timedOut = !tree.Wait(timeoutMilliseconds);
+  if (!result.timedOut) result.exitCode = tree.exitCode();
   return result;
 }
 

@@ -13,6 +13,7 @@
 // the limit runs out, the processes go on and the caller is told.
 #pragma once
 
+#include <set>
 #include <string>
 
 #include "catalogue/native_view.h"
@@ -27,6 +28,38 @@ struct LaunchWaitResult {
 
 LaunchWaitResult LaunchAndWait(const std::string& commandLine, unsigned long timeoutMilliseconds,
                                FileView view = FileView::Process);
+
+// The same, for a caller that must do other work while it waits (a window that stays responsive): Start
+// once, then Wait as often as wanted, each time at most the given time. Ending this object ends
+// nothing; the processes go on.
+class LaunchedProgramTree {
+ public:
+  LaunchedProgramTree() = default;
+  ~LaunchedProgramTree();
+  LaunchedProgramTree(const LaunchedProgramTree&) = delete;
+  LaunchedProgramTree& operator=(const LaunchedProgramTree&) = delete;
+
+  // Starts the command line (once), in the view given; the result's started, startError and
+  // startErrorText.
+  LaunchWaitResult Start(const std::string& commandLine, FileView view = FileView::Process);
+  // True once the program and everything it started have ended (then exitCode() is the first
+  // process's), waiting at most `milliseconds` for that (0: just look).
+  bool Wait(unsigned long milliseconds);
+  unsigned long exitCode() const { return exitCode_; }
+
+ private:
+  bool WaitForEmptyJob(unsigned long milliseconds);
+  bool WaitForDescendants(unsigned long milliseconds);
+  void* job_ = nullptr;
+  void* port_ = nullptr;
+  void* process_ = nullptr;
+  unsigned long processId_ = 0;
+  bool inJob_ = false;
+  bool treeEnded_ = false;
+  bool ended_ = false;
+  unsigned long exitCode_ = 0;
+  std::set<unsigned long> followed_;
+};
 
 // Tests only: follow the processes through snapshots, as where no job can be had (true goes back).
 void LaunchAndWait_UseJobsForTests(bool useJobs);

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "backup/trace_store_win.h"
 #include "catalogue/text_rules.h"
 #include "catalogue/text_win.h"
 #include "catalogue/uninstall_list_win.h"
@@ -218,4 +219,8 @@ void DetailsPanel_SelectionChanged() {
     return;
   }
   for (const DetailLine& line : kDetailLines) DetailsPage_WriteDetailLine(line.label, item->*line.field);
+  // A program whose install was traced says so, from its newest trace.
+  TraceSummary trace;
+  if (item->tcsKeyName && TraceStore_FindForEntry(item->nSource, item->tcsKeyName, &trace))
+    DetailsPage_WriteDetailLine("Traced install: ", TraceStore_DetailText(trace).c_str());
 }

@@ -21,6 +21,7 @@ TEST(CommandDescriptions, TableRowsAndGaps) {
       {820, "Edit Program from List", DescriptionCondition::kAlways},
       {821, "Find Leftovers of Application", DescriptionCondition::kSelection},
       {822, "Details List", DescriptionCondition::kAlways},
+      {823, "Install a Program and Record It", DescriptionCondition::kAlways},
   };
   for (const auto& c : cases) {
     const CommandDescription* d = FindCommandDescription(c.id);

@@ -63,7 +63,9 @@ void ExpectMenu(int menuId, const std::vector<PopupSpec>& popups) {
 TEST(MainMenuResource, PopupsItemsAndShortcutTextsInOrder) {
   ExpectMenu(IDM_MAIN, {
                            {"&File",
-                            {{808, "Create &Simple Report ..."},
+                            {{823, "Install and &Trace ..."},
+                             {0, nullptr},
+                             {808, "Create &Simple Report ..."},
                              {809, "Create &Web Report ...\tCtrl+W"},
                              {810, "Create &Database Report ...\tCtrl+D"},
                              {0, nullptr},

@@ -172,6 +172,14 @@ Expectation& Expectation::Press(int controlId) {
   return *this;
 }
 
+Expectation& Expectation::WaitUntil(std::function<bool(DialogView&)> condition, DWORD timeoutMs) {
+  Step step = {Kind::kWaitUntil, 0, {}, false, nullptr};
+  step.condition = std::move(condition);
+  step.timeoutMs = timeoutMs;
+  steps_.push_back(std::move(step));
+  return *this;
+}
+
 std::string Expectation::Describe() const {
   std::string text = "\"" + caption_ + "\"";
   if (!fragment_.empty()) text += " with text \"" + fragment_ + "\"";
@@ -328,6 +336,18 @@ void DialogDriver::RunSteps(Expectation& e) {
       SetWindowTextA(box, step.text.c_str());
       continue;
     }
+    if (step.kind == Expectation::Kind::kWaitUntil) {
+      if (!step.condition(view)) {
+        if (Elapsed(e.waitingSince_, step.timeoutMs)) {
+          e.done_ = true;
+          Close(e.window_, "dialog " + e.Describe() + " never came to what a step waited for");
+        }
+        return;
+      }
+      ++e.next_;
+      e.waitingSince_ = GetTickCount();
+      continue;
+    }
     // Advanced before the step runs: a step that opens a nested dialog re-enters the driver.
     ++e.next_;
     e.waitingSince_ = GetTickCount();
@@ -346,6 +366,7 @@ void DialogDriver::RunSteps(Expectation& e) {
         if (e.next_ >= e.steps_.size()) e.done_ = true;
         return;  // the press is handled before the next steps run
       case Expectation::Kind::kSetFileName:
+      case Expectation::Kind::kWaitUntil:
         break;
     }
     if (!IsWindow(e.window_)) break;

@@ -79,6 +79,9 @@ class Expectation {
   Expectation& SetCheck(int controlId, bool checked);
   Expectation& SetFileName(std::string path);  // the Open/Save dialog's file name box
   Expectation& Press(int controlId);
+  // Waits (the dialog's own loop running) until the condition holds, for at most timeoutMs; a
+  // condition that never holds is a failure and the dialog is closed.
+  Expectation& WaitUntil(std::function<bool(DialogView&)> condition, DWORD timeoutMs = 60000);
 
   const std::string& caption() const { return caption_; }
   bool appeared() const { return appeared_; }
@@ -86,13 +89,15 @@ class Expectation {
 
  private:
   friend class DialogDriver;
-  enum class Kind { kCheck, kSetText, kSetCheck, kSetFileName, kPress };
+  enum class Kind { kCheck, kSetText, kSetCheck, kSetFileName, kPress, kWaitUntil };
   struct Step {
     Kind kind;
     int controlId;
     std::string text;
     bool flag;
     std::function<void(DialogView&)> check;
+    std::function<bool(DialogView&)> condition;
+    DWORD timeoutMs;
   };
   explicit Expectation(std::string caption) : caption_(std::move(caption)) {}
   std::string Describe() const;
