@@ -1,7 +1,9 @@
 #include "app/leftover_restore_guard.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "catalogue/text_rules.h"
 
@@ -40,10 +42,21 @@ bool IsSettingsKey(std::string_view path) {
 }  // namespace
 
 bool LeftoverRestoreGuard_Allows(const LeftoverItem& item, const LeftoverPlaces& places) {
+  LeftoverFacts facts;
+  facts.places = places;
+  return LeftoverRestoreGuard_AllowsAmong(item, std::move(facts), std::string());
+}
+
+bool LeftoverRestoreGuard_AllowsAmong(const LeftoverItem& item, LeftoverFacts facts,
+                                      const std::string& programName) {
   if (!Leftover_IsRegistry(item)) {
     if (Leftover_NormalPath(item.path) != item.path || item.path.empty()) return false;
-    LeftoverFacts facts;
-    facts.places = places;
+    facts.others.erase(std::remove_if(facts.others.begin(), facts.others.end(),
+                                      [&](const LeftoverProgram& other) {
+                                        return !programName.empty() &&
+                                               STR_EqualNoCase(other.displayName, programName);
+                                      }),
+                       facts.others.end());
     return Leftover_MayOffer(item.path, facts);
   }
   if (item.kind == LeftoverKind::kValue) return STR_EqualNoCase(item.path, kLeftoverRunKey);

@@ -4,9 +4,11 @@
 // set written into a user's backups folder cannot steer a restore run with higher rights anywhere else.
 //
 // Files: a path in its normal form that the rules may offer at all with the machine's places (never
-// the Windows folder, a system folder or anything holding one, this program's folder or its backups).
-// The other registered programs are not asked: the set's own program may be back in the list by then,
-// and a restore never replaces anything that stands there. Registry: only the keys the rules take from,
+// the Windows folder, a system folder or anything holding one, this program's folder or its backups)
+// and with every other registered program: nothing goes into another program's folder, where a file
+// planted by whoever could write the set would run with that program. The set's own program (an entry
+// of the set's program name) may be in the list again by then, or still: its places are its own.
+// Registry: only the keys the rules take from,
 // in any root: an entry of the uninstall key, an App Paths entry, a value of the Run key, and a
 // settings key "Software\<name>" or "Software\<publisher>\<name>" below no key the system or every
 // program shares.
@@ -16,3 +18,7 @@
 #include "workflows/leftover_rules.h"
 
 bool LeftoverRestoreGuard_Allows(const LeftoverItem& item, const LeftoverPlaces& places);
+// The same with the facts of the machine (places and every registered entry, as
+// LeftoverScan_GuardFacts gives them), leaving out the entries that bear programName.
+bool LeftoverRestoreGuard_AllowsAmong(const LeftoverItem& item, LeftoverFacts facts,
+                                      const std::string& programName);

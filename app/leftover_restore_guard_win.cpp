@@ -5,9 +5,10 @@
 #include "workflows/leftover_scan_win.h"
 
 void LeftoverRestoreGuard_Register() {
-  LeftoverSet_SetRestoreGuard([](const LeftoverItem& item) {
-    // The places are asked for each file anew: known folders can move while the program runs.
-    return LeftoverRestoreGuard_Allows(item,
-                                       Leftover_IsRegistry(item) ? LeftoverPlaces() : LeftoverScan_Places());
+  LeftoverSet_SetRestoreGuard([](const LeftoverItem& item, const std::string& programName) {
+    if (Leftover_IsRegistry(item)) return LeftoverRestoreGuard_Allows(item, LeftoverPlaces());
+    // Asked for each file anew: known folders can move, and programs come and go, while the program
+    // runs.
+    return LeftoverRestoreGuard_AllowsAmong(item, LeftoverScan_GuardFacts(), programName);
   });
 }

@@ -135,8 +135,8 @@ std::string LinkInSet(const std::string& set) {
 // Whether the item may be taken or put back at all: a plain place, and one the program's rules allow.
 LeftoverSetGuard restoreGuard;
 
-bool MayHold(const LeftoverItem& item) {
-  return Leftover_IsRestorablePlace(item) && (!restoreGuard || restoreGuard(item));
+bool MayHold(const LeftoverItem& item, const std::string& programName) {
+  return Leftover_IsRestorablePlace(item) && (!restoreGuard || restoreGuard(item, programName));
 }
 
 // Removing --------------------------------------------------------------------------------------------
@@ -160,7 +160,7 @@ bool CreateSet(const std::string& programName, const std::vector<LeftoverItem>& 
                std::string* report) {
   // What a set could not put back is not taken.
   for (const LeftoverItem& item : items) {
-    if (!MayHold(item)) {
+    if (!MayHold(item, programName)) {
       *report = "Could not remove " + Leftover_ItemText(item) +
                 ": it lies where a leftover set never puts anything back.";
       return false;
@@ -339,7 +339,7 @@ int RestoreSet(const std::string& given, std::string* report) {
     r.stored = StoredPath(set, entry);
     r.present = LeftoverFs_Exists(r.stored);
     std::string why;
-    if (!MayHold(r.item))
+    if (!MayHold(r.item, manifest.name))
       refused += "Refused " + Leftover_ItemText(r.item) + ": no leftover set puts anything there.\r\n";
     else if (r.present && IsRegistryKind(entry.kind) && !LeftoverReg_LoadFile(r.stored, entry, &r.tree, &why))
       refused += "Refused " + Leftover_ItemText(r.item) + ": " + why + ".\r\n";

@@ -58,8 +58,9 @@ std::vector<std::string> LeftoverSet_List();
 // Where the program's own rules could ever have offered an item: the set code lies below those
 // rules, so the program registers them at start-up. With a guard, a set neither takes nor puts back an
 // item the guard refuses; without one (null), only what the set judges alone is refused: paths and
-// keys that are not plain (Leftover_IsRestorablePlace) and links on the way.
-using LeftoverSetGuard = std::function<bool(const LeftoverItem& item)>;
+// keys that are not plain (Leftover_IsRestorablePlace) and links on the way. The guard is told the
+// name of the program the set is of: its own places are no other program's.
+using LeftoverSetGuard = std::function<bool(const LeftoverItem& item, const std::string& programName)>;
 void LeftoverSet_SetRestoreGuard(LeftoverSetGuard guard);
 
 // The infotag naming where a registry item of a set goes back ("HKCU\Software\..."); entry backups

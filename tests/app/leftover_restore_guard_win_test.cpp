@@ -115,6 +115,29 @@ TEST_F(LeftoverRestoreGuardTest, AcceptsEverythingTheSearchOffersAndTheSetRoundT
   EXPECT_EQ(user, TakeRegistrySnapshot(HKEY_CURRENT_USER, "Software"));
 }
 
+// Another registered program's folder takes nothing from a set: a file planted there by whoever could
+// write the set would run with that program. The same file is the set's own when the set is of that
+// program, registered or not.
+TEST_F(LeftoverRestoreGuardTest, NothingGoesIntoAnotherRegisteredProgramsFolder) {
+  const std::string heron = root.path() + "\\Program Files\\Heron";
+  root.Touch("Program Files\\Heron\\heron.exe", "MZ heron");
+  const std::string planted = root.Touch("Program Files\\Heron\\helper.dll", "MZ helper");
+  sandbox.AddEntry({"Heron",
+                    {{"DisplayName", "Heron"}, {"UninstallString", heron + "\\heron.exe"}, {"InstallLocation", heron}}});
+  LeftoverRestoreGuard_Register();
+  LeftoverItem item;
+  item.kind = LeftoverKind::kFile;
+  item.path = planted;
+  std::string set, report;
+  EXPECT_FALSE(LeftoverSet_Create("Aurora Sketchpad", {item}, &set, &report));
+  EXPECT_NE(std::string::npos, report.find("never puts anything back")) << report;
+  EXPECT_TRUE(Exists(planted));
+  ASSERT_TRUE(LeftoverSet_Create("HERON", {item}, &set, &report)) << report;
+  EXPECT_FALSE(Exists(planted));
+  EXPECT_EQ(1, LeftoverSet_Restore(set.c_str(), &report)) << report;
+  EXPECT_TRUE(Exists(planted));
+}
+
 // /restore takes a folder only when it is a whole set of the backups folder: a copy elsewhere and a set
 // whose manifest was cut are no backup it restores (exit code 3), a set steered where no set may write
 // fails (1), and nothing is restored in any of them.

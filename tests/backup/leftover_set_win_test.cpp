@@ -344,7 +344,7 @@ TEST_F(LeftoverSetTest, OnlyAFolderOfTheBackupsFolderIsASet) {
 TEST_F(LeftoverSetTest, TheRestoreGuardRefusesItemsOnTheWayInAndOnTheWayBack) {
   const std::string set = Create(Items());
   std::vector<std::string> asked;
-  LeftoverSet_SetRestoreGuard([&](const LeftoverItem& item) {
+  LeftoverSet_SetRestoreGuard([&](const LeftoverItem& item, const std::string&) {
     asked.push_back(Leftover_ItemText(item));
     return item.kind != LeftoverKind::kFolder;
   });
@@ -361,7 +361,8 @@ TEST_F(LeftoverSetTest, TheRestoreGuardRefusesItemsOnTheWayInAndOnTheWayBack) {
   LeftoverSet_SetRestoreGuard(nullptr);
   EXPECT_EQ(1, LeftoverSet_Restore(set.c_str(), &report)) << report;
 
-  LeftoverSet_SetRestoreGuard([](const LeftoverItem& item) { return item.kind != LeftoverKind::kValue; });
+  LeftoverSet_SetRestoreGuard(
+      [](const LeftoverItem& item, const std::string&) { return item.kind != LeftoverKind::kValue; });
   const Files diskBefore = Disk();
   const RegistrySnapshot registryBefore = Registry();
   std::string folder;
