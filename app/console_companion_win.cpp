@@ -61,9 +61,23 @@ HANDLE InheritableCopy(DWORD which) {
   return copy;
 }
 
+// "<code>: <the system's text>", or the code alone where the system has none.
+std::string ErrorText(DWORD error) {
+  std::string text = std::to_string(error);
+  char* message = nullptr;
+  if (FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                     nullptr, error, 0, reinterpret_cast<char*>(&message), 0, nullptr) &&
+      message) {
+    std::string meaning = message;
+    while (!meaning.empty() && static_cast<unsigned char>(meaning.back()) <= 32) meaning.pop_back();
+    if (!meaning.empty()) text += ": " + meaning;
+  }
+  if (message) LocalFree(message);
+  return text;
+}
+
 void Complain(const std::wstring& program, DWORD error) {
-  std::string text =
-      "Reverezaviv: the program could not be started (system error " + std::to_string(error) + "): ";
+  std::string text = "Reverezaviv: the program could not be started (system error " + ErrorText(error) + "): ";
   const int size =
       WideCharToMultiByte(GetConsoleOutputCP(), 0, program.c_str(), -1, nullptr, 0, nullptr, nullptr);
   std::string narrow(size > 0 ? size - 1 : 0, '\0');

@@ -52,14 +52,16 @@ ExportCommand ParseExportCommandLine(std::string_view commandLine) {
 }
 
 const char* ExportCommandUsage() {
-  return "Writes a backup as a .reg file, which regedit imports where this program is not installed.\r\n"
+  return "Writes a backup as a .reg file, which regedit imports where this program is\r\n"
+         "not installed.\r\n"
          "\r\n"
          "Reverezaviv.exe /export <backup file or set folder> <file.reg>\r\n"
          "\r\n"
-         "  /export     writes an entry backup (.bak) or the registry keys and values of a leftover\r\n"
-         "              set as a .reg file, replacing a file of that name; importing it merges into\r\n"
-         "              the registry as it is then\r\n"
+         "  /export     writes an entry backup (.bak) or the registry keys and values of\r\n"
+         "              a leftover set as a .reg file, replacing a file of that name;\r\n"
+         "              importing it merges into the registry as it is then\r\n"
          "\r\n"
-         "Exit codes of /export: 0 written, 1 the backup could not be read or the file not written,\r\n"
-         "2 wrong command line, 3 no such backup (also one that holds no registry items).\r\n";
+         "Exit codes of /export: 0 written, 1 the backup could not be read or the file\r\n"
+         "not written, 2 wrong command line, 3 no such backup (also one that holds no\r\n"
+         "registry items).\r\n";
 }

@@ -60,10 +60,13 @@ std::string LeftoversStillInstalledMessage(const std::string& displayName) {
 
 const char* LeftoversUsage() {
   return "Usage: Reverezaviv.exe /leftovers <entry> [/remove]\r\n"
-         "  <entry>   a display name, or an uninstall key name as HKLM:<key>, HKLM64:<key> or HKCU:<key>\r\n"
-         "  /remove   move the checked items (marked x) into a leftover set, restorable from the backups\r\n"
+         "  <entry>   a display name, or an uninstall key name as HKLM:<key>,\r\n"
+         "            HKLM64:<key> or HKCU:<key>\r\n"
+         "  /remove   move the checked items (marked x) into a leftover set, restorable\r\n"
+         "            from the backups\r\n"
          "Each item found is printed as <mark><TAB><kind><TAB><item><TAB><why>.\r\n"
          "A program still installed has every item marked - and /remove refuses it.\r\n"
-         "Exit codes: 0 done, 1 the list could not be read or a removal failed, 2 wrong command line,\r\n"
-         "3 no such entry, 4 the program is still installed (nothing removed).\r\n";
+         "Exit codes: 0 done, 1 the list could not be read or a removal failed, 2 wrong\r\n"
+         "command line, 3 no such entry, 4 the program is still installed (nothing\r\n"
+         "removed).\r\n";
 }

@@ -155,42 +155,50 @@ RemovalCommand ParseRemovalCommandLine(std::string_view commandLine) {
 }
 
 const std::string& CommandLineUsage() {
-  static const std::string usage = std::string(ReportCommandUsage()) + "\r\n" + LeftoversUsage() + "\r\n" +
-                                   RemovalCommandUsage() + "\r\n" + ExportCommandUsage() + "\r\n" +
-         TraceCommandUsage();
+  static const std::string usage =
+      std::string(
+          "From a console or a script call Reverezaviv.com: it waits for the command and\r\n"
+          "returns its exit code, which Reverezaviv.exe alone does not.\r\n\r\n") +
+      ReportCommandUsage() + "\r\n" + LeftoversUsage() + "\r\n" + RemovalCommandUsage() + "\r\n" +
+      ExportCommandUsage() + "\r\n" + TraceCommandUsage();
   return usage;
 }
 
 const char* RemovalCommandUsage() {
-  return "Removes programs without questions, or restores what was removed.\r\n"
+  return "Removes programs, or restores what was removed. Without /quiet each program's\r\n"
+         "own uninstaller runs as it would from the window, with its questions.\r\n"
          "\r\n"
-         "Reverezaviv.exe /uninstall <entry> [<entry>...] [/quiet] [/leftovers] [/timeout:<minutes>] "
-         "[/log:<file>]\r\n"
+         "Reverezaviv.exe /uninstall <entry> [<entry>...] [/quiet] [/leftovers]\r\n"
+         "                [/timeout:<minutes>] [/log:<file>]\r\n"
          "Reverezaviv.exe /restore <file or folder>\r\n"
          "\r\n"
-         "  <entry>     a display name, or a key name of the uninstall list, optionally with the key it\r\n"
-         "              is in: HKLM:<key>, HKLM64:<key> (64-bit view) or HKCU:<key> (current user)\r\n"
-         "  /quiet      runs the entry's QuietUninstallString, or MsiExec.exe /X{code} /qn\r\n"
-         "              /norestart (from the system folder) for a Windows Installer entry; an\r\n"
-         "              entry with neither is reported, not run\r\n"
-         "  /leftovers  removes the checked leftovers of each removed program into a leftover set\r\n"
-         "              (when that fails, all of it is put back and the exit code is 4)\r\n"
-         "  /timeout    how long to wait for each uninstaller and what it starts (30 minutes, at\r\n"
-         "              least one second); nothing is ever killed: at the limit the entry counts\r\n"
-         "              as removed if it is gone (its leftovers are not searched), else as failed\r\n"
-         "  /log        a copy of the journal (uninstall-journal.txt in the backups folder)\r\n"
-         "  /restore    restores an entry backup (.bak) or a leftover set folder; an existing entry\r\n"
-         "              is backed up first, then restored over\r\n"
+         "  <entry>     a display name, or a key name of the uninstall list, optionally\r\n"
+         "              with the key it is in: HKLM:<key>, HKLM64:<key> (64-bit view)\r\n"
+         "              or HKCU:<key> (current user)\r\n"
+         "  /quiet      without questions: runs the entry's QuietUninstallString, or\r\n"
+         "              MsiExec.exe /X{code} /qn /norestart (from the system folder)\r\n"
+         "              for a Windows Installer entry; an entry with neither is\r\n"
+         "              reported, not run\r\n"
+         "  /leftovers  removes the checked leftovers of each removed program into a\r\n"
+         "              leftover set (when that fails, all of it is put back and the\r\n"
+         "              exit code is 4)\r\n"
+         "  /timeout    how long to wait for each uninstaller and what it starts\r\n"
+         "              (30 minutes, at least one second); nothing is ever killed: at\r\n"
+         "              the limit the entry counts as removed if it is gone (its\r\n"
+         "              leftovers are not searched), else as failed\r\n"
+         "  /log        a copy of the journal (uninstall-journal.txt in the backups\r\n"
+         "              folder)\r\n"
+         "  /restore    restores an entry backup (.bak) or a leftover set folder; an\r\n"
+         "              existing entry is backed up first, then restored over\r\n"
          "\r\n"
-         "Each entry named gives one line: <result><TAB><entry><TAB><detail>, result one of\r\n"
-         "removed, remained, failed, not-found, no-quiet-way, not-run; an entry named twice runs\r\n"
-         "once. Exit codes of /uninstall: 0 all removed, 1 the list could not be read or the\r\n"
-         "journal not written, 2 the command line is wrong, 3 an entry was not found, 4 an\r\n"
-         "uninstaller failed or timed out or its entry remained, or its leftovers were not removed,\r\n"
-         "5 an entry had no quiet way (the highest of those that apply). Exit codes of /restore:\r\n"
-         "0 restored, 1 failed (nothing half-restored is left), 2 wrong command line, 3 no such backup.\r\n"
+         "Each entry named gives one line: <result><TAB><entry><TAB><detail>, result one\r\n"
+         "of removed, remained, failed, not-found, no-quiet-way, not-run; an entry named\r\n"
+         "twice runs once. Exit codes of /uninstall: 0 all removed, 1 the list could not\r\n"
+         "be read or the journal not written, 2 the command line is wrong, 3 an entry\r\n"
+         "was not found, 4 an uninstaller failed or timed out or its entry remained, or\r\n"
+         "its leftovers were not removed, 5 an entry had no quiet way (the highest of\r\n"
+         "those that apply). Exit codes of /restore: 0 restored, 1 failed (nothing\r\n"
+         "half-restored is left), 2 wrong command line, 3 no such backup.\r\n"
          "\r\n"
-         "Example: Reverezaviv.com /uninstall \"Aurora Sketchpad\" "
-         "HKLM:{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0} "
-         "/quiet /timeout:45\r\n";
+         "Example: Reverezaviv.com /uninstall \"Aurora Sketchpad\" /quiet /timeout:45\r\n";
 }

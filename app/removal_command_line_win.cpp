@@ -22,6 +22,7 @@
 #include "catalogue/uninstall_source_win.h"
 #include "shell/launch_wait_win.h"
 #include "shell/launch_win.h"
+#include "shell/system_message_win.h"
 #include "workflows/leftover_scan_win.h"
 
 namespace {
@@ -256,6 +257,7 @@ class UninstallRun {
     run.timeoutMinutes = command_.timeoutMinutes;
     run.exitCode = launched.exitCode;
     run.windowsInstaller = chosen.windowsInstaller;
+    if (run.windowsInstaller && !launched.timedOut) run.exitCodeText = SystemMessage_Text(launched.exitCode);
     // Also after a time-out: an uninstaller that removed its entry and left a helper running did its work.
     bool listRead = true;
     run.entryGone = launched.started && !StillListed(target, &listRead);

@@ -150,7 +150,9 @@ ReportCommand ParseReportCommandLine(std::string_view commandLine) {
         return Invalid("The switch " + Quoted(arguments[0].substr(0, 1 + name.size())) +
                        " comes after the report switch: /simple, /web or /database first.");
     }
-    return Invalid("Unknown switch " + Quoted(arguments[0]) + ".");
+    ReportCommand unknown = Invalid("Unknown switch " + Quoted(arguments[0]) + ".");
+    unknown.unknownVerb = true;
+    return unknown;
   }
 
   ReportCommand command;
@@ -216,21 +218,23 @@ const char* ReportCommandUsage() {
          "\r\n"
          "Reverezaviv.exe /simple <file> [/long]\r\n"
          "Reverezaviv.exe /web <file> [/fields:<titles>]\r\n"
-         "Reverezaviv.exe /database <file> [/fields:<titles>] [/separator:tab|comma|semicolon] [/titles]\r\n"
+         "Reverezaviv.exe /database <file> [/fields:<titles>]\r\n"
+         "                [/separator:tab|comma|semicolon] [/titles]\r\n"
          "\r\n"
          "  /simple     a text file of the program names\r\n"
-         "  /long       adds each program's uninstall command and a warning when it is missing\r\n"
+         "  /long       adds each program's uninstall command, and a warning when it\r\n"
+         "              is missing\r\n"
          "  /web        an HTML page with the default header\r\n"
          "  /database   a delimited text file for spreadsheets and databases\r\n"
-         "  /fields     the columns after Application Name, by title, separated by commas:\r\n"
-         "              Uninstall String, Version, Publisher, Contact, Help Telephone, Comments,\r\n"
-         "              Help Link, Online Support, Readme, Install Directory\r\n"
+         "  /fields     the columns after Application Name, by title, separated by\r\n"
+         "              commas: Uninstall String, Version, Publisher, Contact,\r\n"
+         "              Help Telephone, Comments, Help Link, Online Support, Readme,\r\n"
+         "              Install Directory\r\n"
          "  /separator  the field separator of the database report (tab when not given)\r\n"
          "  /titles     the database report starts with a line of field titles\r\n"
          "\r\n"
-         "A file name with blanks goes in double quotes. Exit codes: 0 the report was written,\r\n"
-         "1 it could not be written, 2 the command line is wrong.\r\n"
+         "A file name with blanks goes in double quotes. Exit codes: 0 the report was\r\n"
+         "written, 1 it could not be written, 2 the command line is wrong.\r\n"
          "\r\n"
-         "Example: Reverezaviv.exe /database \"C:\\Audit\\programs.txt\" /fields:\"Version,Publisher\" "
-         "/separator:comma /titles\r\n";
+         "Example: Reverezaviv.com /database audit.txt /fields:Version,Publisher /titles\r\n";
 }

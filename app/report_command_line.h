@@ -37,7 +37,8 @@ enum class ReportCommandKind { Usage, Simple, Web, Database, Invalid };
 
 struct ReportCommand {
   ReportCommandKind kind = ReportCommandKind::Invalid;
-  std::string error;  // Invalid: what is wrong, one sentence
+  std::string error;         // Invalid: what is wrong, one sentence
+  bool unknownVerb = false;  // Invalid: the first switch is no verb at all (a misspelt one, say)
   std::string file;
   bool longFormat = false;   // /simple /long
   std::vector<int> fields;   // report field numbers after "Application Name", in the order named

@@ -11,6 +11,7 @@
 #include "reports/simple_report_win.h"
 #include "reports/web_report_win.h"
 #include "app/console_messages_win.h"
+#include "app/removal_command_line.h"
 #include "app/report_command_line.h"
 
 namespace {
@@ -22,9 +23,11 @@ bool WriteMessage(DWORD standardHandle, const std::string& text) {
   return standardHandle == STD_OUTPUT_HANDLE ? ConsoleMessages_Out(text) : ConsoleMessages_Err(text);
 }
 
-void ShowError(const std::string& message, bool withUsage) {
+// A misspelt verb may have meant any verb: its usage is the whole one.
+void ShowError(const std::string& message, bool withUsage, bool wholeUsage = false) {
   std::string text = "Reverezaviv: " + message + "\r\n";
-  if (withUsage) text += std::string("\r\n") + ReportCommandUsage();
+  if (withUsage)
+    text += std::string("\r\n") + (wholeUsage ? CommandLineUsage().c_str() : ReportCommandUsage());
   WriteMessage(STD_ERROR_HANDLE, text);  // with no console: nothing, the exit code tells
 }
 
@@ -65,7 +68,7 @@ int ReportCommandLine_Run(const char* commandLine) {
     return kReportExitWritten;
   }
   if (command.kind == ReportCommandKind::Invalid) {
-    ShowError(command.error, true);
+    ShowError(command.error, true, command.unknownVerb);
     return kReportExitBadCommandLine;
   }
   if (!UninstallList_RefreshItems()) {

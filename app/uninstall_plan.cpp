@@ -74,10 +74,11 @@ std::string Clean(std::string_view field) {
   return text;
 }
 
-std::string ExitCodeText(unsigned long code) {
+// "exit code <code>", and for a failure the system explains, "exit code <code>: <its text>".
+std::string ExitCodeText(unsigned long code, const std::string& meaning = std::string()) {
   char text[32];
   std::snprintf(text, sizeof text, "exit code %lu", code);
-  return text;
+  return code != 0 && !meaning.empty() ? std::string(text) + ": " + meaning : std::string(text);
 }
 
 std::string MinutesText(double minutes) {
@@ -208,7 +209,7 @@ UninstallOutcome JudgeUninstallRun(const FinishedRun& run) {
       run.windowsInstaller && (run.exitCode == kMsiRestartRequired || run.exitCode == kMsiRestartStarted);
   if (run.entryGone) {
     outcome.result = UninstallResult::Removed;
-    outcome.detail = restart ? "restart needed" : ExitCodeText(run.exitCode);
+    outcome.detail = restart ? "restart needed" : ExitCodeText(run.exitCode, run.exitCodeText);
     return outcome;
   }
   if (restart) {
@@ -216,7 +217,7 @@ UninstallOutcome JudgeUninstallRun(const FinishedRun& run) {
     outcome.detail = "restart needed; the entry is still in the list";
   } else if (run.exitCode != 0) {
     outcome.result = UninstallResult::Failed;
-    outcome.detail = ExitCodeText(run.exitCode) + "; the entry is still in the list";
+    outcome.detail = ExitCodeText(run.exitCode, run.exitCodeText) + "; the entry is still in the list";
   } else {
     outcome.result = UninstallResult::Remained;
     outcome.detail = "exit code 0, but the entry is still in the list";

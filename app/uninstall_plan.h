@@ -69,6 +69,9 @@ struct FinishedRun {
   unsigned long exitCode = 0;  // of the process started, when it ended
   bool windowsInstaller = false;
   bool entryGone = false;  // the entry is no longer in the list afterwards (also after a time-out)
+  // The system's text for exitCode, empty when it has none. Only MsiExec's codes are the system's
+  // error codes; another uninstaller's 2 is no "file not found", so the runner asks only for those.
+  std::string exitCodeText;
 };
 
 struct UninstallOutcome {

@@ -18,11 +18,12 @@
 #include "catalogue/uninstall_list_win.h"
 #include "resources/resource.h"
 #include "shell/app_globals_win.h"
+#include "shell/dialog_anchors_win.h"
 
 namespace {
 
 constexpr int kPathSize = 1024;
-constexpr int kDateSize = 64;
+constexpr int kDateSize = 128;
 constexpr UINT kQuestion = MB_YESNO | MB_ICONQUESTION;
 
 HWND BackupList(HWND dialog) { return GetDlgItem(dialog, IDC_BACKUP_LIST); }
@@ -52,16 +53,22 @@ bool CreationTime(const char* path, FILETIME* time) {
   return true;
 }
 
-// The file's creation date in the user's long date format, taken as the calendar date of the stored
-// time itself (no conversion to local time); empty when it can't be formatted.
+// The dialog's controls keep their places to its edges as it is resized; it is modal, so one at a
+// time.
+DialogAnchors anchors;
+
 std::string CreationDate(const char* path) {
   FILETIME created;
-  SYSTEMTIME date;
-  char text[kDateSize] = "";
-  if (!CreationTime(path, &created) || !FileTimeToSystemTime(&created, &date) ||
-      !GetDateFormatA(LOCALE_USER_DEFAULT, DATE_LONGDATE, &date, nullptr, text, sizeof text))
-    return std::string();
-  return text;
+  return CreationTime(path, &created) ? BackupDlg_TimeText(created) : std::string();
+}
+
+// Each column half the list's client width.
+void SizeColumns(HWND list) {
+  RECT client = {};
+  GetClientRect(list, &client);
+  const int width = (client.right - client.left) / 2;
+  ListView_SetColumnWidth(list, 0, width);
+  ListView_SetColumnWidth(list, 1, width);
 }
 
 bool AtEnd(HANDLE file) {
@@ -181,11 +188,28 @@ void FillList(HWND list);
 
 }  // namespace
 
+std::string BackupDlg_TimeText(const FILETIME& created) {
+  SYSTEMTIME utc, local;
+  char date[kDateSize] = "", time[kDateSize] = "";
+  // The time zone's rule for that day, not today's: a backup of the winter shows its winter time.
+  if (!FileTimeToSystemTime(&created, &utc) || !SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local) ||
+      !GetDateFormatA(LOCALE_USER_DEFAULT, DATE_LONGDATE, &local, nullptr, date, sizeof date))
+    return std::string();
+  if (!GetTimeFormatA(LOCALE_USER_DEFAULT, TIME_NOSECONDS, &local, nullptr, time, sizeof time)) return date;
+  return std::string(date) + " " + time;
+}
+
 BOOL BackupDlg_OnInitDlg(HWND dialog) {
   HWND list = BackupList(dialog);
   ListView_SetExtendedListViewStyle(list, LVS_EX_FULLROWSELECT);
   InsertColumns(list);
   FillList(list);
+  anchors.Attach(dialog);
+  anchors.Add(IDC_BACKUP_GROUP, kStretchWidth | kStretchHeight);
+  anchors.Add(IDC_BACKUP_LIST, kStretchWidth | kStretchHeight);
+  for (int button : {IDC_BACKUP_RESTORE, IDC_BACKUP_DELETE, IDC_BACKUP_EXPORT})
+    anchors.Add(button, kMoveWithBottom);
+  anchors.Add(IDCANCEL, kMoveWithRight | kMoveWithBottom);
   return FALSE;
 }
 
@@ -322,6 +346,15 @@ INT_PTR CALLBACK BackupDlg_Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM
   switch (message) {
     case WM_INITDIALOG:
       return BackupDlg_OnInitDlg(dialog);
+    case WM_SIZE:
+      if (wParam != SIZE_MINIMIZED) {
+        anchors.OnSize(dialog, LOWORD(lParam), HIWORD(lParam));
+        SizeColumns(BackupList(dialog));
+      }
+      return TRUE;
+    case WM_GETMINMAXINFO:
+      anchors.OnGetMinMaxInfo(dialog, reinterpret_cast<MINMAXINFO*>(lParam));
+      return TRUE;
     case WM_COMMAND:
       switch (GET_WM_COMMAND_ID(wParam, lParam)) {
         case IDC_BACKUP_RESTORE:

@@ -3,14 +3,17 @@
 #include <commctrl.h>
 #include <windowsx.h>
 
+#include <algorithm>
 #include <string>
 
 #include "backup/leftover_set_win.h"
 #include "catalogue/uninstall_list_win.h"
 #include "resources/resource.h"
 #include "shell/app_globals_win.h"
+#include "shell/dialog_anchors_win.h"
 #include "shell/uninstall_listview_win.h"
 #include "workflows/leftover_scan_win.h"
+#include "workflows/middle_cut.h"
 
 namespace {
 
@@ -20,30 +23,41 @@ struct DialogContext {
   std::string programName;
   std::vector<LeftoverItem>* items;
   bool stillInstalled;
+  DialogAnchors anchors;
 };
+
+// The list view's own padding around a label's text, on each side.
+constexpr int kLabelPadding = 4;
 
 HWND List(HWND dialog) { return GetDlgItem(dialog, IDC_LEFTOVER_LIST); }
 
-void FillList(HWND list, const std::vector<LeftoverItem>& items) {
-  ListView_SetExtendedListViewStyle(list, LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
+// The item column takes three fifths of the list, the evidence the rest.
+void SizeColumns(HWND list) {
   RECT client = {};
   GetClientRect(list, &client);
   const int width = client.right - client.left - GetSystemMetrics(SM_CXVSCROLL);
+  if (width <= 0) return;
+  ListView_SetColumnWidth(list, 0, width * 3 / 5);
+  ListView_SetColumnWidth(list, 1, width - width * 3 / 5);
+}
+
+void FillList(HWND list, const std::vector<LeftoverItem>& items) {
+  ListView_SetExtendedListViewStyle(list, LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT | LVS_EX_INFOTIP);
   const char* const headers[] = {"Item", "Why"};
-  const int widths[] = {width * 3 / 5, width - width * 3 / 5};
   for (int i = 0; i < 2; ++i) {
     LVCOLUMNA column = {};
     column.mask = LVCF_TEXT | LVCF_WIDTH;
-    column.cx = widths[i];
+    column.cx = 100;
     column.pszText = const_cast<char*>(headers[i]);
     SendMessageA(list, LVM_INSERTCOLUMNA, i, reinterpret_cast<LPARAM>(&column));
   }
+  SizeColumns(list);
   for (std::size_t i = 0; i < items.size(); ++i) {
-    const std::string text = Leftover_ItemText(items[i]);
+    // The item's text is asked for when it is drawn, cut to the column's width then.
     LVITEMA row = {};
     row.mask = LVIF_TEXT | LVIF_PARAM;
     row.iItem = static_cast<int>(i);
-    row.pszText = const_cast<char*>(text.c_str());
+    row.pszText = LPSTR_TEXTCALLBACKA;
     row.lParam = static_cast<LPARAM>(i);
     const int at = static_cast<int>(SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&row)));
     if (at < 0) continue;
@@ -53,6 +67,60 @@ void FillList(HWND list, const std::vector<LeftoverItem>& items) {
     SendMessageA(list, LVM_SETITEMTEXTA, at, reinterpret_cast<LPARAM>(&why));
     ListView_SetCheckState(list, at, items[i].checked ? TRUE : FALSE);
   }
+}
+
+const LeftoverItem* RowItem(HWND list, int row, const DialogContext* context) {
+  LVITEMA item = {};
+  item.mask = LVIF_PARAM;
+  item.iItem = row;
+  if (!context || !SendMessageA(list, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item))) return nullptr;
+  const std::size_t index = static_cast<std::size_t>(item.lParam);
+  return index < context->items->size() ? &(*context->items)[index] : nullptr;
+}
+
+// The item's whole text cut in the middle to the width its label has now, measured with the list's
+// font.
+std::string FittedText(HWND list, int row, const std::string& text) {
+  RECT label = {};
+  int width = ListView_GetColumnWidth(list, 0);
+  if (ListView_GetItemRect(list, row, &label, LVIR_LABEL)) width = label.right - label.left;
+  width -= 2 * kLabelPadding;
+  HDC dc = GetDC(list);
+  if (!dc) return text;
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(list, WM_GETFONT, 0, 0)));
+  const std::string fitted = MiddleCut(text, width, [dc](const std::string& part) {
+    SIZE size = {};
+    GetTextExtentPoint32A(dc, part.c_str(), static_cast<int>(part.size()), &size);
+    return static_cast<int>(size.cx);
+  });
+  SelectObject(dc, old);
+  ReleaseDC(list, dc);
+  return fitted;
+}
+
+void CopyText(const std::string& text, char* buffer, int size) {
+  if (!buffer || size <= 0) return;
+  const std::size_t length = std::min(text.size(), static_cast<std::size_t>(size - 1));
+  text.copy(buffer, length);
+  buffer[length] = '\0';
+}
+
+// The list's questions: the item's text to draw (cut in the middle) and its tooltip (whole).
+LRESULT Leftovers_OnNotify(HWND dialog, const NMHDR* header, DialogContext* context) {
+  HWND list = List(dialog);
+  if (!context || header->hwndFrom != list) return 0;
+  if (header->code == LVN_GETDISPINFOA) {
+    auto* info = reinterpret_cast<NMLVDISPINFOA*>(const_cast<NMHDR*>(header));
+    if (info->item.iSubItem != 0 || !(info->item.mask & LVIF_TEXT)) return 0;
+    const LeftoverItem* item = RowItem(list, info->item.iItem, context);
+    CopyText(item ? FittedText(list, info->item.iItem, Leftover_ItemText(*item)) : std::string(),
+             info->item.pszText, info->item.cchTextMax);
+  } else if (header->code == LVN_GETINFOTIPA) {
+    auto* tip = reinterpret_cast<NMLVGETINFOTIPA*>(const_cast<NMHDR*>(header));
+    const LeftoverItem* item = RowItem(list, tip->iItem, context);
+    if (item) CopyText(Leftover_ItemText(*item), tip->pszText, tip->cchTextMax);
+  }
+  return 0;
 }
 
 // The check boxes as the user left them, back into the items.
@@ -98,6 +166,11 @@ void Leftovers_OnRemove(HWND dialog, DialogContext* context) {
     return;
   }
   if (RemovesAnEntry(checked)) UninstallList_RefreshItems();
+  MessageBoxA(dialog,
+              (std::to_string(checked.size()) + " items were moved into " + folder +
+               ". View, Backups can put them back.")
+                  .c_str(),
+              kCaption, MB_OK | MB_ICONINFORMATION);
   EndDialog(dialog, 1);
 }
 
@@ -166,8 +239,32 @@ INT_PTR CALLBACK Leftovers_DlgProc(HWND dialog, UINT message, WPARAM wParam, LPA
       if (context) {
         FillList(List(dialog), *context->items);
         SetWindowTextA(dialog, kCaption);
+        context->anchors.Attach(dialog);
+        context->anchors.Add(IDC_LEFTOVER_NOTE, kStretchWidth);
+        context->anchors.Add(IDC_LEFTOVER_LIST, kStretchWidth | kStretchHeight);
+        context->anchors.Add(IDOK, kMoveWithRight | kMoveWithBottom);
+        context->anchors.Add(IDCANCEL, kMoveWithRight | kMoveWithBottom);
         if (context->stillInstalled) return Leftovers_ShowStillInstalled(dialog, context->programName);
       }
+      return TRUE;
+    }
+    case WM_SIZE: {
+      auto* context = reinterpret_cast<DialogContext*>(GetWindowLongPtrA(dialog, DWLP_USER));
+      if (context && wParam != SIZE_MINIMIZED) {
+        context->anchors.OnSize(dialog, LOWORD(lParam), HIWORD(lParam));
+        SizeColumns(List(dialog));
+      }
+      return TRUE;
+    }
+    case WM_GETMINMAXINFO: {
+      auto* context = reinterpret_cast<DialogContext*>(GetWindowLongPtrA(dialog, DWLP_USER));
+      if (context) context->anchors.OnGetMinMaxInfo(dialog, reinterpret_cast<MINMAXINFO*>(lParam));
+      return TRUE;
+    }
+    case WM_NOTIFY: {
+      auto* context = reinterpret_cast<DialogContext*>(GetWindowLongPtrA(dialog, DWLP_USER));
+      SetDlgMsgResult(dialog, WM_NOTIFY,
+                      Leftovers_OnNotify(dialog, reinterpret_cast<const NMHDR*>(lParam), context));
       return TRUE;
     }
     case WM_COMMAND: {
@@ -190,7 +287,7 @@ INT_PTR CALLBACK Leftovers_DlgProc(HWND dialog, UINT message, WPARAM wParam, LPA
 int Leftovers_ShowDialog(HWND owner, const std::string& programName, std::vector<LeftoverItem>* items,
                          bool stillInstalled) {
   if (!items) return 0;
-  DialogContext context = {programName, items, stillInstalled};
+  DialogContext context = {programName, items, stillInstalled, {}};
   return DialogBoxParamA(global_hInstance, MAKEINTRESOURCEA(IDD_LEFTOVERS), owner, Leftovers_DlgProc,
                          reinterpret_cast<LPARAM>(&context)) == 1
              ? 1

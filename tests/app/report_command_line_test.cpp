@@ -1,5 +1,7 @@
 #include "app/report_command_line.h"
 
+#include "app/removal_command_line.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -118,8 +120,8 @@ TEST(ReportCommandLine, UsageWhereverAskedFor) {
   for (const char* line : {"/?", "-?", "/simple out.txt /?", "/web /? /nonsense"})
     EXPECT_EQ(ReportCommandKind::Usage, ParseReportCommandLine(line).kind) << line;
   const std::string usage = ReportCommandUsage();
-  EXPECT_NE(std::string::npos,
-            usage.find("/database <file> [/fields:<titles>] [/separator:tab|comma|semicolon]"));
+  EXPECT_NE(std::string::npos, usage.find("/database <file> [/fields:<titles>]\r\n"
+                                          "                [/separator:tab|comma|semicolon] [/titles]"));
   EXPECT_EQ("\r\n", usage.substr(usage.size() - 2));
 }
 
@@ -164,4 +166,30 @@ TEST(ReportCommandLine, BadCommandLinesSayWhatIsWrong) {
     EXPECT_EQ(ReportCommandKind::Invalid, command.kind) << line;
     EXPECT_EQ(error, command.error) << line;
   }
+  // Only a first switch that is no verb at all gets the whole usage; a report's mistakes its own.
+  for (const char* line : {"/uninstal Granary", "/simpel r.txt", "-x"})
+    EXPECT_TRUE(ParseReportCommandLine(line).unknownVerb) << line;
+  for (const char* line : {"/simple", "/simple a.txt /verbose", "/Fields:Version /web a.htm"})
+    EXPECT_FALSE(ParseReportCommandLine(line).unknownVerb) << line;
+}
+
+// One usage for every verb: every line fits a console of 80 columns, scripts are pointed to the
+// console companion, and only /quiet promises no questions.
+TEST(ReportCommandLine, TheWholeUsageFitsAConsoleAndNamesTheCompanion) {
+  const std::string& usage = CommandLineUsage();
+  std::size_t start = 0;
+  while (start < usage.size()) {
+    const std::size_t end = usage.find("\r\n", start);
+    ASSERT_NE(std::string::npos, end) << "every line ends with CR LF";
+    EXPECT_LE(end - start, 79u) << usage.substr(start, end - start);
+    EXPECT_EQ(std::string::npos, usage.substr(start, end - start).find('\n'));
+    start = end + 2;
+  }
+  EXPECT_NE(std::string::npos, usage.find("Reverezaviv.com: it waits"));
+  for (const char* verb : {"/simple", "/web", "/database", "/leftovers", "/uninstall", "/restore", "/export"})
+    EXPECT_NE(std::string::npos, usage.find("Reverezaviv.exe " + std::string(verb))) << verb;
+  EXPECT_EQ(std::string::npos, usage.find("Removes programs without questions"));
+  const std::size_t promise = usage.find("without questions");
+  ASSERT_NE(std::string::npos, promise);
+  EXPECT_EQ(promise, usage.find("/quiet      without questions") + 12);
 }

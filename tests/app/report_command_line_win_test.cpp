@@ -216,11 +216,17 @@ TEST_F(ReportCommandLineRun, BadCommandLinesExitTwoWithTheReasonAndTheUsage) {
       {"/web " + file + " /fields:Versoin", "Unknown field title \"Versoin\"."},
       {"/simple " + file + " /quiet", "Unknown switch \"/quiet\"."},
       {"/simpel " + file, "Unknown switch \"/simpel\"."},  // misspelt in a scheduled task: no window
+      {"/uninstal Granary", "Unknown switch \"/uninstal\"."},
   };
   for (const auto& [line, reason] : cases) {
     const ChildRun run = RunProgram(line, sandbox.ScratchPath());
     EXPECT_EQ(2u, run.exitCode) << line;
-    EXPECT_EQ(std::string("Reverezaviv: ") + reason + "\r\n\r\n" + ReportCommandUsage(), run.err) << line;
+    // A misspelt verb may have meant any verb: the whole usage follows it.
+    const bool misspelt = line.rfind("/simpel", 0) == 0 || line.rfind("/uninstal ", 0) == 0;
+    EXPECT_EQ(std::string("Reverezaviv: ") + reason + "\r\n\r\n" +
+                  (misspelt ? CommandLineUsage() : std::string(ReportCommandUsage())),
+              run.err)
+        << line;
     EXPECT_EQ("", run.out) << line;
   }
   EXPECT_TRUE(DirectoryIsEmpty()) << "nothing is written";

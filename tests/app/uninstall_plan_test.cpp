@@ -162,6 +162,10 @@ TEST(UninstallPlan, ARunIsJudgedByWhetherTheEntryIsGone) {
   FinishedRun timedOut = run(false, 0, false);
   timedOut.timedOut = true;
   timedOut.timeoutMinutes = 0.5;
+  FinishedRun explained = run(false, 1605, true);
+  explained.exitCodeText = "This action is only valid for products that are currently installed.";
+  FinishedRun explainedGone = run(true, 1603, true);
+  explainedGone.exitCodeText = "Fatal error during installation.";
   FinishedRun timedOutGone = run(true, 0, true);
   timedOutGone.timedOut = true;
   timedOutGone.timeoutMinutes = 1;
@@ -180,6 +184,10 @@ TEST(UninstallPlan, ARunIsJudgedByWhetherTheEntryIsGone) {
        "restart needed; the entry is still in the list"},
       {"failed", run(false, 1603, true), UninstallResult::Failed,
        "exit code 1603; the entry is still in the list"},
+      {"a failure the system explains", explained, UninstallResult::Failed,
+       "exit code 1605: This action is only valid for products that are currently installed.; the entry is "
+       "still in the list"},
+      {"gone, explained", explainedGone, UninstallResult::Removed, "exit code 1603: Fatal error during installation."},
       {"ended well, entry still there", run(false, 0, false), UninstallResult::Remained,
        "exit code 0, but the entry is still in the list"},
       {"timed out", timedOut, UninstallResult::Failed,

@@ -72,16 +72,26 @@ SYSTEMTIME Day(WORD year, WORD month, WORD day) {
   return time;
 }
 
-// The platform's long date of the file's creation time, as the dialog should show it.
+// What the list should show for a moment given in UTC: the local time of that day by the time zone's
+// own rule, then the long date and the time without seconds, each as the system formats it.
+std::string LocalDateAndTime(const SYSTEMTIME& utc) {
+  SYSTEMTIME local;
+  char date[128] = "", time[64] = "";
+  if (!SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local) ||
+      !GetDateFormatA(LOCALE_USER_DEFAULT, DATE_LONGDATE, &local, nullptr, date, sizeof date) ||
+      !GetTimeFormatA(LOCALE_USER_DEFAULT, TIME_NOSECONDS, &local, nullptr, time, sizeof time))
+    ADD_FAILURE() << "cannot format " << utc.wYear << "-" << utc.wMonth << "-" << utc.wDay;
+  return std::string(date) + " " + time;
+}
+
+// The file's creation time as the file system reports it, shown as the list should show it.
 std::string CreationDate(const std::string& path) {
   WIN32_FILE_ATTRIBUTE_DATA data;
-  SYSTEMTIME day;
-  char text[64] = "";
+  SYSTEMTIME utc = {};
   if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data) ||
-      !FileTimeToSystemTime(&data.ftCreationTime, &day) ||
-      !GetDateFormatA(LOCALE_USER_DEFAULT, DATE_LONGDATE, &day, nullptr, text, sizeof text))
-    ADD_FAILURE() << "no creation date for " << path;
-  return text;
+      !FileTimeToSystemTime(&data.ftCreationTime, &utc))
+    ADD_FAILURE() << "no creation time for " << path;
+  return LocalDateAndTime(utc);
 }
 
 // Writes the backup's tree without its root's last value, then is refused, as Windows refuses a value
@@ -201,6 +211,97 @@ TEST_F(BackupManagerTest, ListsBackupsNewestFirstWithNameAndDate) {
       })
       .Press(IDCANCEL);
   gui::PressKey('B', true);  // Ctrl+B
+  EXPECT_TRUE(driver.AllAnswered());
+}
+
+// Two backups of one day read apart by their times; seconds are not shown. The moments are given in
+// UTC and shown in local time. Wine keeps no creation time that a test could set (see Write), so the
+// moments go to the formatting directly.
+TEST(BackupTimeTextTest, ShowsTheLocalDateAndTheTimeWithoutSeconds) {
+  SYSTEMTIME morning = Day(2006, 5, 6), evening = Day(2006, 5, 6), winter = Day(2006, 1, 2);
+  morning.wHour = 9;
+  morning.wMinute = 5;
+  morning.wSecond = 47;
+  evening.wHour = 21;
+  evening.wMinute = 40;
+  winter.wMinute = 30;
+  std::vector<std::string> shown;
+  for (const SYSTEMTIME& moment : {morning, evening, winter}) {
+    FILETIME time;
+    ASSERT_TRUE(SystemTimeToFileTime(&moment, &time));
+    shown.push_back(BackupDlg_TimeText(time));
+    EXPECT_EQ(LocalDateAndTime(moment), shown.back());
+  }
+  EXPECT_NE(shown[0], shown[1]);
+  EXPECT_EQ(std::string::npos, shown[0].find("47")) << shown[0];
+  // In English (United States) on UTC without daylight saving (the test prefix here) the text is
+  // known outright.
+  TIME_ZONE_INFORMATION zone;
+  if (GetUserDefaultLCID() == MAKELCID(MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), SORT_DEFAULT) &&
+      GetTimeZoneInformation(&zone) != TIME_ZONE_ID_INVALID && zone.Bias == 0 &&
+      zone.StandardDate.wMonth == 0) {
+    EXPECT_EQ("Saturday, May 6, 2006 9:05 AM", shown[0]);
+    EXPECT_EQ("Saturday, May 6, 2006 9:40 PM", shown[1]);
+    EXPECT_EQ("Monday, January 2, 2006 12:30 PM", shown[2]);
+  }
+}
+
+// The dialog can be made larger (never smaller than it opens): the list and its group follow, the
+// buttons keep to the bottom (Close to the bottom right), and the columns share the new width.
+TEST_F(BackupManagerTest, ResizingMakesTheListFollow) {
+  Write("backup0000.bak", EntryBackup("Phoenix", "Phoenix Editor"), Day(2006, 2, 3));
+  DialogDriver driver;
+  driver.Expect(kCaption)
+      .Check([](DialogView& d) {
+        HWND dialog = d.hwnd(), list = BackupListOf(d);
+        EXPECT_TRUE(GetWindowLongA(dialog, GWL_STYLE) & WS_THICKFRAME);
+        auto rectOf = [dialog](int id) {
+          RECT rect = {};
+          GetWindowRect(GetDlgItem(dialog, id), &rect);
+          MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&rect), 2);
+          return rect;
+        };
+        RECT window = {}, client = {};
+        GetWindowRect(dialog, &window);
+        GetClientRect(dialog, &client);
+        MINMAXINFO limits = {};
+        SendMessageA(dialog, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+        EXPECT_EQ(window.right - window.left, limits.ptMinTrackSize.x);
+        EXPECT_EQ(window.bottom - window.top, limits.ptMinTrackSize.y);
+        const RECT listBefore = rectOf(IDC_BACKUP_LIST), groupBefore = rectOf(IDC_BACKUP_GROUP),
+                   restoreBefore = rectOf(IDC_BACKUP_RESTORE), closeBefore = rectOf(IDCANCEL);
+
+        const int wider = 240, taller = 100;
+        SetWindowPos(dialog, nullptr, 0, 0, window.right - window.left + wider,
+                     window.bottom - window.top + taller, SWP_NOMOVE | SWP_NOZORDER);
+        RECT grown = {};
+        GetClientRect(dialog, &grown);
+        ASSERT_EQ(client.right + wider, grown.right);
+        ASSERT_EQ(client.bottom + taller, grown.bottom);
+        const RECT listAfter = rectOf(IDC_BACKUP_LIST), group = rectOf(IDC_BACKUP_GROUP);
+        const RECT expected = {listBefore.left, listBefore.top, listBefore.right + wider,
+                               listBefore.bottom + taller};
+        EXPECT_TRUE(EqualRect(&expected, &listAfter));
+        EXPECT_EQ(groupBefore.right + wider, group.right);
+        EXPECT_EQ(groupBefore.bottom + taller, group.bottom);
+        const RECT restore = rectOf(IDC_BACKUP_RESTORE), close = rectOf(IDCANCEL);
+        EXPECT_EQ(restoreBefore.left, restore.left);
+        EXPECT_EQ(restoreBefore.top + taller, restore.top);
+        EXPECT_EQ(closeBefore.right + wider, close.right);
+        EXPECT_EQ(closeBefore.bottom + taller, close.bottom);
+        for (int button : {IDC_BACKUP_RESTORE, IDC_BACKUP_DELETE, IDC_BACKUP_EXPORT, IDCANCEL}) {
+          const RECT rect = rectOf(button);
+          EXPECT_TRUE(rect.left >= 0 && rect.top >= group.bottom && rect.right <= grown.right &&
+                      rect.bottom <= grown.bottom)
+              << button;
+        }
+        RECT inside = {};
+        GetClientRect(list, &inside);
+        EXPECT_EQ(inside.right / 2, ListView_GetColumnWidth(list, 0));
+        EXPECT_EQ(inside.right / 2, ListView_GetColumnWidth(list, 1));
+      })
+      .Press(IDCANCEL);
+  gui::SendCommand(CMD_BACKUPS);
   EXPECT_TRUE(driver.AllAnswered());
 }
 

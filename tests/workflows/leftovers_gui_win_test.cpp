@@ -13,9 +13,11 @@
 #include "backup/leftover_set_win.h"
 #include "catalogue/registry_win.h"
 #include "resources/resource.h"
+#include "shell/app_globals_win.h"
 #include "tests/support/dialog_driver_win.h"
 #include "tests/support/gui_fixture_win.h"
 #include "workflows/leftover_scan_win.h"
+#include "workflows/leftovers_dialog_win.h"
 
 namespace {
 
@@ -26,14 +28,27 @@ struct Row {
   bool checked;
 };
 
+// An item's whole text, as its tooltip shows it (the row itself may show it cut in the middle).
+std::string WholeText(HWND dialog, int row) {
+  char tip[1024] = "";
+  NMLVGETINFOTIPA info = {};
+  info.hdr.hwndFrom = GetDlgItem(dialog, IDC_LEFTOVER_LIST);
+  info.hdr.idFrom = IDC_LEFTOVER_LIST;
+  info.hdr.code = LVN_GETINFOTIPA;
+  info.pszText = tip;
+  info.cchTextMax = sizeof tip;
+  info.iItem = row;
+  SendMessageA(dialog, WM_NOTIFY, IDC_LEFTOVER_LIST, reinterpret_cast<LPARAM>(&info));
+  return tip;
+}
+
 std::vector<Row> LeftoverRows(DialogView& d) {
   HWND list = GetDlgItem(d.hwnd(), IDC_LEFTOVER_LIST);
   std::vector<Row> rows;
   for (int i = 0; i < ListView_GetItemCount(list); ++i) {
-    char item[1024] = "", why[1024] = "";
-    ListView_GetItemText(list, i, 0, item, sizeof item);
+    char why[1024] = "";
     ListView_GetItemText(list, i, 1, why, sizeof why);
-    rows.push_back({item, why, ListView_GetCheckState(list, i) != 0});
+    rows.push_back({WholeText(d.hwnd(), i), why, ListView_GetCheckState(list, i) != 0});
   }
   return rows;
 }
@@ -109,6 +124,15 @@ TEST_F(LeftoversGuiTest, AfterTheUninstallTheLeftoversAreOfferedAndRemovedIntoAS
           EXPECT_TRUE(rows[1].checked);
         })
         .Press(IDOK);
+    driver.Expect("Leftovers")
+        .WithText("2 items were moved into ")
+        .Check([](DialogView& d) {
+          const std::vector<std::string> sets = LeftoverSet_List();
+          ASSERT_EQ(1u, sets.size());
+          EXPECT_EQ("2 items were moved into " + sets[0] + ". View, Backups can put them back.",
+                    d.MessageText());
+        })
+        .Press(IDOK);
     gui::PressKey('U', true);
     EXPECT_TRUE(driver.AllAnswered());
   }
@@ -165,6 +189,107 @@ TEST_F(LeftoversGuiTest, CommandOnAnInstalledProgramShowsItUncheckedAndRemovesNo
   EXPECT_TRUE(Exists(files.path() + "\\Program Files\\Keeper\\keeper.exe"));
   EXPECT_TRUE(RegistrySandbox::KeyExists(HKEY_LOCAL_MACHINE, std::string(kUninstallKeyPath) + "\\Keeper"));
   EXPECT_TRUE(LeftoverSet_List().empty());
+}
+
+std::string TextOf(HWND list, int row) {
+  char text[1024] = "";
+  ListView_GetItemText(list, row, 0, text, sizeof text);
+  return text;
+}
+
+int TextWidth(HWND list, const std::string& text) {
+  HDC dc = GetDC(list);
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(list, WM_GETFONT, 0, 0)));
+  SIZE size = {};
+  GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &size);
+  SelectObject(dc, old);
+  ReleaseDC(list, dc);
+  return size.cx;
+}
+
+RECT ChildRect(HWND dialog, int id) {
+  RECT rect = {};
+  GetWindowRect(GetDlgItem(dialog, id), &rect);
+  MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&rect), 2);
+  return rect;
+}
+
+bool Inside(const RECT& inner, const RECT& outer) {
+  return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+         inner.bottom <= outer.bottom;
+}
+
+// Two items that differ only at the end of a long path: each shows its start and its end, cut in the
+// middle to the column's width, with the whole path as its tooltip; the dialog can be made larger
+// (never smaller than it opens), its list follows and then shows more of each path.
+TEST_F(LeftoversGuiTest, LongPathsAreCutInTheMiddleAndTheDialogResizes) {
+  const std::string start =
+      "C:\\Program Files\\Granary Recipe Box With A Rather Long Folder Name\\Shared Components\\"
+      "Version 2006\\Kitchen Data\\Seasonal Collections\\";
+  std::vector<LeftoverItem> items(2);
+  items[0].path = start + "recipes-spring.db";
+  items[1].path = start + "recipes-autumn.db";
+  for (LeftoverItem& item : items) item.why = "install location of Granary Recipe Box";
+  DialogDriver driver;
+  driver.Expect("Leftovers")
+      .Check([&items](DialogView& d) {
+        HWND dialog = d.hwnd(), list = GetDlgItem(dialog, IDC_LEFTOVER_LIST);
+        EXPECT_TRUE(GetWindowLongA(dialog, GWL_STYLE) & WS_THICKFRAME);
+        // Hovering shows the tooltip; Wine draws none without a display, so its text is asked for.
+        EXPECT_TRUE(ListView_GetExtendedListViewStyle(list) & LVS_EX_INFOTIP);
+        EXPECT_NE(nullptr, ListView_GetToolTips(list));
+        const std::string shownBefore[] = {TextOf(list, 0), TextOf(list, 1)};
+        for (int row = 0; row < 2; ++row) {
+          const std::string whole = items[row].path, shown = TextOf(list, row);
+          ASSERT_NE(whole, shown);
+          const std::size_t dots = shown.find("...");
+          ASSERT_NE(std::string::npos, dots) << shown;
+          EXPECT_EQ(whole.substr(0, dots), shown.substr(0, dots));
+          EXPECT_EQ(whole.substr(whole.rfind('\\')), shown.substr(dots + 3));
+          RECT label = {};
+          ASSERT_TRUE(ListView_GetItemRect(list, row, &label, LVIR_LABEL));
+          EXPECT_LE(TextWidth(list, shown), label.right - label.left) << shown;
+          EXPECT_EQ(whole, WholeText(dialog, row));
+        }
+
+        RECT window = {}, client = {};
+        GetWindowRect(dialog, &window);
+        GetClientRect(dialog, &client);
+        const RECT listBefore = ChildRect(dialog, IDC_LEFTOVER_LIST),
+                   closeBefore = ChildRect(dialog, IDCANCEL);
+        MINMAXINFO limits = {};
+        SendMessageA(dialog, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+        EXPECT_EQ(window.right - window.left, limits.ptMinTrackSize.x);
+        EXPECT_EQ(window.bottom - window.top, limits.ptMinTrackSize.y);
+
+        const int wider = 400, taller = 150;
+        SetWindowPos(dialog, nullptr, 0, 0, window.right - window.left + wider,
+                     window.bottom - window.top + taller, SWP_NOMOVE | SWP_NOZORDER);
+        RECT grown = {};
+        GetClientRect(dialog, &grown);
+        ASSERT_EQ(client.right + wider, grown.right);
+        const RECT listAfter = ChildRect(dialog, IDC_LEFTOVER_LIST);
+        EXPECT_EQ(listBefore.left, listAfter.left);
+        EXPECT_EQ(listBefore.top, listAfter.top);
+        EXPECT_EQ(listBefore.right + wider, listAfter.right);
+        EXPECT_EQ(listBefore.bottom + taller, listAfter.bottom);
+        for (int button : {IDOK, IDCANCEL}) {
+          const RECT rect = ChildRect(dialog, button);
+          EXPECT_TRUE(Inside(rect, grown)) << button;
+          EXPECT_GE(rect.top, listAfter.bottom) << button;
+        }
+        const RECT closeAfter = ChildRect(dialog, IDCANCEL);
+        EXPECT_EQ(closeBefore.right + wider, closeAfter.right);
+        EXPECT_EQ(closeBefore.bottom + taller, closeAfter.bottom);
+        // The wider column shows more of each path, still cut in the middle.
+        for (int row = 0; row < 2; ++row) {
+          EXPECT_GT(TextOf(list, row).size(), shownBefore[row].size());
+          EXPECT_NE(std::string::npos, TextOf(list, row).find("...\\recipes-")) << TextOf(list, row);
+        }
+      })
+      .Press(IDCANCEL);
+  EXPECT_EQ(0, Leftovers_ShowDialog(hWndMain, "Granary Recipe Box", &items));
+  EXPECT_TRUE(driver.AllAnswered());
 }
 
 TEST_F(LeftoversGuiTest, NothingFoundIsSaidAndNoSelectionGraysTheCommand) {
