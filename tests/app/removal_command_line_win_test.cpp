@@ -181,10 +181,11 @@ TEST_F(RemovalRun, WindowsInstallerRunsFromTheSystemFolderWithoutARestart) {
       << "the planted MsiExec.exe ran: " << ReadText(dir.File("planted.txt"));
   char system[MAX_PATH] = "";
   GetSystemDirectoryA(system, sizeof system);
-  // Wine's MsiExec knows no such product (1605) and the entry stays.
+  // Wine's MsiExec knows no such product (1605) and the entry stays; the code comes with the system's
+  // own text for it.
   EXPECT_NE(std::string::npos, Journal().find("start HKLM:" + code + ": \"" + system + "\\msiexec.exe\" /X" +
                                               code + " /qn /norestart"))
       << Journal();
-  EXPECT_EQ(0u, run.out.find("failed\tInstaller App\texit code 1605; the entry is still in the list"))
+  EXPECT_EQ(0u, run.out.find("failed\tInstaller App\texit code 1605: Unknown product.; the entry is still in the list"))
       << run.out;
 }
