@@ -5,7 +5,8 @@
 
 #include <windows.h>
 
-constexpr const char* kUninstallKeyPath = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+#include "catalogue/uninstall_source.h"  // kUninstallKeyPath
+
 constexpr const char* kArpCacheKeyPath =
     "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Management\\ARPCache";
 constexpr const char* kSettingsKeyPath = "Software\\Vemo Reverezaviv\\1.0";

@@ -295,7 +295,7 @@ Context MakeContext(const LeftoverFacts& facts) {
 
 // A registry key may go only when it holds none of the keys that list other programs.
 bool MayOfferKey(const std::string& keyPath) {
-  for (const char* shared : {kLeftoverUninstallKey, kLeftoverAppPathsKey, kLeftoverRunKey})
+  for (const char* shared : {kUserUninstallKeyPath, kLeftoverAppPathsKey, kLeftoverRunKey})
     if (Place_IsInside(shared, keyPath)) return false;
   return true;
 }
@@ -600,7 +600,7 @@ std::vector<LeftoverItem> Leftover_Decide(const LeftoverFacts& facts) {
   // Registry.
   if (facts.entryKeyExists && !program.keyName.empty() && program.keyName.find('\\') == std::string::npos)
     items.push_back(RegistryItem(LeftoverKind::kKey, program.source,
-                                 std::string(kLeftoverUninstallKey) + "\\" + program.keyName, "",
+                                 std::string(kUserUninstallKeyPath) + "\\" + program.keyName, "",
                                  "uninstall entry of " + name, true));
   const std::string trimmedName(Trim(name));
   const std::string publisher(Trim(program.publisher));
