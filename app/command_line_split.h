@@ -11,4 +11,3 @@
 // "" inside a quoted part is one quote; 2n backslashes before a quote give n backslashes and the
 // quote acts, 2n+1 give n backslashes and a literal quote; other backslashes are literal.
 std::vector<std::string> SplitCommandLineArguments(std::string_view commandLine);
-

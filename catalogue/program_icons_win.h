@@ -1,5 +1,6 @@
 // Program icons: the entry's own "DisplayIcon" first, then the icon path of its Add/Remove Programs
-// cache record (which exists for entries of the machine's key only). The list keeps the path the icon came from (without its index) in tcsIconPath.
+// cache record (which exists for entries of the machine's key only). The list keeps the path the icon came
+// from (without its index) in tcsIconPath.
 #pragma once
 
 #include <windows.h>

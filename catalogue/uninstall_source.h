@@ -47,4 +47,3 @@ constexpr const char* UninstallSource_Label(int source) {
 // The source a name stands for, compared as the registry compares names (case folded); -1 for a name
 // that is none of them.
 int UninstallSource_FromLabel(std::string_view name);
-

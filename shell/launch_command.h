@@ -7,8 +7,8 @@
 // "C:\Program Files (x86)\Vendor App\uninst.exe /S" would open the folder "C:\Program Files".
 // When no run names anything, the first token is looked up the way the executable search finds it
 // ("MsiExec.exe /X{...}"). Launching, waiting for an uninstaller, the plan of /uninstall and the
-// leftover search all take the program from here. The arguments are the rest of the line as it stands, quotes kept, so a
-// quoted argument with blanks reaches the program as one argument.
+// leftover search all take the program from here. The arguments are the rest of the line as it stands, quotes
+// kept, so a quoted argument with blanks reaches the program as one argument.
 //
 // Platform-free: the existence question and the search are passed in; launch_win.cpp supplies the
 // real ones and starts the program.

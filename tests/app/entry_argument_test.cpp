@@ -15,7 +15,7 @@ TEST(EntryArgument, PrefixesNameOneKeyAndEverythingElseIsAName) {
       {"HKLM:Aurora", kSourceMachine, "Aurora"},
       {"hklm64:{0F1E2D3C}", kSourceMachine64, "{0F1E2D3C}"},
       {"HkCu:Aurora Sketchpad", kSourceUser, "Aurora Sketchpad"},
-      {"HKLM:a:b", kSourceMachine, "a:b"},         // only the first colon ends the prefix
+      {"HKLM:a:b", kSourceMachine, "a:b"},              // only the first colon ends the prefix
       {"HKCR:Aurora", kEntryAnySource, "HKCR:Aurora"},  // not a source: a display name with a colon
       {"Studio: Pro", kEntryAnySource, "Studio: Pro"},
       {"HKLM64", kEntryAnySource, "HKLM64"},    // no colon: a name like any other
@@ -49,8 +49,8 @@ const std::vector<EntryCandidate> kList = {
     {kSourceMachine, "Kestrel", "Heron"},  // a display name that is another's key name
     {kSourceMachine, "NoName", ""},
     {kSourceUser, "\xD0\x9F\xD0\xBB\xD0\xB0\xD0\xBD",
-     "\xD0\x90\xD0\xB2\xD1\x80\xD0\xBE\xD1\x80\xD0\xB0"},      // "План", "Аврора"
-    {kSourceMachine, "Kelvin", "\xE2\x84\xAAiln Tools"},  // the Kelvin sign folds to k
+     "\xD0\x90\xD0\xB2\xD1\x80\xD0\xBE\xD1\x80\xD0\xB0"},  // "План", "Аврора"
+    {kSourceMachine, "Kelvin", "\xE2\x84\xAAiln Tools"},   // the Kelvin sign folds to k
 };
 
 EntryResolution Resolve(const char* text) {

@@ -107,9 +107,9 @@ TEST(AcceleratorResource, EntriesInTableOrder) {
   const BYTE ctrlShift = ctrl | FSHIFT;
   const BYTE plain = FVIRTKEY | FNOINVERT;
   const ACCEL expected[] = {
-      {ctrl, 'U', 800}, {ctrl, 'L', 801}, {ctrl, 'H', 804},    {plain, VK_F1, 807},   {ctrl, '1', 817},
-      {ctrl, 'S', 805}, {ctrl, 'P', 802}, {plain, VK_F5, 814}, {ctrl, 'D', 810},      {ctrl, 'W', 809},
-      {ctrl, 'B', 816}, {ctrl, 'R', 806}, {ctrl, '2', 818},    {ctrlShift, '1', 812}, {ctrlShift, '2', 813},
+      {ctrl, 'U', 800}, {ctrl, 'L', 801}, {ctrl, 'H', 804},      {plain, VK_F1, 807},   {ctrl, '1', 817},
+      {ctrl, 'S', 805}, {ctrl, 'P', 802}, {plain, VK_F5, 814},   {ctrl, 'D', 810},      {ctrl, 'W', 809},
+      {ctrl, 'B', 816}, {ctrl, 'R', 806}, {ctrl, '2', 818},      {ctrlShift, '1', 812}, {ctrlShift, '2', 813},
       {ctrl, 'N', 819}, {ctrl, 'E', 820}, {ctrlShift, 'L', 821},
   };
   const int count = sizeof expected / sizeof expected[0];

@@ -25,9 +25,9 @@ std::string ArpKey(const std::string& keyName) { return std::string(kDemoArpCach
 
 EntrySpec InstalledAt(const std::string& keyName, const std::string& folder) {
   EntrySpec installed{keyName,
-                 {{"DisplayName", "Sample Program 1.0"},
-                  {"UninstallString", "\"" + folder + "\\demo_uninstall.exe\""},
-                  {"InstallLocation", folder}}};
+                      {{"DisplayName", "Sample Program 1.0"},
+                       {"UninstallString", "\"" + folder + "\\demo_uninstall.exe\""},
+                       {"InstallLocation", folder}}};
   installed.hasArpRecord = true;
   installed.arp = {2048, folder + "\\app.exe"};
   return installed;

@@ -12,7 +12,7 @@ namespace {
 // A file system of names; it records every path the detection asks about.
 struct FakeFileSystem {
   std::set<std::string> paths;
-  std::set<std::string> folders;  // paths that are directories
+  std::set<std::string> folders;                    // paths that are directories
   std::map<std::string, std::string> onSearchPath;  // name as typed -> full path
   std::vector<std::string> asked;
 
@@ -102,10 +102,10 @@ TEST(LaunchTarget, AFileWinsOverAFolderItsFirstWordsName) {
     const char* program;
     const char* arguments;
   } cases[] = {
-      {"C:\\Program Files (x86)\\Vendor App\\uninst.exe /S", "C:\\Program Files (x86)\\Vendor App\\uninst.exe",
-       "/S"},
-      {"C:\\Program Files (x86)\\Vendor App\\uninst.exe\t/S", "C:\\Program Files (x86)\\Vendor App\\uninst.exe",
-       "/S"},
+      {"C:\\Program Files (x86)\\Vendor App\\uninst.exe /S",
+       "C:\\Program Files (x86)\\Vendor App\\uninst.exe", "/S"},
+      {"C:\\Program Files (x86)\\Vendor App\\uninst.exe\t/S",
+       "C:\\Program Files (x86)\\Vendor App\\uninst.exe", "/S"},
       // A command that names only folders still opens the first of them.
       {"C:\\Tools Old x", "C:\\Tools", "Old x"},
       {"C:\\Program Files", "C:\\Program Files", ""},

@@ -460,8 +460,7 @@ const Case kCases[] = {
            {kSourceUser, kLeftoverRunKey, "Sketch", std::string(kSketchpad) + "\\tray.exe"});
      },
      "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Run [Sketch]", Expect::kUnchecked},
-    {"key that bears only the name",
-     [](Machine& m) { m.AddKey(kSourceUser, "Software\\Aurora Sketchpad"); },
+    {"key that bears only the name", [](Machine& m) { m.AddKey(kSourceUser, "Software\\Aurora Sketchpad"); },
      "HKCU\\Software\\Aurora Sketchpad", Expect::kUnchecked},
     {"key that bears only the name, when another program's name begins with it",
      [](Machine& m) {
