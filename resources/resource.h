@@ -131,3 +131,7 @@
 #define IDC_LEFTOVER_LIST 1101
 #define IDC_LEFTOVER_PLACE 1102
 #define IDC_LEFTOVER_NOTE 1103
+
+// Search page of the task pane (controls made in code, children of the page, not of a dialog)
+#define IDC_SEARCH_BUTTON 1001
+#define IDC_SEARCH_RESULTS 1002

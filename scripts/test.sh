@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
-# Every test: the format check, the Windows build under Wine, then the host build under the sanitizers (with the
-# layers check and the fuzz corpora replayed through their targets). The Wine session is ended whatever
-# happens. The closing line
-# names how many tests were skipped (ctest lists them as "(Skipped)" or "(Disabled)"): a run that
-# passes by skipping says so.
+# Every test: the format check, the Windows build under Wine, then the host build under the
+# sanitizers (with the layers check and the fuzz corpora replayed through their targets). The Wine
+# session is ended whatever happens. The closing line names how many tests were skipped (ctest lists
+# them as "(Skipped)" or "(Disabled)"): a run that passes by skipping says so.
 #
 # T=<regex> (make test T=<regex>) is the quick loop: the same builds and sessions, then only the tests
 # whose names match (ctest -R) in build/win and build/host, without the format check.

@@ -9,8 +9,8 @@
 
 namespace {
 
-// Names are trimmed of ASCII white space only: the program's blank rule counts bytes 128-255 as
-// blanks, and would cut "Caf\xE9" to another folder's name.
+// Names are trimmed of ASCII white space only: bytes above 127 belong to a name (the last byte of
+// "Caf\xC3\xA9" is its "é"), and control bytes are no white space a name may lose.
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 std::string_view Trim(std::string_view text) {
