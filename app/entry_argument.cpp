@@ -6,19 +6,6 @@
 
 namespace {
 
-struct PrefixName {
-  const char* prefix;
-  int source;
-};
-
-// HKLM64 before HKLM would not matter (the colon ends both), but the table is the one place the
-// three spellings live.
-constexpr PrefixName kPrefixes[] = {
-    {"HKLM", kEntrySourceMachine},
-    {"HKLM64", kEntrySourceMachine64},
-    {"HKCU", kEntrySourceUser},
-};
-
 bool IsBlankText(std::string_view text) {
   for (char c : text)
     if (!IsBlankByte(c)) return false;
@@ -30,18 +17,19 @@ bool IsBlankText(std::string_view text) {
 bool ParseEntryArgument(std::string_view text, EntryArgument* entry, std::string* error) {
   const std::size_t colon = text.find(':');
   if (colon != std::string_view::npos) {
-    for (const PrefixName& p : kPrefixes) {
-      if (!STR_EqualNoCase(text.substr(0, colon), p.prefix)) continue;
+    const int source = UninstallSource_FromLabel(text.substr(0, colon));
+    if (source >= 0) {
+      const char* prefix = UninstallSource_Label(source);
       const std::string_view key = text.substr(colon + 1);
       if (key.empty() || IsBlankText(key)) {
-        *error = "\"" + std::string(text) + "\" names no key after " + p.prefix + ":.";
+        *error = "\"" + std::string(text) + "\" names no key after " + prefix + ":.";
         return false;
       }
       if (key.find('\\') != std::string_view::npos) {
         *error = "\"" + std::string(text) + "\" is no key name: an uninstall key name holds no backslash.";
         return false;
       }
-      entry->source = p.source;
+      entry->source = source;
       entry->name.assign(key);
       return true;
     }
@@ -55,14 +43,8 @@ bool ParseEntryArgument(std::string_view text, EntryArgument* entry, std::string
   return true;
 }
 
-const char* EntrySourcePrefix(int source) {
-  for (const PrefixName& p : kPrefixes)
-    if (p.source == source) return p.prefix;
-  return nullptr;
-}
-
 std::string EntryKeyLabel(int source, std::string_view keyName) {
-  const char* prefix = EntrySourcePrefix(source);
+  const char* prefix = UninstallSource_Label(source);
   return std::string(prefix ? prefix : "?") + ":" + std::string(keyName);
 }
 

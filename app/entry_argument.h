@@ -21,12 +21,10 @@
 #include <string_view>
 #include <vector>
 
-// The uninstall key an argument restricts the search to. The numbers are those of UninstallSource
-// (catalogue/uninstall_source_win.h), which this platform-free file cannot include.
+#include "catalogue/uninstall_source.h"
+
+// The uninstall key an argument restricts the search to: an UninstallSource, or any of them.
 constexpr int kEntryAnySource = -1;
-constexpr int kEntrySourceMachine = 0;
-constexpr int kEntrySourceMachine64 = 1;
-constexpr int kEntrySourceUser = 2;
 
 struct EntryArgument {
   int source = kEntryAnySource;  // a named key: the name is a key name in that key only
@@ -37,15 +35,12 @@ struct EntryArgument {
 // empty or blank name, or a prefixed key name that is empty or holds a backslash.
 bool ParseEntryArgument(std::string_view text, EntryArgument* entry, std::string* error);
 
-// The prefix of a source ("HKLM", "HKLM64", "HKCU"); null for kEntryAnySource or an unknown number.
-const char* EntrySourcePrefix(int source);
-
-// The unique name of an entry: "<prefix>:<key name>".
+// The unique name of an entry: "<prefix>:<key name>", the prefix its source's UninstallSource_Label.
 std::string EntryKeyLabel(int source, std::string_view keyName);
 
 // An entry of the list as the matching sees it.
 struct EntryCandidate {
-  int source = kEntrySourceMachine;
+  int source = kSourceMachine;
   std::string keyName;
   std::string displayName;  // empty when the entry has none
 };

@@ -2,15 +2,6 @@
 
 #include "catalogue/uninstall_source_win.h"
 
-namespace {
-
-// The sources' numbers are shared with entry_argument.h; a change on either side must show at once.
-static_assert(kEntrySourceMachine == kSourceMachine && kEntrySourceMachine64 == kSourceMachine64 &&
-                  kEntrySourceUser == kSourceUser,
-              "entry argument sources follow UninstallSource");
-
-}  // namespace
-
 EntryLookup EntryArgument_Find(const EntryArgument& entry, const std::string& argument) {
   std::vector<EntryCandidate> candidates;
   std::vector<UninstallItem*> items;

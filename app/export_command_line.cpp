@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "app/command_line_split.h"
 #include "app/command_line_switch.h"
 #include "app/report_command_line.h"
 

@@ -60,7 +60,7 @@ bool LeftoverRestoreGuard_AllowsAmong(const LeftoverItem& item, LeftoverFacts fa
     return Leftover_MayOffer(item.path, facts);
   }
   if (item.kind == LeftoverKind::kValue) return STR_EqualNoCase(item.path, kLeftoverRunKey);
-  for (const char* list : {kLeftoverUninstallKey, kLeftoverAppPathsKey}) {
+  for (const char* list : {kUserUninstallKeyPath, kLeftoverAppPathsKey}) {
     const std::string_view child = ChildOf(item.path, list);
     if (!child.empty()) return child != "." && child != "..";
   }

@@ -1,5 +1,6 @@
 #include "app/leftovers_command_line.h"
 
+#include "app/command_line_split.h"
 #include "app/command_line_switch.h"
 #include "app/report_command_line.h"
 

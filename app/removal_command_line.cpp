@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "app/command_line_split.h"
 #include "app/command_line_switch.h"
 #include "app/export_command_line.h"
 #include "catalogue/text_rules.h"

@@ -1,5 +1,6 @@
 #include "app/report_command_line.h"
 
+#include "app/command_line_split.h"
 #include "app/command_line_switch.h"
 #include "catalogue/text_rules.h"
 #include "reports/report_fields.h"
@@ -92,40 +93,6 @@ bool ParseSeparator(std::string_view name, char* separator) {
 }
 
 }  // namespace
-
-std::vector<std::string> SplitCommandLineArguments(std::string_view line) {
-  std::vector<std::string> arguments;
-  std::size_t i = 0;
-  for (;;) {
-    while (i < line.size() && IsArgumentSeparator(line[i])) ++i;
-    if (i >= line.size()) return arguments;
-    std::string argument;
-    bool quoted = false;
-    while (i < line.size() && (quoted || !IsArgumentSeparator(line[i]))) {
-      if (line[i] == '\\') {
-        std::size_t run = 0;
-        while (i < line.size() && line[i] == '\\') ++run, ++i;
-        if (i < line.size() && line[i] == '"') {
-          argument.append(run / 2, '\\');
-          if (run % 2 == 1) argument += line[i++];  // an escaped, literal quote
-        } else {
-          argument.append(run, '\\');
-        }
-      } else if (line[i] == '"') {
-        if (quoted && i + 1 < line.size() && line[i + 1] == '"') {
-          argument += '"';
-          i += 2;
-        } else {
-          quoted = !quoted;
-          ++i;
-        }
-      } else {
-        argument += line[i++];
-      }
-    }
-    arguments.push_back(std::move(argument));
-  }
-}
 
 bool IsReportCommandLine(std::string_view commandLine) {
   const std::vector<std::string> arguments = SplitCommandLineArguments(commandLine);

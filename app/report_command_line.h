@@ -46,12 +46,6 @@ struct ReportCommand {
   bool fieldTitles = false;  // /database /titles
 };
 
-// Command-line arguments by the rules Windows programs use (CommandLineToArgv): blanks and tabs
-// separate; a double quote starts or ends a quoted part (blanks inside belong to the argument) and
-// "" inside a quoted part is one quote; 2n backslashes before a quote give n backslashes and the
-// quote acts, 2n+1 give n backslashes and a literal quote; other backslashes are literal.
-std::vector<std::string> SplitCommandLineArguments(std::string_view commandLine);
-
 // Whether the first argument is a switch (starts with '/' or '-'): known or not, no window starts.
 bool IsReportCommandLine(std::string_view commandLine);
 

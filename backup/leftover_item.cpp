@@ -20,31 +20,13 @@ const char* Leftover_KindName(LeftoverKind kind) {
   return "";
 }
 
-const char* Leftover_RootName(int root) {
-  switch (root) {
-    case kLeftoverHKLM:
-      return "HKLM";
-    case kLeftoverHKLM64:
-      return "HKLM64";
-    case kLeftoverHKCU:
-      return "HKCU";
-  }
-  return nullptr;
-}
-
-int Leftover_RootFromName(std::string_view name) {
-  for (int root = 0; root < kLeftoverRootCount; ++root)
-    if (STR_EqualNoCase(name, Leftover_RootName(root))) return root;
-  return -1;
-}
-
 bool Leftover_IsRegistry(const LeftoverItem& item) {
   return item.kind == LeftoverKind::kKey || item.kind == LeftoverKind::kValue;
 }
 
 std::string Leftover_ItemText(const LeftoverItem& item) {
   if (!Leftover_IsRegistry(item)) return item.path;
-  const char* root = Leftover_RootName(item.root);
+  const char* root = UninstallSource_Label(item.root);
   std::string text = std::string(root ? root : "?") + "\\" + item.path;
   if (item.kind == LeftoverKind::kValue) text += " [" + item.valueName + "]";
   return text;
@@ -110,7 +92,7 @@ bool Leftover_IsPlainKeyPath(std::string_view keyPath) {
 
 bool Leftover_IsRestorablePlace(const LeftoverItem& item) {
   if (!Leftover_IsRegistry(item)) return Leftover_IsPlainPath(item.path);
-  return Leftover_RootName(item.root) != nullptr && Leftover_IsPlainKeyPath(item.path);
+  return UninstallSource_Label(item.root) != nullptr && Leftover_IsPlainKeyPath(item.path);
 }
 
 std::size_t Leftover_Depth(const LeftoverItem& item) {

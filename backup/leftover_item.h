@@ -8,18 +8,14 @@
 #include <string>
 #include <string_view>
 
+#include "catalogue/uninstall_source.h"
+
 enum class LeftoverKind { kFolder, kFile, kShortcut, kKey, kValue };
 // "folder", "file", "shortcut", "key", "value".
 const char* Leftover_KindName(LeftoverKind kind);
 
-// The registry roots items live in: the machine's key in the process's own view, its 64-bit view
-// (only under WOW64), the current user's key. Numbered as the uninstall sources are.
-enum LeftoverRoot : int { kLeftoverHKLM = 0, kLeftoverHKLM64 = 1, kLeftoverHKCU = 2 };
-constexpr int kLeftoverRootCount = 3;
-// "HKLM", "HKLM64", "HKCU"; null for anything else.
-const char* Leftover_RootName(int root);
-// -1 for a name that is none of them (exact, case-insensitive).
-int Leftover_RootFromName(std::string_view name);
+// The registry roots items live in are the uninstall sources (catalogue/uninstall_source.h): an item's
+// root is one of their numbers, written by its name (UninstallSource_Label, UninstallSource_FromLabel).
 
 struct LeftoverItem {
   LeftoverKind kind = LeftoverKind::kFile;

@@ -103,8 +103,8 @@ bool ParseEntry(const std::vector<std::string_view>& fields, LeftoverManifestEnt
     return true;
   }
   if (fields[0] == "reg") {
-    entry->root = Leftover_RootFromName(fields[3]);
-    return registry && entry->root >= 0 && fields[3] == Leftover_RootName(entry->root) &&
+    entry->root = UninstallSource_FromLabel(fields[3]);
+    return registry && entry->root >= 0 && fields[3] == UninstallSource_Label(entry->root) &&
            Unescape(fields[4], &entry->path) && !entry->path.empty() &&
            Unescape(fields[5], &entry->valueName) && fields[6].empty();
   }
@@ -139,7 +139,7 @@ std::string LeftoverManifest_Encode(const LeftoverManifest& manifest) {
   for (const LeftoverManifestEntry& entry : manifest.entries) {
     const std::string number = std::to_string(entry.number);
     if (entry.kind == LeftoverKind::kKey || entry.kind == LeftoverKind::kValue) {
-      const char* root = Leftover_RootName(entry.root);
+      const char* root = UninstallSource_Label(entry.root);
       out += "reg\t" + number + "\t" + Leftover_KindName(entry.kind) + "\t" + (root ? root : "") + "\t" +
              Escape(entry.path) + "\t" + Escape(entry.valueName) + "\t\n";
     } else {

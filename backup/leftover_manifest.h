@@ -1,6 +1,9 @@
 // The manifest of a leftover set: which items the set holds and where each goes back. A set is a
-// folder below the backups folder; the manifest is its file "manifest.txt", written before each item
-// moves in and rewritten whenever a restore leaves some of them behind.
+// folder below the backups folder; the manifest is its file "manifest.txt", written again (with the
+// set's .reg twin) as each item goes in: before a file or folder moves, and for a registry item once
+// its saved copy is in the set, before the key or value is deleted. A removal that fails part-way and
+// keeps the set leaves the manifest as it was, naming the items that went back too. A restore rewrites
+// it to name only what it left behind, and removes the set once nothing is left.
 //
 // Layout: text lines ending in "\n", fields separated by a tab. Bytes below 32 and '%' inside a field
 // are written as '%' and two upper-case hex digits, so any path or value name survives.

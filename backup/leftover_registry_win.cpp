@@ -34,7 +34,7 @@ std::string RegistryText(int root, const std::vector<std::wstring>& steps, std::
   for (std::size_t i = 0; i < count; ++i) path += (i ? L"\\" : L"") + steps[i];
   std::string text;
   Text_FromWide(path, CP_ACP, &text);
-  return std::string(Leftover_RootName(root)) + "\\" + text;
+  return std::string(UninstallSource_Label(root)) + "\\" + text;
 }
 
 // What OpenSteps returns for a registry link on the way.
@@ -172,7 +172,7 @@ std::string ToUtf8Text(const std::string& text) {
 }
 
 std::string KeyText(const LeftoverManifestEntry& entry) {
-  const char* root = Leftover_RootName(entry.root);
+  const char* root = UninstallSource_Label(entry.root);
   return std::string(root ? root : "") + "\\" + entry.path;
 }
 

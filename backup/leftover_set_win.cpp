@@ -42,7 +42,8 @@ std::string StoredPath(const std::string& set, const LeftoverManifestEntry& entr
 // regedit: one that cannot be written (a value name no .reg line can hold) never fails the set, but no
 // stale twin is left to tell another story than the manifest.
 bool WriteManifest(const std::string& set, const LeftoverManifest& manifest) {
-  if (!LeftoverFs_WriteWhole(Join(set, kLeftoverManifestFile), LeftoverManifest_Encode(manifest))) return false;
+  if (!LeftoverFs_WriteWhole(Join(set, kLeftoverManifestFile), LeftoverManifest_Encode(manifest)))
+    return false;
   if (!LeftoverSet_WriteRegTwin(set, manifest)) DeleteFileA(Join(set, kLeftoverRegTwinFile).c_str());
   return true;
 }

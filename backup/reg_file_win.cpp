@@ -169,7 +169,7 @@ RegExport ReadBackupFile(const std::string& path, RegFileItem* item, std::string
     if (tag.name != kLeftoverKeyInfotag) continue;
     std::string place = tag.data.substr(0, tag.data.find('\0'));
     const std::size_t slash = place.find('\\');
-    const int root = slash == std::string::npos ? -1 : Leftover_RootFromName(place.substr(0, slash));
+    const int root = slash == std::string::npos ? -1 : UninstallSource_FromLabel(place.substr(0, slash));
     if (root < 0 || !Backup_TextToProcess(&place, BackupFormat_TextOf(contents))) break;
     item->root = root;
     item->parentPath = ParentPath(place.substr(slash + 1));
@@ -361,7 +361,7 @@ bool LeftoverSet_ReadRegItems(const std::string& folder, const LeftoverManifest&
       if (!Exists(saved)) continue;
       BackupContents contents;
       int ignored = 0;
-      if (!Leftover_RootName(entry.root) || !ReadAnyBackup(saved, &contents, &ignored)) {
+      if (!UninstallSource_Label(entry.root) || !ReadAnyBackup(saved, &contents, &ignored)) {
         SetWhy(why, "The saved registry item \"" + saved + "\" is damaged or cannot be read.");
         return false;
       }

@@ -145,7 +145,7 @@ long ProbeProgramsPlaces(const LeftoverProgram& program, const LeftoverPlaces& p
     seen += GetFileAttributesA((root + "\\" + program.publisher + "\\" + program.displayName).c_str()) !=
             INVALID_FILE_ATTRIBUTES;
   }
-  seen += KeyThere(program.source, std::string(kLeftoverUninstallKey) + "\\" + program.keyName);
+  seen += KeyThere(program.source, std::string(kUserUninstallKeyPath) + "\\" + program.keyName);
   for (int source = 0; source < kUninstallSourceCount; ++source) {
     if (!UninstallSource_Available(source)) continue;
     seen += KeyThere(source, "Software\\" + program.publisher + "\\" + program.displayName);

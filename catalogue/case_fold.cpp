@@ -79,8 +79,9 @@ char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - '
 std::uint32_t CaseFold_CodePoint(std::uint32_t codePoint) {
   if (codePoint < 0x80) return codePoint >= 'A' && codePoint <= 'Z' ? codePoint + 32 : codePoint;
   // The last run that starts at or before the code point is the only one that can hold it.
-  const FoldRun* run = std::upper_bound(std::begin(kFoldRuns), std::end(kFoldRuns), codePoint,
-                                        [](std::uint32_t value, const FoldRun& r) { return value < r.first; });
+  const FoldRun* run =
+      std::upper_bound(std::begin(kFoldRuns), std::end(kFoldRuns), codePoint,
+                       [](std::uint32_t value, const FoldRun& r) { return value < r.first; });
   if (run == std::begin(kFoldRuns)) return codePoint;
   --run;
   if (codePoint > run->last || (codePoint - run->first) % run->stride != 0) return codePoint;

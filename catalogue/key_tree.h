@@ -1,7 +1,7 @@
 // A registry key held in memory with everything below it: its values byte for byte and its subkeys.
 // The registry side reads and writes such trees (registry_key_tree_win.h); backup files encode them
-// (backup/backup_format.h), and delete from list holds an entry this way to put it back when a
-// deletion is refused part-way. No Windows here.
+// (backup/backup_format.h). Delete from list holds an entry with the exact wide hold of
+// registry_hold_win.h instead, to put it back when a deletion is refused part-way. No Windows here.
 #pragma once
 
 #include <cstdint>

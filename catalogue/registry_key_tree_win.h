@@ -1,6 +1,6 @@
 // Reading a registry key with all its subkeys and values into a KeyTree, and writing one back. The
-// backup files store entries read this way, and delete from list holds an entry so that a refused
-// deletion can be put back.
+// backup files store entries read this way. Delete from list holds an entry differently, through the
+// exact wide hold of registry_hold_win.h.
 #pragma once
 
 #include <windows.h>

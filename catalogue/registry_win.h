@@ -6,8 +6,8 @@
 #include <windows.h>
 
 #include "catalogue/native_view_win.h"
+#include "catalogue/uninstall_source.h"  // kUninstallKeyPath
 
-constexpr const char* kUninstallKeyPath = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
 constexpr const char* kArpCacheKeyPath =
     "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Management\\ARPCache";
 constexpr const char* kSettingsKeyPath = "Software\\Vemo Reverezaviv\\1.0";

@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr const char* kUserUninstallKeyPath = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
-
 // IsWow64Process is missing before Windows XP SP2, and without it there is no WOW64.
 BOOL RunsUnderWow64() {
   using IsWow64ProcessFn = BOOL(WINAPI*)(HANDLE, PBOOL);
@@ -79,10 +77,6 @@ HKEY UninstallSource_Root(int source) {
   return source == kSourceUser ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE;
 }
 
-const char* UninstallSource_Path(int source) {
-  return source == kSourceUser ? kUserUninstallKeyPath : kUninstallKeyPath;
-}
-
 REGSAM UninstallSource_View(int source) { return source == kSourceMachine64 ? KEY_WOW64_64KEY : 0; }
 
 LONG UninstallSource_OpenKey(int source, const char* keyName, REGSAM access, HKEY* key) {
@@ -122,20 +116,13 @@ LONG UninstallSource_DeleteSubkey(int source, HKEY parent, const char* name) {
 }
 
 const char* UninstallSource_Name(int source) {
-  switch (source) {
-    case kSourceMachine64:
-      return "HKLM64";
-    case kSourceUser:
-      return "HKCU";
-    default:
-      return nullptr;
-  }
+  return source == kSourceMachine ? nullptr : UninstallSource_Label(source);
 }
 
 int UninstallSource_FromName(const char* name) {
   if (!name) return -1;
   for (int source : {kSourceMachine64, kSourceUser})
-    if (std::strcmp(name, UninstallSource_Name(source)) == 0) return source;
+    if (std::strcmp(name, UninstallSource_Label(source)) == 0) return source;
   return -1;
 }
 

@@ -1,25 +1,13 @@
-// Where an uninstall entry is registered. Windows keeps three uninstall keys that a program can see:
-// the machine's key in the process's own registry view, the machine's key in the 64-bit view (a
-// 32-bit process on 64-bit Windows sees only the 32-bit view unless it asks for the other), and the
-// current user's key, where programs installed for one user alone register. The first is the key the
-// program always read; the other two are listed beside it. An entry is known by its source and its key
-// name: the same key name in two sources is two entries.
+// Opening the uninstall keys of catalogue/uninstall_source.h (their numbering, names and paths).
 #pragma once
 
 #include <windows.h>
 
-enum UninstallSource : int {
-  kSourceMachine = 0,    // HKLM\...\Uninstall as the process sees it (the 32-bit view under WOW64)
-  kSourceMachine64 = 1,  // HKLM\...\Uninstall, 64-bit view; only when the process runs under WOW64
-  kSourceUser = 2,       // HKCU\...\Uninstall
-};
-constexpr int kUninstallSourceCount = 3;
+#include "catalogue/uninstall_source.h"
 
 // Whether the source exists on this machine: the 64-bit view only for a process under WOW64.
 bool UninstallSource_Available(int source);
 HKEY UninstallSource_Root(int source);
-// The path of the source's uninstall key below its root.
-const char* UninstallSource_Path(int source);
 // The view flag to add to every access right of a key of the source (0 for the process's own view).
 REGSAM UninstallSource_View(int source);
 
@@ -37,8 +25,9 @@ LONG UninstallSource_DeleteSubkey(int source, HKEY parent, const char* name);
 // views, such a key is still one key. False when either cannot be opened.
 bool UninstallSource_SameKey(int first, int second, const char* keyPath);
 
-// The short names that a backup file uses for a source other than the machine's key ("HKLM64",
-// "HKCU"); null for kSourceMachine. UninstallSource_FromName gives -1 for a name it does not know.
+// The names that a backup file uses for a source other than the machine's key (UninstallSource_Label:
+// "HKLM64", "HKCU"); null for kSourceMachine, whose backups carry no name. UninstallSource_FromName
+// gives -1 for a name it does not know (exact, and never "HKLM").
 const char* UninstallSource_Name(int source);
 int UninstallSource_FromName(const char* name);
 

@@ -13,7 +13,8 @@
 
 #include <string>
 
-constexpr char kDemoUninstallKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+#include "catalogue/uninstall_source.h"  // kUninstallKeyPath
+
 constexpr char kDemoArpCacheKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Management\\ARPCache";
 
 enum class DemoPlace { Machine, User, Machine64 };

@@ -18,9 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (entry.name.empty()) __builtin_trap();
   if (entry.source != kEntryAnySource && entry.name.find('\\') != std::string::npos) __builtin_trap();
   const std::vector<EntryCandidate> list = {
-      {kEntrySourceMachine, entry.name, "x"},
-      {kEntrySourceUser, "k", entry.name},
-      {kEntrySourceMachine64, entry.name, entry.name},
+      {kSourceMachine, entry.name, "x"},
+      {kSourceUser, "k", entry.name},
+      {kSourceMachine64, entry.name, entry.name},
   };
   const EntryResolution r = ResolveEntryArgument(entry, list);
   if ((r.match == EntryMatch::Found) != (r.indexes.size() == 1)) __builtin_trap();

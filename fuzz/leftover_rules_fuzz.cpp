@@ -39,9 +39,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   facts.places.guarded = {"C:\\Program Files", "C:\\users\\me"};
   facts.places.dataRoots = {"C:\\users\\me\\AppData"};
   facts.places.startMenus = {"C:\\users\\me\\Start Menu"};
-  facts.roots = {kLeftoverHKLM, kLeftoverHKCU};
-  facts.program = {f[0], kLeftoverHKLM, f[1], f[2], f[3], f[4], f[5]};
-  facts.others = {{"Other", kLeftoverHKLM, "Other", "", f[6], "", ""}};
+  facts.roots = {kSourceMachine, kSourceUser};
+  facts.program = {f[0], kSourceMachine, f[1], f[2], f[3], f[4], f[5]};
+  facts.others = {{"Other", kSourceMachine, "Other", "", f[6], "", ""}};
   facts.startMenuFiles = {{f[7], f[8]}};
   if (flags & 2) facts.startMenuFiles.push_back({Leftover_Parent(Leftover_NormalPath(f[7])), "", false});
   facts.stillInstalled = (flags & 1) != 0;
@@ -54,8 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return out;
   };
   facts.desktopFiles = {{f[9], f[8]}};
-  facts.appPaths = {{kLeftoverHKLM, f[10], f[11]}};
-  facts.runValues = {{kLeftoverHKCU, f[10], f[1], f[11]}};
+  facts.appPaths = {{kSourceMachine, f[10], f[11]}};
+  facts.runValues = {{kSourceUser, f[10], f[1], f[11]}};
   facts.entryKeyExists = !f[0].empty();
   facts.folderExists = [](const std::string&) { return true; };
   facts.fileExists = [](const std::string& path) { return path.size() % 3 == 0; };

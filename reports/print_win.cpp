@@ -164,13 +164,12 @@ bool PrintPages(HDC dc, const PrintLayout& layout, HFONT titleFont, NameFonts& n
     const char* displayName = UninstallList_GetSortedItem(i)->tcsDisplayName;
     nameFonts.Select(dc, Text_Wide(displayName));
     // Broken into lines that fit the column, measured as they will be drawn: through the wide calls.
-    const std::string broken =
-        Print_BreakName(displayName, layout.columnWidth, [dc](std::string_view piece) {
-          const std::wstring wide = Text_Wide(std::string(piece).c_str());
-          SIZE size = {};
-          GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
-          return static_cast<int>(size.cx);
-        });
+    const std::string broken = Print_BreakName(displayName, layout.columnWidth, [dc](std::string_view piece) {
+      const std::wstring wide = Text_Wide(std::string(piece).c_str());
+      SIZE size = {};
+      GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
+      return static_cast<int>(size.cx);
+    });
     const std::wstring name = Text_Wide(broken.c_str());
     RECT measured = {0, 0, layout.columnWidth, 0};
     DrawTextW(dc, name.c_str(), -1, &measured, kNameFormat | DT_CALCRECT);

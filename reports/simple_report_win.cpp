@@ -9,15 +9,12 @@
 #include "reports/report_file_win.h"
 #include "reports/report_header_win.h"
 #include "reports/simple_report.h"
+#include "resources/resource.h"
 #include "shell/app_globals_win.h"
 
 int bLongFormat = 0;
 
 namespace {
-
-constexpr int kSimpleReportDialog = 183;
-constexpr int kShortFormatButton = 1067;
-constexpr int kLongFormatButton = 1068;
 
 SimpleReportHeader CurrentHeader() {
   // The providers share one buffer: each result is copied before the next call.
@@ -42,13 +39,13 @@ std::vector<SimpleReportProgram> ListedPrograms() {
 INT_PTR CALLBACK SimpleReport_DlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   switch (message) {
     case WM_INITDIALOG:
-      CheckRadioButton(dialog, kShortFormatButton, kLongFormatButton,
-                       bLongFormat ? kLongFormatButton : kShortFormatButton);
+      CheckRadioButton(dialog, IDC_SHORT_FORMAT, IDC_LONG_FORMAT,
+                       bLongFormat ? IDC_LONG_FORMAT : IDC_SHORT_FORMAT);
       return TRUE;
     case WM_COMMAND:
       switch (GET_WM_COMMAND_ID(wParam, 0)) {
         case IDOK:
-          bLongFormat = IsDlgButtonChecked(dialog, kLongFormatButton) == BST_CHECKED;
+          bLongFormat = IsDlgButtonChecked(dialog, IDC_LONG_FORMAT) == BST_CHECKED;
           EndDialog(dialog, IDOK);
           return TRUE;
         case IDCANCEL:
@@ -61,7 +58,7 @@ INT_PTR CALLBACK SimpleReport_DlgProc(HWND dialog, UINT message, WPARAM wParam, 
 }
 
 int SimpleReport(HWND parent) {
-  if (DialogBoxParamA(global_hInstance, MAKEINTRESOURCEA(kSimpleReportDialog), parent, SimpleReport_DlgProc,
+  if (DialogBoxParamA(global_hInstance, MAKEINTRESOURCEA(IDD_SIMPLE_REPORT), parent, SimpleReport_DlgProc,
                       0) != IDOK)
     return 0;
   char fileName[kReportFileNameSize];

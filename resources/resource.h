@@ -38,16 +38,16 @@
 #define IDI_SORT_UP 153
 #define IDI_GENERIC_PROGRAM 156
 #define IDI_WARNING_SIGN 174
-#define IDI_TOOLBAR_NORMAL_FIRST 800   // 800-807
-#define IDI_TOOLBAR_DISABLED_FIRST 830 // 830-837
-#define IDI_TOOLBAR_HOT_FIRST 840      // 840-847
+#define IDI_TOOLBAR_NORMAL_FIRST 800    // 800-807
+#define IDI_TOOLBAR_DISABLED_FIRST 830  // 830-837
+#define IDI_TOOLBAR_HOT_FIRST 840       // 840-847
 
 // Bitmaps
 #define IDB_SPLASH 128
-#define IDB_UNINSTALL 186         // uninstall wizard start page, "Delete from List"
-#define IDB_UNINSTALL_DONE 189    // uninstall finished page
-#define IDB_UNINSTALL_RUNNING 190 // uninstall in progress page, offer to uninstall
-#define IDB_TASKPANE_CAPTION 300  // 210 x 24 caption band of the task pane
+#define IDB_UNINSTALL 186          // uninstall wizard start page, "Delete from List"
+#define IDB_UNINSTALL_DONE 189     // uninstall finished page
+#define IDB_UNINSTALL_RUNNING 190  // uninstall in progress page, offer to uninstall
+#define IDB_TASKPANE_CAPTION 300   // 210 x 24 caption band of the task pane
 
 // Icon of the report dialogs (the toolbar's simple report image)
 #define IDI_REPORT 803
@@ -57,8 +57,8 @@
 #define IDD_UNINSTALL_RUNNING 120
 #define IDD_UNINSTALL_FAILED 121
 #define IDD_UNINSTALL_SUCCESSFUL 188
-#define IDC_PROGRAM_NAME 1069  // display name on the first page
-#define IDC_CREATE_BACKUP 1002 // check box of the failed page and of "Delete from List"
+#define IDC_PROGRAM_NAME 1069   // display name on the first page
+#define IDC_CREATE_BACKUP 1002  // check box of the failed page and of "Delete from List"
 
 // Delete from list
 #define IDD_OFFER_UNINSTALL 198
@@ -71,7 +71,7 @@
 
 // About box of command 815: a banner, static texts and an OK button (IDOK) only
 #define IDD_ABOUT 815
-#define IDB_ABOUT 815 // its banner, 424 x 179
+#define IDB_ABOUT 815  // its banner, 424 x 179
 
 // Error dialog
 #define IDD_ERROR 170
@@ -92,7 +92,7 @@
 
 // Uninstall entry editor (commands 819 and 820, files dropped on the main window) and its icon picker
 #define IDD_ENTRY_EDITOR 194
-#define IDB_ENTRY_EDITOR 196 // its picture, 64 x 64
+#define IDB_ENTRY_EDITOR 196  // its picture, 64 x 64
 #define IDD_PICK_ICON 197
 #define IDC_ENTRY_BROWSE 1070
 #define IDC_ENTRY_NAME 1072
@@ -120,7 +120,7 @@
 #define IDC_HEADER_CLEAR 1041
 #define IDC_HEADER_TEXT 1042
 #define IDC_HEADER_DEFAULT 1043
-#define IDR_WEB_REPORT_STYLES 168 // of type "Styles": the page's style sheet
+#define IDR_WEB_REPORT_STYLES 168  // of type "Styles": the page's style sheet
 #define IDD_DATABASE_REPORT 151
 #define IDC_PRINT_FIELD_TITLES 1044
 #define IDC_FIELD_SEPARATOR 1045
@@ -143,3 +143,7 @@
 #define IDC_TRACE_STATUS 1130
 #define IDC_TRACE_PROGRESS 1131
 #define IDC_TRACE_PLACE 1132
+
+// Search page of the task pane (controls made in code, children of the page, not of a dialog)
+#define IDC_SEARCH_BUTTON 1001
+#define IDC_SEARCH_RESULTS 1002

@@ -12,6 +12,8 @@ have xwininfo || need+=(x11-utils)
 have cmake || need+=(cmake)
 have ninja || need+=(ninja-build)
 have clang || need+=(clang)
+# The formatter is pinned: scripts/format-check.sh runs this version.
+have clang-format-14 || need+=(clang-format-14)
 dpkg -s libclang-rt-14-dev >/dev/null 2>&1 || need+=(libclang-rt-14-dev)
 [ -d /usr/src/googletest ] || need+=(googletest)
 dpkg -s imagemagick >/dev/null 2>&1 || need+=(imagemagick)

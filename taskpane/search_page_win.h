@@ -6,12 +6,12 @@
 
 #include <windows.h>
 
+#include "resources/resource.h"  // IDC_SEARCH_BUTTON, IDC_SEARCH_RESULTS
+
 // The edit box takes 256 characters (UTF-16 units, as the box counts them); SearchText holds them
 // all in this program's 8-bit text, up to three bytes each, and the terminator.
 constexpr int kSearchTextLimit = 256;
 constexpr int kSearchTextSize = kSearchTextLimit * 3 + 1;
-constexpr int IDC_SEARCH_BUTTON = 1001;
-constexpr int IDC_SEARCH_RESULTS = 1002;
 
 extern HWND hWndSearchCaption;
 extern HWND hWndSearchText;  // the edit box, subclassed so that Enter searches

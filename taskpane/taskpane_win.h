@@ -5,7 +5,7 @@
 // background brush, the text colours and the shared font.
 //
 // The main window creates the shared font and brush before anything else, the pane after the status
-// bar, and lays the pane out while bTaskPaneVisible (main_window_win.h) is set; the pane asks for a
+// bar, and lays the pane out while bTaskPaneVisible (shell/app_globals_win.h) is set; the pane asks for a
 // new layout by sending the main window a size message.
 #pragma once
 

@@ -9,8 +9,8 @@
 
 namespace {
 
-// Names are trimmed of ASCII white space only: the program's blank rule counts bytes 128-255 as
-// blanks, and would cut "Caf\xE9" to another folder's name.
+// Names are trimmed of ASCII white space only: bytes above 127 belong to a name (the last byte of
+// "Caf\xC3\xA9" is its "é"), and control bytes are no white space a name may lose.
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 std::string_view Trim(std::string_view text) {
@@ -295,7 +295,7 @@ Context MakeContext(const LeftoverFacts& facts) {
 
 // A registry key may go only when it holds none of the keys that list other programs.
 bool MayOfferKey(const std::string& keyPath) {
-  for (const char* shared : {kLeftoverUninstallKey, kLeftoverAppPathsKey, kLeftoverRunKey})
+  for (const char* shared : {kUserUninstallKeyPath, kLeftoverAppPathsKey, kLeftoverRunKey})
     if (Place_IsInside(shared, keyPath)) return false;
   return true;
 }
@@ -600,7 +600,7 @@ std::vector<LeftoverItem> Leftover_Decide(const LeftoverFacts& facts) {
   // Registry.
   if (facts.entryKeyExists && !program.keyName.empty() && program.keyName.find('\\') == std::string::npos)
     items.push_back(RegistryItem(LeftoverKind::kKey, program.source,
-                                 std::string(kLeftoverUninstallKey) + "\\" + program.keyName, "",
+                                 std::string(kUserUninstallKeyPath) + "\\" + program.keyName, "",
                                  "uninstall entry of " + name, true));
   const std::string trimmedName(Trim(name));
   const std::string publisher(Trim(program.publisher));

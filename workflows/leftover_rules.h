@@ -27,7 +27,7 @@
 // What an uninstall entry says about its program, captured before its uninstaller runs.
 struct LeftoverProgram {
   std::string keyName;
-  int source = 0;  // the uninstall key it is registered in (a LeftoverRoot)
+  int source = 0;  // the uninstall key it is registered in (an UninstallSource)
   std::string displayName;
   std::string publisher;
   std::string installLocation;
@@ -101,7 +101,6 @@ struct LeftoverFacts {
 };
 
 // The uninstall key path below each root.
-constexpr const char* kLeftoverUninstallKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
 constexpr const char* kLeftoverAppPathsKey = "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths";
 constexpr const char* kLeftoverRunKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 constexpr const char* kLeftoverDataWhy = "may hold your own files (settings, saves)";

@@ -487,7 +487,7 @@ LeftoverFacts MachineFacts(const LeftoverProgram& program) {
   facts.system.expand = ExpandText;
   facts.system.longName = LongName;
   facts.system.identity = Identity;
-  for (int root = 0; root < kLeftoverRootCount; ++root)
+  for (int root = 0; root < kUninstallSourceCount; ++root)
     if (UninstallSource_Available(root)) facts.roots.push_back(root);
   return facts;
 }
@@ -516,8 +516,8 @@ bool StillInstalled(const LeftoverProgram& program) {
 // once, in the view of the program's own entry (the 32-bit one for an entry of the current user).
 // Removing it twice would fail on the second, and undo the first.
 void ListSharedKeysOnce(int programSource, std::vector<LeftoverItem>* items) {
-  const int drop = programSource == kLeftoverHKLM64 ? kLeftoverHKLM : kLeftoverHKLM64;
-  const int keep = drop == kLeftoverHKLM ? kLeftoverHKLM64 : kLeftoverHKLM;
+  const int drop = programSource == kSourceMachine64 ? kSourceMachine : kSourceMachine64;
+  const int keep = drop == kSourceMachine ? kSourceMachine64 : kSourceMachine;
   std::vector<LeftoverItem> listed;
   for (const LeftoverItem& item : *items) {
     bool shared = false;

@@ -137,10 +137,10 @@ void ReadChecks(HWND list, std::vector<LeftoverItem>* items) {
 }
 
 bool RemovesAnEntry(const std::vector<LeftoverItem>& items) {
-  const std::string uninstallKey = std::string(kLeftoverUninstallKey) + "\\";
+  const std::string uninstallKey = std::string(kUserUninstallKeyPath) + "\\";
   for (const LeftoverItem& item : items)
     if (item.kind == LeftoverKind::kKey && item.path.size() > uninstallKey.size() &&
-        Leftover_IsInside(item.path, kLeftoverUninstallKey))
+        Leftover_IsInside(item.path, kUserUninstallKeyPath))
       return true;
   return false;
 }

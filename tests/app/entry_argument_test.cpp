@@ -12,10 +12,10 @@ TEST(EntryArgument, PrefixesNameOneKeyAndEverythingElseIsAName) {
     const char* name;
   } cases[] = {
       {"Aurora Sketchpad", kEntryAnySource, "Aurora Sketchpad"},
-      {"HKLM:Aurora", kEntrySourceMachine, "Aurora"},
-      {"hklm64:{0F1E2D3C}", kEntrySourceMachine64, "{0F1E2D3C}"},
-      {"HkCu:Aurora Sketchpad", kEntrySourceUser, "Aurora Sketchpad"},
-      {"HKLM:a:b", kEntrySourceMachine, "a:b"},         // only the first colon ends the prefix
+      {"HKLM:Aurora", kSourceMachine, "Aurora"},
+      {"hklm64:{0F1E2D3C}", kSourceMachine64, "{0F1E2D3C}"},
+      {"HkCu:Aurora Sketchpad", kSourceUser, "Aurora Sketchpad"},
+      {"HKLM:a:b", kSourceMachine, "a:b"},              // only the first colon ends the prefix
       {"HKCR:Aurora", kEntryAnySource, "HKCR:Aurora"},  // not a source: a display name with a colon
       {"Studio: Pro", kEntryAnySource, "Studio: Pro"},
       {"HKLM64", kEntryAnySource, "HKLM64"},    // no colon: a name like any other
@@ -42,15 +42,15 @@ TEST(EntryArgument, ArgumentsThatNameNothingAreRefusedWithAReason) {
 namespace {
 
 const std::vector<EntryCandidate> kList = {
-    {kEntrySourceMachine, "Aurora", "Aurora Sketchpad"},
-    {kEntrySourceUser, "Aurora", "Aurora Sketchpad"},  // the same program installed for the user too
-    {kEntrySourceMachine, "{11111111}", "Granary Recipe Box"},
-    {kEntrySourceMachine64, "Heron", "Heron Fonts"},
-    {kEntrySourceMachine, "Kestrel", "Heron"},  // a display name that is another's key name
-    {kEntrySourceMachine, "NoName", ""},
-    {kEntrySourceUser, "\xD0\x9F\xD0\xBB\xD0\xB0\xD0\xBD",
-     "\xD0\x90\xD0\xB2\xD1\x80\xD0\xBE\xD1\x80\xD0\xB0"},      // "План", "Аврора"
-    {kEntrySourceMachine, "Kelvin", "\xE2\x84\xAAiln Tools"},  // the Kelvin sign folds to k
+    {kSourceMachine, "Aurora", "Aurora Sketchpad"},
+    {kSourceUser, "Aurora", "Aurora Sketchpad"},  // the same program installed for the user too
+    {kSourceMachine, "{11111111}", "Granary Recipe Box"},
+    {kSourceMachine64, "Heron", "Heron Fonts"},
+    {kSourceMachine, "Kestrel", "Heron"},  // a display name that is another's key name
+    {kSourceMachine, "NoName", ""},
+    {kSourceUser, "\xD0\x9F\xD0\xBB\xD0\xB0\xD0\xBD",
+     "\xD0\x90\xD0\xB2\xD1\x80\xD0\xBE\xD1\x80\xD0\xB0"},  // "План", "Аврора"
+    {kSourceMachine, "Kelvin", "\xE2\x84\xAAiln Tools"},   // the Kelvin sign folds to k
 };
 
 EntryResolution Resolve(const char* text) {

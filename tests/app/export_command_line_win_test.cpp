@@ -54,7 +54,7 @@ TEST_F(ExportCommandLineTest, WritesTheRegistryItemsOfALeftoverSet) {
   Backup_SetDirectoryForTests(dir.File("backups").c_str());
   LeftoverItem key;
   key.kind = LeftoverKind::kKey;
-  key.root = kLeftoverHKCU;
+  key.root = kSourceUser;
   key.path = "Software\\Heron";
   std::string set, report;
   ASSERT_TRUE(LeftoverSet_Create("Heron", {key}, &set, &report)) << report;

@@ -28,7 +28,7 @@ LeftoverItem File(const std::string& path) {
 LeftoverItem Registry(LeftoverKind kind, const std::string& path, const std::string& value = "") {
   LeftoverItem item;
   item.kind = kind;
-  item.root = kLeftoverHKLM;
+  item.root = kSourceMachine;
   item.path = path;
   item.valueName = value;
   return item;

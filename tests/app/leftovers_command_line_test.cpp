@@ -11,8 +11,8 @@ TEST(LeftoversCommandLine, ParsesTheEntryAndTheRemoveSwitch) {
     bool remove;
   } cases[] = {
       {"/leftovers \"Aurora Sketchpad\"", true, "Aurora Sketchpad", kEntryAnySource, false},
-      {"-LEFTOVERS HKCU:Aurora /Remove", true, "HKCU:Aurora", kEntrySourceUser, true},
-      {"/leftovers /remove HKLM64:{A-B}", true, "HKLM64:{A-B}", kEntrySourceMachine64, true},
+      {"-LEFTOVERS HKCU:Aurora /Remove", true, "HKCU:Aurora", kSourceUser, true},
+      {"/leftovers /remove HKLM64:{A-B}", true, "HKLM64:{A-B}", kSourceMachine64, true},
       {"/leftovers", false, "", kEntryAnySource, false},
       {"/leftovers /remove", false, "", kEntryAnySource, true},
       {"/leftovers Aurora Sketchpad", false, "Aurora", kEntryAnySource, false},
@@ -42,7 +42,7 @@ TEST(LeftoversCommandLine, ListingHasOneLinePerItemMarkedByItsCheck) {
   folder.checked = true;
   LeftoverItem value;
   value.kind = LeftoverKind::kValue;
-  value.root = kLeftoverHKLM64;
+  value.root = kSourceMachine64;
   value.path = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
   value.valueName = "Aurora Tray";
   value.why = "started with Windows: C:\\Program Files\\Aurora\\tray.exe";

@@ -67,7 +67,7 @@ TEST(RemovalCommandLine, UninstallWithItsOptions) {
   }
   const RemovalCommand prefixed = ParseRemovalCommandLine("/uninstall HKLM64:{X}");
   ASSERT_EQ(1u, prefixed.entries.size());
-  EXPECT_EQ(kEntrySourceMachine64, prefixed.entries[0].source);
+  EXPECT_EQ(kSourceMachine64, prefixed.entries[0].source);
   EXPECT_EQ("{X}", prefixed.entries[0].name);
 }
 

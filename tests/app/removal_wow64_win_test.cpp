@@ -38,8 +38,8 @@ class Wow64Removal : public ::testing::Test {
     ASSERT_TRUE(CopyFileA(BinFilePath("Reverezaviv.exe").c_str(), app.File("Reverezaviv.exe").c_str(), TRUE));
     folder = std::string(programFiles64) + "\\Reverezaviv Removal " + id;
     ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr)) << folder;
-    HANDLE file = CreateFileA((folder + "\\removal.exe").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0,
-                              nullptr);
+    HANDLE file =
+        CreateFileA((folder + "\\removal.exe").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
     ASSERT_NE(INVALID_HANDLE_VALUE, file);
     DWORD written = 0;
     WriteFile(file, "MZ removal", 10, &written, nullptr);
@@ -50,7 +50,7 @@ class Wow64Removal : public ::testing::Test {
     SetMachineText(KEY_WOW64_64KEY, entry, "InstallLocation", folder);
     SetMachineText(KEY_WOW64_64KEY, entry, "UninstallString", folder + "\\removal.exe");
     SetMachineText(KEY_WOW64_64KEY, entry, "QuietUninstallString",
-            "C:\\windows\\system32\\reg.exe delete \"HKLM\\" + entry + "\" /f /reg:64");
+                   "C:\\windows\\system32\\reg.exe delete \"HKLM\\" + entry + "\" /f /reg:64");
     // App Paths is one key in both views.
     SetMachineText(KEY_WOW64_64KEY, appPath, nullptr, folder + "\\removal.exe");
     // The same key name in the 32-bit view is another program.

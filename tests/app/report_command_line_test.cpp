@@ -7,25 +7,6 @@
 #include <string>
 #include <vector>
 
-TEST(ReportCommandLine, ArgumentsSplitByTheWindowsRules) {
-  using Args = std::vector<std::string>;
-  const std::pair<const char*, Args> cases[] = {
-      {"", {}},
-      {"  \t ", {}},
-      {"/web  out.htm\t/fields:Version", {"/web", "out.htm", "/fields:Version"}},
-      {"/simple \"C:\\My Reports\\audit.txt\"", {"/simple", "C:\\My Reports\\audit.txt"}},
-      {"/fields:\"Version, Help Link\"", {"/fields:Version, Help Link"}},
-      {"\"\" x", {"", "x"}},
-      {"a\\\\b \\\\server\\share", {"a\\\\b", "\\\\server\\share"}},  // backslashes alone stay as they are
-      {"\"C:\\dir\\\\\" next", {"C:\\dir\\", "next"}},  // 2n before a quote: n, the quote closes
-      {"say\\\"hi\\\"", {"say\"hi\""}},                 // 2n+1: n and a literal quote
-      {"\"a \"\"b\"\" c\"", {"a \"b\" c"}},             // "" inside quotes is one quote
-      {"\"open to the end", {"open to the end"}},
-      {"C:\\Caf\xe9 R\xe9sum\xe9.txt", {"C:\\Caf\xe9", "R\xe9sum\xe9.txt"}},  // bytes above 127 are no blanks
-  };
-  for (const auto& [line, expected] : cases) EXPECT_EQ(expected, SplitCommandLineArguments(line)) << line;
-}
-
 // A switch first never starts the window: a misspelt one is a wrong command line, so a scheduled task
 // gets the usage and exit code 2 instead of a window that waits for no one.
 TEST(ReportCommandLine, AnySwitchFirstLeavesTheWindowOut) {

@@ -81,7 +81,7 @@ class BackupExportTest : public GuiFixture {
       RegistrySandbox::SetValueAt(HKEY_CURRENT_USER, "Software\\" + program, {"Zoom", "2"});
       LeftoverItem key;
       key.kind = LeftoverKind::kKey;
-      key.root = kLeftoverHKCU;
+      key.root = kSourceUser;
       key.path = "Software\\" + program;
       items.push_back(key);
     }

@@ -413,8 +413,9 @@ TEST_F(BackupFileTest, RestoreReplacesAnExistingEntryAfterBackingItUp) {
   EXPECT_EQ(EntryRestore::kRestored, result.outcome);
   EXPECT_TRUE(result.existed);
   EXPECT_TRUE(backedUp == TakeEntry("Merge"));
-  ASSERT_EQ((std::vector<std::string>{"backup0000.bak", "backup0000.reg", "backup0001.bak", "backup0001.reg"}),
-            Files())
+  ASSERT_EQ(
+      (std::vector<std::string>{"backup0000.bak", "backup0000.reg", "backup0001.bak", "backup0001.reg"}),
+      Files())
       << "the entry as it was is in a backup of its own, with its twin";
   ASSERT_EQ(1, Restore(File("backup0001.bak")));
   EXPECT_TRUE(changed == TakeEntry("Merge"));

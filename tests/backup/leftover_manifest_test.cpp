@@ -17,13 +17,13 @@ LeftoverManifest Sample() {
   LeftoverManifestEntry value;
   value.kind = LeftoverKind::kValue;
   value.number = 7;
-  value.root = kLeftoverHKLM64;
+  value.root = kSourceMachine64;
   value.path = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
   value.valueName = "tab\there\nnewline";
   LeftoverManifestEntry key;
   key.kind = LeftoverKind::kKey;
   key.number = 8;
-  key.root = kLeftoverHKCU;
+  key.root = kSourceUser;
   key.path = "Software\\Aurora";
   manifest.entries = {folder, value, key};
   return manifest;
@@ -55,7 +55,7 @@ TEST(LeftoverManifest, WritesFormat2EndingInItemCountAndTheCrcOfAllBytesBefore) 
   LeftoverManifestEntry value;
   value.kind = LeftoverKind::kValue;
   value.number = 1;
-  value.root = kLeftoverHKCU;
+  value.root = kSourceUser;
   value.path = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
   value.valueName = "Sketch\ttray";
   manifest.entries = {folder, value};
@@ -78,7 +78,7 @@ TEST(LeftoverManifest, Format1IsStillReadAndRewrittenAsFormat2) {
   EXPECT_EQ(1, decoded.version);
   ASSERT_EQ(2u, decoded.entries.size());
   EXPECT_EQ("C:\\Program Files\\Aurora\\Sketchpad", decoded.entries[0].path);
-  EXPECT_EQ(kLeftoverHKLM64, decoded.entries[1].root);
+  EXPECT_EQ(kSourceMachine64, decoded.entries[1].root);
   const std::string rewritten = LeftoverManifest_Encode(decoded);
   EXPECT_EQ(0u, rewritten.find("Leftover set 2\n"));
   LeftoverManifest again;

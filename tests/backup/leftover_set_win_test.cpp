@@ -92,7 +92,7 @@ LeftoverItem FileItem(LeftoverKind kind, const std::string& path) {
   return item;
 }
 
-LeftoverItem KeyItem(const std::string& path, int root = kLeftoverHKCU) {
+LeftoverItem KeyItem(const std::string& path, int root = kSourceUser) {
   LeftoverItem item;
   item.kind = LeftoverKind::kKey;
   item.root = root;
@@ -257,7 +257,7 @@ const Tampering kTamperings[] = {
      [](const std::string& set, const std::string&) {
        // A service of the machine, saved as the set's own registry files are.
        LeftoverSetTest::Rewrite(set, [](LeftoverManifest* m) {
-         m->entries[1].root = kLeftoverHKLM;
+         m->entries[1].root = kSourceMachine;
          m->entries[1].path = "SYSTEM\\CurrentControlSet\\Services\\Evil";
        });
        BackupContents saved = LeftoverSetTest::SavedRegistry(set + "\\registry\\1.bak");

@@ -183,7 +183,7 @@ class RegTwinSetTest : public RegTwinTest {
   LeftoverItem Key(const std::string& path) {
     LeftoverItem item;
     item.kind = LeftoverKind::kKey;
-    item.root = kLeftoverHKCU;
+    item.root = kSourceUser;
     item.path = path;
     return item;
   }

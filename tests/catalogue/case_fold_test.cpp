@@ -12,18 +12,18 @@ TEST(CaseFold, FoldsEveryScriptToOneSpelling) {
     const char* lower;
   } pairs[] = {
       {"Program Files", "program files"},
-      {"\xC3\x84RZTEB\xC3\x9CRO", "\xC3\xA4rzteb\xC3\xBCro"},              // ÄRZTEBÜRO / ärztebüro
-      {"\xC5\x81ukasz", "\xC5\x82ukasz"},                                  // Łukasz / łukasz
-      {"\xD0\x90\xD0\x92\xD0\xA0\xD0\x9E\xD0\xA0\xD0\x90",                 // АВРОРА
-       "\xD0\xB0\xD0\xB2\xD1\x80\xD0\xBE\xD1\x80\xD0\xB0"},                // аврора
+      {"\xC3\x84RZTEB\xC3\x9CRO", "\xC3\xA4rzteb\xC3\xBCro"},                    // ÄRZTEBÜRO / ärztebüro
+      {"\xC5\x81ukasz", "\xC5\x82ukasz"},                                        // Łukasz / łukasz
+      {"\xD0\x90\xD0\x92\xD0\xA0\xD0\x9E\xD0\xA0\xD0\x90",                       // АВРОРА
+       "\xD0\xB0\xD0\xB2\xD1\x80\xD0\xBE\xD1\x80\xD0\xB0"},                      // аврора
       {"\xCE\xA3\xCE\x97\xCE\x9C\xCE\x91", "\xCF\x83\xCE\xB7\xCE\xBC\xCE\xB1"},  // ΣΗΜΑ / σημα
-      {"\xCF\x82", "\xCF\x83"},                                            // final sigma folds to σ
-      {"\xE2\x84\xAA", "k"},                                               // Kelvin sign, 3 bytes to 1
-      {"\xC5\xBF", "s"},                                                   // long s
-      {"\xE1\xBA\x9E", "\xC3\x9F"},                                        // capital sharp s to ß
-      {"\xC8\xBA", "\xE2\xB1\xA5"},                                        // Ⱥ grows from 2 bytes to 3
-      {"\xF0\x90\x90\x80", "\xF0\x90\x90\xA8"},                            // Deseret, 4 bytes
-      {"\xEF\xBC\xA1", "\xEF\xBD\x81"},                                    // fullwidth A / a
+      {"\xCF\x82", "\xCF\x83"},                                                  // final sigma folds to σ
+      {"\xE2\x84\xAA", "k"},                                                     // Kelvin sign, 3 bytes to 1
+      {"\xC5\xBF", "s"},                                                         // long s
+      {"\xE1\xBA\x9E", "\xC3\x9F"},                                              // capital sharp s to ß
+      {"\xC8\xBA", "\xE2\xB1\xA5"},                                              // Ⱥ grows from 2 bytes to 3
+      {"\xF0\x90\x90\x80", "\xF0\x90\x90\xA8"},                                  // Deseret, 4 bytes
+      {"\xEF\xBC\xA1", "\xEF\xBD\x81"},                                          // fullwidth A / a
   };
   for (const Pair& p : pairs) {
     EXPECT_EQ(CaseFold_Utf8(p.lower), CaseFold_Utf8(p.upper)) << p.upper;
@@ -40,12 +40,12 @@ TEST(CaseFold, KeepsWhatIsNoCaseAndWhatIsNoUtf8) {
   } cases[] = {
       {"", ""},
       {"a_B[1]", "a_b[1]"},
-      {"\xC4\xB0", "\xC4\xB0"},                // İ stays İ, as the platform leaves it
-      {"\xC4\x80\xFF", "\xC4\x81\xFF"},        // a stray byte after a character is kept
-      {"\xC4RZTE", "\xC4rzte"},                // code page 1252 text: A-Z folded, Ä kept as a byte
-      {"\xE0\x80\x80Q", "\xE0\x80\x80q"},      // an overlong form is bytes, not a character
-      {"\xED\xA0\x80Z", "\xED\xA0\x80z"},      // nor is an encoded surrogate
-      {"\xD0", "\xD0"},                        // nor a cut sequence
+      {"\xC4\xB0", "\xC4\xB0"},            // İ stays İ, as the platform leaves it
+      {"\xC4\x80\xFF", "\xC4\x81\xFF"},    // a stray byte after a character is kept
+      {"\xC4RZTE", "\xC4rzte"},            // code page 1252 text: A-Z folded, Ä kept as a byte
+      {"\xE0\x80\x80Q", "\xE0\x80\x80q"},  // an overlong form is bytes, not a character
+      {"\xED\xA0\x80Z", "\xED\xA0\x80z"},  // nor is an encoded surrogate
+      {"\xD0", "\xD0"},                    // nor a cut sequence
       {"\xE6\x97\xA5\xE6\x9C\xAC", "\xE6\x97\xA5\xE6\x9C\xAC"},  // 日本 has no case
   };
   for (const Case& c : cases) EXPECT_EQ(c.folded, CaseFold_Utf8(c.text)) << c.text;

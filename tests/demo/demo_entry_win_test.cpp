@@ -20,14 +20,14 @@ namespace {
 
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-std::string EntryKey(const std::string& keyName) { return std::string(kDemoUninstallKey) + "\\" + keyName; }
+std::string EntryKey(const std::string& keyName) { return std::string(kUninstallKeyPath) + "\\" + keyName; }
 std::string ArpKey(const std::string& keyName) { return std::string(kDemoArpCacheKey) + "\\" + keyName; }
 
 EntrySpec InstalledAt(const std::string& keyName, const std::string& folder) {
   EntrySpec installed{keyName,
-                 {{"DisplayName", "Sample Program 1.0"},
-                  {"UninstallString", "\"" + folder + "\\demo_uninstall.exe\""},
-                  {"InstallLocation", folder}}};
+                      {{"DisplayName", "Sample Program 1.0"},
+                       {"UninstallString", "\"" + folder + "\\demo_uninstall.exe\""},
+                       {"InstallLocation", folder}}};
   installed.hasArpRecord = true;
   installed.arp = {2048, folder + "\\app.exe"};
   return installed;
@@ -88,7 +88,7 @@ TEST(DemoUninstall, KeyNamesThatReachBeyondOneEntryDeleteNothing) {
     EXPECT_FALSE(DemoEntry_Read(keyName, &entry)) << "key name '" << keyName << "'";
   }
   EXPECT_TRUE(RegistrySandbox::KeyExists(HKEY_LOCAL_MACHINE, EntryKey("Sample")));
-  EXPECT_TRUE(RegistrySandbox::KeyExists(HKEY_LOCAL_MACHINE, kDemoUninstallKey));
+  EXPECT_TRUE(RegistrySandbox::KeyExists(HKEY_LOCAL_MACHINE, kUninstallKeyPath));
 }
 
 TEST(DemoUninstall, FindsItsEntryByFolderWhateverTheSpelling) {
@@ -298,7 +298,7 @@ class DemoWow64 : public ::testing::Test {
   void TearDown() override {
     for (const RealPlace& place : kRealPlaces) {
       HKEY uninstall;
-      if (RegOpenKeyExA(place.root, kDemoUninstallKey, 0, KEY_ALL_ACCESS | place.view, &uninstall) ==
+      if (RegOpenKeyExA(place.root, kUninstallKeyPath, 0, KEY_ALL_ACCESS | place.view, &uninstall) ==
           ERROR_SUCCESS) {
         SHDeleteKeyA(uninstall, key.c_str());
         RegCloseKey(uninstall);

@@ -35,8 +35,7 @@ const std::string kLongComment = [] {
 }();
 
 // Written in pieces of the format buffer (1023 bytes): the first piece ends inside "Ф".
-const std::string kCyrillicComment =
-    std::string(1022, 'a') + "\xd0\xa4\xd0\xbe\xd1\x82\xd0\xbe end";  // Фото
+const std::string kCyrillicComment = std::string(1022, 'a') + "\xd0\xa4\xd0\xbe\xd1\x82\xd0\xbe end";  // Фото
 
 class DetailsPageTest : public GuiFixture {
  protected:

@@ -17,7 +17,8 @@ TEST(SearchMatch, TextAnywhereInTheNameRegardlessOfCaseBlanksIncluded) {
       {"Delta Suitcase", "", true},
       {"ÄPFEL", "äpfel", true},  // case folds in every script
       {"Sprite", "SPRITE", true},
-      {"\xD0\x90\xD0\xB2\xD1\x80\xD0\xBE\xD1\x80\xD0\xB0 Sketch", "\xD0\x90\xD0\x92\xD0\xA0", true},  // Аврора / АВР
+      {"\xD0\x90\xD0\xB2\xD1\x80\xD0\xBE\xD1\x80\xD0\xB0 Sketch", "\xD0\x90\xD0\x92\xD0\xA0",
+       true},  // Аврора / АВР
       {nullptr, "x", false},
   };
   for (const Case& c : cases) {

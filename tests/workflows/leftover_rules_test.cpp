@@ -73,17 +73,17 @@ struct Machine {
     places.own = {"C:\\Tools\\Reverezaviv", "C:\\Tools\\Reverezaviv\\backups"};
     places.dataRoots = {kRoaming, kLocal, "C:\\ProgramData"};
     places.startMenus = {kUserPrograms, "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs"};
-    facts.roots = {kLeftoverHKLM, kLeftoverHKCU};
+    facts.roots = {kSourceMachine, kSourceUser};
     facts.program = {"Aurora Sketchpad",
-                     kLeftoverHKLM,
+                     kSourceMachine,
                      "Aurora Sketchpad",
                      "Aurora",
                      kSketchpad,
                      "\"C:\\Program Files\\Aurora\\Sketchpad\\unins.exe\" /x",
                      "C:\\Program Files\\Aurora\\Sketchpad\\s.exe,0"};
-    facts.others = {{"Aurora Paint", kLeftoverHKLM, "Aurora Paint", "Aurora",
+    facts.others = {{"Aurora Paint", kSourceMachine, "Aurora Paint", "Aurora",
                      "C:\\Program Files\\Aurora\\Paint", "C:\\Program Files\\Aurora\\Paint\\unins.exe", ""},
-                    {"{MSI}", kLeftoverHKLM, "Heron Fonts", "Heron", "", "MsiExec.exe /X{MSI}",
+                    {"{MSI}", kSourceMachine, "Heron Fonts", "Heron", "", "MsiExec.exe /X{MSI}",
                      "C:\\windows\\Installer\\{MSI}\\h.ico"}};
     AddFolder(kSketchpad);
     AddFolder("C:\\Program Files\\Aurora\\Paint");
@@ -164,11 +164,11 @@ void HostPlugin(Machine& m) {
   m.facts.program.installLocation = "";
   m.facts.program.uninstallString = "\"" + host + "\" --remove-plugin foo";
   m.facts.program.iconPath = host + ",0";
-  m.facts.others.push_back({"{HOST}", kLeftoverHKLM, "Host App", "Host", "", "MsiExec.exe /X{HOST}", ""});
+  m.facts.others.push_back({"{HOST}", kSourceMachine, "Host App", "Host", "", "MsiExec.exe /X{HOST}", ""});
   m.facts.desktopFiles.push_back({"C:\\users\\bob\\Desktop\\Host.lnk", host});
   m.StartMenu(std::string(kUserPrograms) + "\\HostApp\\Host.lnk", host);
-  m.facts.appPaths.push_back({kLeftoverHKLM, std::string(kLeftoverAppPathsKey) + "\\host.exe", host});
-  m.facts.runValues.push_back({kLeftoverHKCU, kLeftoverRunKey, "Host", "\"" + host + "\" /tray"});
+  m.facts.appPaths.push_back({kSourceMachine, std::string(kLeftoverAppPathsKey) + "\\host.exe", host});
+  m.facts.runValues.push_back({kSourceUser, kLeftoverRunKey, "Host", "\"" + host + "\" /tray"});
 }
 
 const Case kCases[] = {
@@ -203,18 +203,18 @@ const Case kCases[] = {
     {"uninstall entry its uninstaller left", [](Machine& m) { m.facts.entryKeyExists = true; },
      "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Aurora Sketchpad", Expect::kChecked},
     {"settings key of publisher and name",
-     [](Machine& m) { m.AddKey(kLeftoverHKCU, "Software\\Aurora\\Aurora Sketchpad"); },
+     [](Machine& m) { m.AddKey(kSourceUser, "Software\\Aurora\\Aurora Sketchpad"); },
      "HKCU\\Software\\Aurora\\Aurora Sketchpad", Expect::kChecked},
     {"App Paths entry into the folder",
      [](Machine& m) {
-       m.facts.appPaths.push_back({kLeftoverHKLM, std::string(kLeftoverAppPathsKey) + "\\s.exe",
+       m.facts.appPaths.push_back({kSourceMachine, std::string(kLeftoverAppPathsKey) + "\\s.exe",
                                    std::string(kSketchpad) + "\\s.exe"});
      },
      "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\s.exe", Expect::kChecked},
     {"Run value into the folder",
      [](Machine& m) {
        m.facts.runValues.push_back(
-           {kLeftoverHKCU, kLeftoverRunKey, "Sketch", "\"" + std::string(kSketchpad) + "\\tray.exe\" /min"});
+           {kSourceUser, kLeftoverRunKey, "Sketch", "\"" + std::string(kSketchpad) + "\\tray.exe\" /min"});
      },
      "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Run [Sketch]", Expect::kChecked},
     {"data folder named after the program",
@@ -287,25 +287,25 @@ const Case kCases[] = {
     {"settings key when another program bears the name",
      [](Machine& m) {
        m.facts.others[0].displayName = "Aurora Sketchpad";
-       m.AddKey(kLeftoverHKCU, "Software\\Aurora\\Aurora Sketchpad");
+       m.AddKey(kSourceUser, "Software\\Aurora\\Aurora Sketchpad");
      },
      "HKCU\\Software\\Aurora\\Aurora Sketchpad", Expect::kAbsent},
     {"key named after the program that another publisher's keys live in",
      [](Machine& m) {
        m.facts.program.displayName = "Heron";
-       m.AddKey(kLeftoverHKLM, "Software\\Heron");
+       m.AddKey(kSourceMachine, "Software\\Heron");
      },
      "HKLM\\Software\\Heron", Expect::kAbsent},
     {"a shared top-level key",
      [](Machine& m) {
        m.facts.program.displayName = "Classes";
-       m.AddKey(kLeftoverHKLM, "Software\\Classes");
+       m.AddKey(kSourceMachine, "Software\\Classes");
      },
      "HKLM\\Software\\Classes", Expect::kAbsent},
     {"Run value of another program",
      [](Machine& m) {
        m.facts.runValues.push_back(
-           {kLeftoverHKCU, kLeftoverRunKey, "Paint", "C:\\Program Files\\Aurora\\Paint\\p.exe"});
+           {kSourceUser, kLeftoverRunKey, "Paint", "C:\\Program Files\\Aurora\\Paint\\p.exe"});
      },
      "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Run [Paint]", Expect::kAbsent},
     {"data folder whose name another program bears",
@@ -389,24 +389,24 @@ const Case kCases[] = {
      [](Machine& m) {
        MoveSketchpadTo(m, "C:\\Program Files\\Vendor");
        m.facts.others.push_back(
-           {"Bar", kLeftoverHKLM, "Bar", "Vendor", "%NoSuchFolder%\\Vendor\\Bar", "", ""});
+           {"Bar", kSourceMachine, "Bar", "Vendor", "%NoSuchFolder%\\Vendor\\Bar", "", ""});
      },
      "C:\\Program Files\\Vendor", Expect::kUnchecked},
     {"folder holding one named after a program whose places cannot be read",
      [](Machine& m) {
        MoveSketchpadTo(m, "C:\\Program Files\\Acme");
        m.AddFolder("C:\\Program Files\\Acme\\Bar");
-       m.facts.others.push_back({"Bar", kLeftoverHKLM, "Bar", "", "", "uninstall_bar.exe", ""});
+       m.facts.others.push_back({"Bar", kSourceMachine, "Bar", "", "", "uninstall_bar.exe", ""});
      },
      "C:\\Program Files\\Acme", Expect::kUnchecked},
     {"key holding one named after a program whose places cannot be read",
      [](Machine& m) {
        m.facts.program.displayName = "Toolbox";
        m.facts.program.publisher = "Acme";
-       m.AddKey(kLeftoverHKCU, "Software\\Acme\\Toolbox");
-       m.AddKey(kLeftoverHKCU, "Software\\Acme\\Toolbox\\Hammer");
+       m.AddKey(kSourceUser, "Software\\Acme\\Toolbox");
+       m.AddKey(kSourceUser, "Software\\Acme\\Toolbox\\Hammer");
        m.facts.others.push_back(
-           {"Hammer", kLeftoverHKLM, "Hammer", "Acme", "%NoSuchFolder%\\Hammer", "", ""});
+           {"Hammer", kSourceMachine, "Hammer", "Acme", "%NoSuchFolder%\\Hammer", "", ""});
      },
      "HKCU\\Software\\Acme\\Toolbox", Expect::kUnchecked},
     {"folder holding one named after an entry that cannot be read",
@@ -457,24 +457,23 @@ const Case kCases[] = {
      [](Machine& m) {
        m.facts.program.installLocation = "";
        m.facts.runValues.push_back(
-           {kLeftoverHKCU, kLeftoverRunKey, "Sketch", std::string(kSketchpad) + "\\tray.exe"});
+           {kSourceUser, kLeftoverRunKey, "Sketch", std::string(kSketchpad) + "\\tray.exe"});
      },
      "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Run [Sketch]", Expect::kUnchecked},
-    {"key that bears only the name",
-     [](Machine& m) { m.AddKey(kLeftoverHKCU, "Software\\Aurora Sketchpad"); },
+    {"key that bears only the name", [](Machine& m) { m.AddKey(kSourceUser, "Software\\Aurora Sketchpad"); },
      "HKCU\\Software\\Aurora Sketchpad", Expect::kUnchecked},
     {"key that bears only the name, when another program's name begins with it",
      [](Machine& m) {
        m.facts.program.displayName = "Quill";
        m.facts.others[0].displayName = "Quill Viewer";
-       m.AddKey(kLeftoverHKLM, "Software\\Quill");
+       m.AddKey(kSourceMachine, "Software\\Quill");
      },
      "HKLM\\Software\\Quill", Expect::kAbsent},
     {"publisher's own key when the program bears the publisher's name",
      [](Machine& m) {
        m.facts.program.displayName = "Aurora";
-       m.AddKey(kLeftoverHKCU, "Software\\Aurora");
-       m.AddKey(kLeftoverHKCU, "Software\\Aurora\\Aurora");
+       m.AddKey(kSourceUser, "Software\\Aurora");
+       m.AddKey(kSourceUser, "Software\\Aurora\\Aurora");
      },
      "HKCU\\Software\\Aurora", Expect::kAbsent},
 
@@ -668,7 +667,7 @@ TEST(LeftoverRules, OneItemPerPlaceTheOuterOneOnly) {
 TEST(LeftoverRules, AProgramStillInstalledHasNothingChecked) {
   Machine m;
   m.facts.entryKeyExists = true;
-  m.AddKey(kLeftoverHKCU, "Software\\Aurora\\Aurora Sketchpad");
+  m.AddKey(kSourceUser, "Software\\Aurora\\Aurora Sketchpad");
   const std::size_t found = Leftover_Decide(m.facts).size();
   m.facts.stillInstalled = true;
   const std::vector<LeftoverItem> items = Leftover_Decide(m.facts);

@@ -539,7 +539,7 @@ TEST_F(LeftoversTest, DeletingASetRemovesLinksAsLinks) {
 TEST_F(LeftoversTest, EntryBackupRestoreRefusesARegistrySaveOfASet) {
   LeftoverItem key;
   key.kind = LeftoverKind::kKey;
-  key.root = kLeftoverHKCU;
+  key.root = kSourceUser;
   key.path = kSettingsKey;
   std::string folder, report;
   ASSERT_TRUE(LeftoverSet_Create("Aurora Sketchpad", {key}, &folder, &report)) << report;
@@ -564,7 +564,7 @@ class Wow64Leftovers : public ::testing::Test {
  protected:
   const std::string id = std::to_string(GetCurrentProcessId());
   const std::string vendor = "ReverezavivWow64Vendor" + id;
-  const std::string entryKey = std::string(kLeftoverUninstallKey) + "\\ReverezavivWow64Leftovers" + id;
+  const std::string entryKey = std::string(kUserUninstallKeyPath) + "\\ReverezavivWow64Leftovers" + id;
   const std::string name = "Left Sixty " + id;
   const std::string settingsKey = "Software\\" + vendor + "\\" + name;
   const std::string appPathKey = std::string(kLeftoverAppPathsKey) + "\\left" + id + ".exe";

@@ -205,10 +205,10 @@ std::string ReadFileBytes(const std::string& path) {
 int MakeSet(const std::string& keyPath, const std::string& valueKeyPath, const std::string& valueName) {
   LeftoverItem key, value;
   key.kind = LeftoverKind::kKey;
-  key.root = kLeftoverHKCU;
+  key.root = kSourceUser;
   key.path = keyPath;
   value.kind = LeftoverKind::kValue;
-  value.root = kLeftoverHKCU;
+  value.root = kSourceUser;
   value.path = valueKeyPath;
   value.valueName = valueName;
   std::string folder, report;
