@@ -7,6 +7,7 @@
 #include <commctrl.h>
 #include <windowsx.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -15,6 +16,7 @@
 #include "backup/backup_file_win.h"
 #include "backup/backup_format.h"
 #include "backup/leftover_set_win.h"
+#include "backup/trace_store_win.h"
 #include "catalogue/uninstall_list_win.h"
 #include "resources/resource.h"
 #include "shell/app_globals_win.h"
@@ -153,6 +155,18 @@ bool IsLeftoverSet(const char* path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+// Traces are files in the traces folder of the backups folder; each is one row.
+bool IsTrace(const char* path) {
+  char folder[kPathSize];
+  char name[] = "traces\\";
+  Backup_GetFilePath(folder, sizeof folder, name);
+  const std::size_t length = std::strlen(folder);
+  return path && folder[0] &&
+         CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, path,
+                        static_cast<int>(std::min(std::strlen(path), length)), folder,
+                        static_cast<int>(length)) == CSTR_EQUAL;
+}
+
 // Deletes the file and the row; a file that stays is reported and keeps its row, so the list never
 // shows a backup as gone while it is still on disk.
 void DeleteFileAndRow(HWND dialog, HWND list, int row) {
@@ -161,7 +175,7 @@ void DeleteFileAndRow(HWND dialog, HWND list, int row) {
     MessageBoxA(dialog, "Failed to delete the backup file", "Error", MB_OK | MB_ICONERROR);
     return;
   }
-  if (!IsLeftoverSet(path)) BackupDlg_DeleteTwin(dialog, path);
+  if (!IsLeftoverSet(path) && !IsTrace(path)) BackupDlg_DeleteTwin(dialog, path);
   DeleteRow(list, row);
 }
 
@@ -185,6 +199,14 @@ void RestoreLeftoverSet(HWND dialog, HWND list, int row) {
               "Restore Finished", MB_OK | MB_ICONINFORMATION);
 }
 void FillList(HWND list);
+
+// A trace is evidence for the leftover search, not a backup: it is never restored or exported.
+void UpdateTraceButtons(HWND dialog) {
+  const int row = SelectedRow(BackupList(dialog));
+  if (row < 0 || !IsTrace(RowPath(BackupList(dialog), row))) return;
+  EnableWindow(GetDlgItem(dialog, IDC_BACKUP_RESTORE), FALSE);
+  EnableWindow(GetDlgItem(dialog, IDC_BACKUP_EXPORT), FALSE);
+}
 
 }  // namespace
 
@@ -241,6 +263,14 @@ void FillList(HWND list) {
       AddRow(list, set.c_str(), name + " (leftovers)");
     else if (state == LeftoverSetState::kDamaged)
       AddRow(list, set.c_str(), set.substr(set.find_last_of('\\') + 1) + " (damaged leftovers)");
+  }
+  // The row keeps the path as the backups folder spells it (the trace's own name is plain ASCII).
+  for (const TraceSummary& trace : TraceStore_List()) {
+    char path[kPathSize];
+    std::string name =
+        std::string(kTraceFolderName) + "\\" + trace.path.substr(trace.path.find_last_of('\\') + 1);
+    Backup_GetFilePath(path, sizeof path, &name[0]);
+    if (path[0]) AddRow(list, path, TraceSummary_Name(trace) + " (trace)");
   }
   ListView_SortItems(list, BackupDlg_SortList, 0);
 }
@@ -321,6 +351,9 @@ void BackupDlg_DeleteBackup(HWND dialog) {
       IsLeftoverSet(RowPath(list, row))
           ? "Are you sure you want to delete the selected leftovers? They hold files and settings "
             "moved from your disk, which cannot be restored afterwards."
+      : IsTrace(RowPath(list, row))
+          ? "Are you sure you want to delete the selected trace? The leftover search will no longer know "
+            "what its installer created."
           : "Are you sure you want to delete selected backup file?";
   if (MessageBoxA(dialog, question, "Confirm Delete", kQuestion) != IDYES) return;
   DeleteFileAndRow(dialog, list, row);
@@ -329,7 +362,7 @@ void BackupDlg_DeleteBackup(HWND dialog) {
 void BackupDlg_RestoreBackup(HWND dialog) {
   HWND list = BackupList(dialog);
   const int row = SelectedRow(list);
-  if (row < 0) return;
+  if (row < 0 || IsTrace(RowPath(list, row))) return;
   if (IsLeftoverSet(RowPath(list, row))) {
     RestoreLeftoverSet(dialog, list, row);
     return;
@@ -373,8 +406,11 @@ INT_PTR CALLBACK BackupDlg_Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM
       break;
     case WM_NOTIFY:
       if (reinterpret_cast<NMHDR*>(lParam)->idFrom == IDC_BACKUP_LIST &&
-          reinterpret_cast<NMHDR*>(lParam)->code == LVN_ITEMCHANGED)
+          reinterpret_cast<NMHDR*>(lParam)->code == LVN_ITEMCHANGED) {
         BackupDlg_UpdateExport(dialog);
+        EnableWindow(GetDlgItem(dialog, IDC_BACKUP_RESTORE), TRUE);
+        UpdateTraceButtons(dialog);
+      }
       break;
   }
   return FALSE;

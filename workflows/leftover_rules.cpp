@@ -311,6 +311,36 @@ bool Holds(Context& context, const LeftoverItem& outer, const LeftoverItem& inne
          CaseFold_Equal(inner.valueName, outer.valueName);
 }
 
+// Whether a key a trace says the program's installer created may be offered: a plain key below
+// Software, not a key the system or every program shares (only the entry's own uninstall key and an
+// App Paths entry are taken from there), holding none of the keys that list programs, and bearing no
+// other program's name or publisher, nor holding a key named after one.
+bool MayOfferTracedKey(Context& context, int root, const std::string& keyPath) {
+  LeftoverItem probe = RegistryItem(LeftoverKind::kKey, root, keyPath, "", "", false);
+  if (!Leftover_IsRestorablePlace(probe) || !MayOfferKey(keyPath)) return false;
+  const std::size_t end = keyPath.find('\\', 9);
+  const std::string top = keyPath.substr(9, end == std::string::npos ? std::string::npos : end - 9);
+  if (std::any_of(std::begin(kSharedSoftwareKeys), std::end(kSharedSoftwareKeys),
+                  [&](const char* shared) { return CaseFold_Equal(top, shared); })) {
+    const LeftoverProgram& program = context.facts.program;
+    const bool ownEntry =
+        Leftover_IsPlainName(program.keyName) &&
+        Leftover_SamePath(keyPath, std::string(kLeftoverUninstallKey) + "\\" + program.keyName);
+    const bool appPath = Leftover_SamePath(Place_Parent(keyPath), kLeftoverAppPathsKey);
+    if (!ownEntry && !appPath) return false;
+  }
+  const std::string last = Folded(LastStep(keyPath));
+  if (context.otherNames.count(last) || context.otherPublishers.count(last)) return false;
+  for (const LeftoverProgram& other : context.facts.others)
+    for (const std::string* name : {&other.displayName, &other.publisher}) {
+      const std::string trimmed(Trim(*name));
+      if (Leftover_IsPlainName(trimmed) && context.facts.keyExists &&
+          context.facts.keyExists(root, keyPath + "\\" + trimmed))
+        return false;
+    }
+  return true;
+}
+
 }  // namespace
 
 std::string Leftover_NormalPath(std::string_view path) { return Place_NormalPath(path); }
@@ -677,6 +707,39 @@ std::vector<LeftoverItem> Leftover_Decide(const LeftoverFacts& facts) {
           continue;
         items.push_back(FileItem(LeftoverKind::kFolder, candidate, kLeftoverDataWhy, false));
       }
+    }
+  }
+
+  // What the program's installer or first run created, as its traces say, and is still there: checked
+  // when it is as the trace left it, unchecked when it changed since (it may hold the user's work).
+  for (const TraceEvidence& evidence : facts.traced) {
+    if (evidence.state == TraceEvidenceState::kGone || evidence.bookkeeping) continue;
+    const TraceRecord& record = evidence.record;
+    const bool asLeft = evidence.state == TraceEvidenceState::kAsLeft;
+    std::string why = evidence.byFirstRun ? kLeftoverFirstRunWhy : kLeftoverTracedWhy;
+    if (!asLeft) why += std::string(", ") + kLeftoverTracedChangedWhy;
+    switch (record.kind) {
+      case TraceRecordKind::kCreatedFolder:
+      case TraceRecordKind::kCreatedFile: {
+        const bool isFile = record.kind == TraceRecordKind::kCreatedFile;
+        const Spot spot = MakeSpot(context, record.path, isFile);
+        if (spot.empty() || !MayOffer(context, spot)) break;
+        items.push_back(FileItem(isFile ? LeftoverKind::kFile : LeftoverKind::kFolder, spot.readable, why,
+                                 asLeft && !InsideAny(spot.canonical, context.userFiles)));
+        break;
+      }
+      case TraceRecordKind::kCreatedKey:
+        if (MayOfferTracedKey(context, record.root, record.path))
+          items.push_back(RegistryItem(LeftoverKind::kKey, record.root, record.path, "", why, asLeft));
+        break;
+      case TraceRecordKind::kCreatedValue:
+        if (Leftover_SamePath(record.path, kLeftoverRunKey) ||
+            MayOfferTracedKey(context, record.root, record.path))
+          items.push_back(
+              RegistryItem(LeftoverKind::kValue, record.root, record.path, record.name, why, asLeft));
+        break;
+      default:  // what the install changed is put back, not removed; entries are no leftovers
+        break;
     }
   }
 

@@ -23,6 +23,7 @@
 #include "backup/leftover_item.h"
 #include "shell/launch_command.h"
 #include "workflows/place_identity.h"
+#include "workflows/trace_evidence.h"
 
 // What an uninstall entry says about its program, captured before its uninstaller runs.
 struct LeftoverProgram {
@@ -88,6 +89,11 @@ struct LeftoverFacts {
   std::vector<LeftoverShortcut> desktopFiles;
   std::vector<LeftoverAppPath> appPaths;
   std::vector<LeftoverRunValue> runValues;
+  // What the traces of the program's entry say its installer (or first run) created, with what each
+  // is now. A folder or key the gathering found holding anything the traces do not name as created
+  // and unchanged counts as changed. Gone items, Windows Installer's bookkeeping and changed values
+  // are never offered.
+  std::vector<TraceEvidence> traced;
   // The program's entry is still listed, its uninstaller exists and it is not suspicious: nothing
   // starts checked.
   bool stillInstalled = false;
@@ -104,6 +110,9 @@ struct LeftoverFacts {
 constexpr const char* kLeftoverAppPathsKey = "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths";
 constexpr const char* kLeftoverRunKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 constexpr const char* kLeftoverDataWhy = "may hold your own files (settings, saves)";
+constexpr const char* kLeftoverTracedWhy = "created by its installer";
+constexpr const char* kLeftoverFirstRunWhy = "created by its first run";
+constexpr const char* kLeftoverTracedChangedWhy = "changed since it was installed";
 
 // A path made comparable (Place_NormalPath).
 std::string Leftover_NormalPath(std::string_view path);

@@ -8,10 +8,12 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <set>
 
 #include "backup/backup_file_win.h"
 #include "backup/backup_format.h"
 #include "backup/leftover_set_win.h"
+#include "catalogue/case_fold.h"
 #include "catalogue/registry_win.h"
 #include "catalogue/text_rules.h"
 #include "catalogue/uninstall_command.h"
@@ -19,6 +21,8 @@
 #include "shell/launch_win.h"
 #include "shell/shell_link_session_win.h"
 #include "workflows/shell_link_target.h"
+#include "workflows/trace_evidence_win.h"
+#include "workflows/trace_walk_win.h"
 
 namespace {
 
@@ -533,6 +537,92 @@ void ListSharedKeysOnce(int programSource, std::vector<LeftoverItem>* items) {
   items->swap(listed);
 }
 
+// What the traces name as created and still as they left it, each by one folded spelling: a path;
+// "<root>|<key>"; "<root>|<key>|<value name>".
+std::string TracedKeyId(int root, const std::string& path) {
+  return std::to_string(root) + "|" + CaseFold_Utf8(path);
+}
+
+// Whether a folder holds anything (at any depth) that is not in asLeft: a file or folder the traces
+// do not name, a link (never followed), or a folder that cannot be listed.
+bool FolderHoldsOther(const std::string& folder, const std::set<std::string>& asLeft) {
+  WIN32_FIND_DATAW data = {};
+  HANDLE find = FindFirstFileW(TraceWalk_WidePath(folder + "\\*").c_str(), &data);
+  if (find == INVALID_HANDLE_VALUE) return GetLastError() != ERROR_FILE_NOT_FOUND;
+  bool other = false;
+  do {
+    const std::wstring name = data.cFileName;
+    if (name == L"." || name == L"..") continue;
+    const std::string child = folder + "\\" + TraceWalk_Utf8(name);
+    other = !asLeft.count(CaseFold_Utf8(child)) || (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ||
+            ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && FolderHoldsOther(child, asLeft));
+  } while (!other && FindNextFileW(find, &data));
+  if (!other && GetLastError() != ERROR_NO_MORE_FILES) other = true;
+  FindClose(find);
+  return other;
+}
+
+// The same for a key: a value or subkey the traces do not name, or a key that cannot be read.
+bool KeyHoldsOther(int root, const std::string& path, const std::set<std::string>& asLeft) {
+  HKEY key = nullptr;
+  if (!UninstallSource_Available(root) ||
+      RegOpenKeyExW(UninstallSource_Root(root), TraceWalk_Wide(path).c_str(), 0,
+                    KEY_READ | UninstallSource_View(root), &key) != ERROR_SUCCESS)
+    return true;
+  bool other = false;
+  wchar_t name[16384];
+  for (DWORD index = 0; !other; ++index) {
+    DWORD length = 16384;
+    const LONG status = RegEnumValueW(key, index, name, &length, nullptr, nullptr, nullptr, nullptr);
+    if (status == ERROR_NO_MORE_ITEMS) break;
+    other =
+        status != ERROR_SUCCESS || !asLeft.count(TracedKeyId(root, path) + "|" +
+                                                 CaseFold_Utf8(TraceWalk_Utf8(std::wstring(name, length))));
+  }
+  for (DWORD index = 0; !other; ++index) {
+    DWORD length = 256;
+    const LONG status = RegEnumKeyExW(key, index, name, &length, nullptr, nullptr, nullptr, nullptr);
+    if (status == ERROR_NO_MORE_ITEMS) break;
+    const std::string child = path + "\\" + TraceWalk_Utf8(std::wstring(name, length));
+    other = status != ERROR_SUCCESS || !asLeft.count(TracedKeyId(root, child)) ||
+            KeyHoldsOther(root, child, asLeft);
+  }
+  RegCloseKey(key);
+  return other;
+}
+
+// The traces of the program's entry, with every created folder and key that holds anything they do
+// not name as created and unchanged counted as changed (it may hold the user's work).
+void ReadTraces(const LeftoverProgram& program, std::vector<TraceEvidence>* traced) {
+  if (program.keyName.empty() || !TraceEvidence_ForEntry(program.source, program.keyName, traced)) return;
+  std::set<std::string> asLeft;
+  for (const TraceEvidence& item : *traced) {
+    if (item.state != TraceEvidenceState::kAsLeft) continue;
+    const TraceRecord& record = item.record;
+    switch (record.kind) {
+      case TraceRecordKind::kCreatedFolder:
+      case TraceRecordKind::kCreatedFile:
+        asLeft.insert(CaseFold_Utf8(record.path));
+        break;
+      case TraceRecordKind::kCreatedKey:
+        asLeft.insert(TracedKeyId(record.root, record.path));
+        break;
+      case TraceRecordKind::kCreatedValue:
+        asLeft.insert(TracedKeyId(record.root, record.path) + "|" + CaseFold_Utf8(record.name));
+        break;
+      default:
+        break;
+    }
+  }
+  for (TraceEvidence& item : *traced) {
+    if (item.state != TraceEvidenceState::kAsLeft || item.bookkeeping) continue;
+    if ((item.record.kind == TraceRecordKind::kCreatedFolder && FolderHoldsOther(item.record.path, asLeft)) ||
+        (item.record.kind == TraceRecordKind::kCreatedKey &&
+         KeyHoldsOther(item.record.root, item.record.path, asLeft)))
+      item.state = TraceEvidenceState::kChanged;
+  }
+}
+
 bool FindLeftovers(const LeftoverProgram& program, std::vector<LeftoverItem>* items,
                    const LeftoverProgress& progress, bool* stillInstalled) {
   LeftoverFacts facts = MachineFacts(program);
@@ -568,6 +658,8 @@ bool FindLeftovers(const LeftoverProgram& program, std::vector<LeftoverItem>* it
     ReadAppPaths(root, &facts.appPaths);
     ReadRunValues(root, &facts.runValues);
   }
+  if (progress && !progress("the traces")) return false;
+  ReadTraces(program, &facts.traced);
   *items = Leftover_Decide(facts);
   ListSharedKeysOnce(program.source, items);
   return true;

@@ -676,4 +676,151 @@ TEST(LeftoverRules, AProgramStillInstalledHasNothingChecked) {
   for (const LeftoverItem& item : items) EXPECT_FALSE(item.checked) << Leftover_Line(item);
 }
 
+// What a trace of the program's entry says was created, and what the search makes of it.
+TraceEvidence Traced(TraceRecordKind kind, int root, const std::string& path, const std::string& name = "",
+                     TraceEvidenceState state = TraceEvidenceState::kAsLeft) {
+  TraceEvidence evidence;
+  evidence.record.kind = kind;
+  evidence.record.root = root;
+  evidence.record.path = path;
+  evidence.record.name = name;
+  evidence.state = state;
+  evidence.tracePath = "C:\\Tools\\Reverezaviv\\backups\\traces\\trace0000.txt";
+  return evidence;
+}
+
+TEST(LeftoverRules, TracedItemsAreOfferedUnderTheSameRules) {
+  constexpr auto kAsLeft = TraceEvidenceState::kAsLeft;
+  constexpr auto kChanged = TraceEvidenceState::kChanged;
+  constexpr auto kGone = TraceEvidenceState::kGone;
+  const std::string settings = std::string(kRoaming) + "\\Sketch Data\\settings.ini";
+  struct TraceCase {
+    const char* what;
+    TraceEvidence evidence;
+    std::string item;  // as Leftover_ItemText writes it
+    Expect expect;
+    const char* why;
+  };
+  const auto firstRun = [](TraceEvidence e) {
+    e.byFirstRun = true;
+    return e;
+  };
+  const auto bookkeeping = [](TraceEvidence e) {
+    e.bookkeeping = true;
+    return e;
+  };
+  const std::vector<TraceCase> cases = {
+      {"a file as the installer left it", Traced(TraceRecordKind::kCreatedFile, 0, settings), settings,
+       Expect::kChecked, "created by its installer"},
+      {"a file written by the first run", firstRun(Traced(TraceRecordKind::kCreatedFile, 0, settings)),
+       settings, Expect::kChecked, "created by its first run"},
+      {"a file changed since", Traced(TraceRecordKind::kCreatedFile, 0, settings, "", kChanged), settings,
+       Expect::kUnchecked, "created by its installer, changed since it was installed"},
+      {"a file gone", Traced(TraceRecordKind::kCreatedFile, 0, settings, "", kGone), settings,
+       Expect::kAbsent, ""},
+      {"a folder", Traced(TraceRecordKind::kCreatedFolder, 0, "C:\\Sketch Plugins"), "C:\\Sketch Plugins",
+       Expect::kChecked, "created by its installer"},
+      {"a folder holding something untraced",
+       Traced(TraceRecordKind::kCreatedFolder, 0, "C:\\Sketch Plugins", "", kChanged), "C:\\Sketch Plugins",
+       Expect::kUnchecked, "created by its installer, changed since it was installed"},
+      {"a file in the user's documents",
+       Traced(TraceRecordKind::kCreatedFile, 0, "C:\\users\\bob\\Documents\\Sketches\\a.skp"),
+       "C:\\users\\bob\\Documents\\Sketches\\a.skp", Expect::kUnchecked, "created by its installer"},
+      {"Windows Installer's cache", bookkeeping(Traced(TraceRecordKind::kCreatedFile, 0, "C:\\Other\\x.msi")),
+       "C:\\Other\\x.msi", Expect::kAbsent, ""},
+      {"a system file", Traced(TraceRecordKind::kCreatedFile, 0, "C:\\windows\\system32\\sk.dll"),
+       "C:\\windows\\system32\\sk.dll", Expect::kAbsent, ""},
+      {"a guarded folder", Traced(TraceRecordKind::kCreatedFolder, 0, "C:\\ProgramData"), "C:\\ProgramData",
+       Expect::kAbsent, ""},
+      {"a file of another program",
+       Traced(TraceRecordKind::kCreatedFile, 0, "C:\\Program Files\\Aurora\\Paint\\p.dll"),
+       "C:\\Program Files\\Aurora\\Paint\\p.dll", Expect::kAbsent, ""},
+      {"a folder holding another program",
+       Traced(TraceRecordKind::kCreatedFolder, 0, "C:\\Program Files\\Aurora"), "C:\\Program Files\\Aurora",
+       Expect::kAbsent, ""},
+      {"this program's backups", Traced(TraceRecordKind::kCreatedFile, 0, "C:\\Tools\\Reverezaviv\\x.txt"),
+       "C:\\Tools\\Reverezaviv\\x.txt", Expect::kAbsent, ""},
+      {"a key of its own", Traced(TraceRecordKind::kCreatedKey, kLeftoverHKCU, "Software\\Sketch Works"),
+       "HKCU\\Software\\Sketch Works", Expect::kChecked, "created by its installer"},
+      {"a key changed since",
+       Traced(TraceRecordKind::kCreatedKey, kLeftoverHKCU, "Software\\Sketch Works", "", kChanged),
+       "HKCU\\Software\\Sketch Works", Expect::kUnchecked,
+       "created by its installer, changed since it was installed"},
+      {"a key gone", Traced(TraceRecordKind::kCreatedKey, kLeftoverHKCU, "Software\\Sketch Works", "", kGone),
+       "HKCU\\Software\\Sketch Works", Expect::kAbsent, ""},
+      {"Windows Installer's keys",
+       bookkeeping(
+           Traced(TraceRecordKind::kCreatedKey, kLeftoverHKLM, "Software\\Classes\\Installer\\Products\\1")),
+       "HKLM\\Software\\Classes\\Installer\\Products\\1", Expect::kAbsent, ""},
+      {"a class of the system's",
+       Traced(TraceRecordKind::kCreatedKey, kLeftoverHKLM, "Software\\Classes\\.skp"),
+       "HKLM\\Software\\Classes\\.skp", Expect::kAbsent, ""},
+      {"a key of the system's",
+       Traced(TraceRecordKind::kCreatedKey, kLeftoverHKLM,
+              "Software\\Microsoft\\Windows\\CurrentVersion\\SideBySide\\Sk"),
+       "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\SideBySide\\Sk", Expect::kAbsent, ""},
+      {"another program's entry",
+       Traced(TraceRecordKind::kCreatedKey, kLeftoverHKLM,
+              std::string(kLeftoverUninstallKey) + "\\Aurora Paint"),
+       std::string("HKLM\\") + kLeftoverUninstallKey + "\\Aurora Paint", Expect::kAbsent, ""},
+      {"an App Paths entry",
+       Traced(TraceRecordKind::kCreatedKey, kLeftoverHKLM, std::string(kLeftoverAppPathsKey) + "\\sk.exe"),
+       std::string("HKLM\\") + kLeftoverAppPathsKey + "\\sk.exe", Expect::kChecked,
+       "created by its installer"},
+      {"the key that lists programs",
+       Traced(TraceRecordKind::kCreatedKey, kLeftoverHKCU, "Software\\Microsoft\\Windows\\CurrentVersion"),
+       "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion", Expect::kAbsent, ""},
+      {"a key outside Software",
+       Traced(TraceRecordKind::kCreatedKey, kLeftoverHKLM, "System\\CurrentControlSet\\Services\\Sk"),
+       "HKLM\\System\\CurrentControlSet\\Services\\Sk", Expect::kAbsent, ""},
+      {"a key named after another program's publisher",
+       Traced(TraceRecordKind::kCreatedKey, kLeftoverHKLM, "Software\\Heron"), "HKLM\\Software\\Heron",
+       Expect::kAbsent, ""},
+      {"a Run value", Traced(TraceRecordKind::kCreatedValue, kLeftoverHKCU, kLeftoverRunKey, "Sketch Tray"),
+       std::string("HKCU\\") + kLeftoverRunKey + " [Sketch Tray]", Expect::kChecked,
+       "created by its installer"},
+      {"a value in a key of the system's",
+       Traced(TraceRecordKind::kCreatedValue, kLeftoverHKLM,
+              "Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs", "C:\\sk.dll"),
+       "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs [C:\\sk.dll]", Expect::kAbsent, ""},
+      {"a changed value is put back, not removed",
+       Traced(TraceRecordKind::kChangedValue, kLeftoverHKCU, "Software\\Sketch Works", "Theme"),
+       "HKCU\\Software\\Sketch Works [Theme]", Expect::kAbsent, ""},
+  };
+  for (const TraceCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Machine m;
+    m.facts.traced = {c.evidence};
+    const std::vector<LeftoverItem> items = Leftover_Decide(m.facts);
+    const LeftoverItem* item = Find(items, c.item);
+    if (c.expect == Expect::kAbsent) {
+      EXPECT_EQ(nullptr, item) << Leftover_Line(*item);
+      continue;
+    }
+    ASSERT_NE(nullptr, item) << items.size() << " items";
+    EXPECT_EQ(c.expect == Expect::kChecked, item->checked);
+    EXPECT_EQ(c.why, item->why);
+  }
+}
+
+TEST(LeftoverRules, TracedItemsInsideAnotherGoWithItAndStillInstalledChecksNothing) {
+  Machine m;
+  m.AddKey(kLeftoverHKCU, "Software\\Sketch Works\\Aurora Paint");  // another program's key inside
+  m.facts.traced = {Traced(TraceRecordKind::kCreatedFolder, 0, "C:\\Sketch Plugins"),
+                    Traced(TraceRecordKind::kCreatedFile, 0, "C:\\Sketch Plugins\\a.dll"),
+                    Traced(TraceRecordKind::kCreatedKey, kLeftoverHKCU, "Software\\Sketch Works"),
+                    Traced(TraceRecordKind::kCreatedKey, kLeftoverHKCU, "Software\\Sketch Tools"),
+                    Traced(TraceRecordKind::kCreatedValue, kLeftoverHKCU, "Software\\Sketch Tools", "Theme")};
+  std::vector<LeftoverItem> items = Leftover_Decide(m.facts);
+  EXPECT_NE(nullptr, Find(items, "C:\\Sketch Plugins"));
+  EXPECT_EQ(nullptr, Find(items, "C:\\Sketch Plugins\\a.dll"));
+  EXPECT_EQ(nullptr, Find(items, "HKCU\\Software\\Sketch Works")) << "holds another program's key";
+  EXPECT_NE(nullptr, Find(items, "HKCU\\Software\\Sketch Tools"));
+  EXPECT_EQ(nullptr, Find(items, "HKCU\\Software\\Sketch Tools [Theme]"));
+  m.facts.stillInstalled = true;
+  items = Leftover_Decide(m.facts);
+  ASSERT_NE(nullptr, Find(items, "C:\\Sketch Plugins"));
+  for (const LeftoverItem& item : items) EXPECT_FALSE(item.checked) << Leftover_Line(item);
+}
+
 }  // namespace

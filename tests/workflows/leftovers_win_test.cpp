@@ -24,6 +24,8 @@
 #include "tests/support/registry_snapshot_win.h"
 #include "tests/support/shell_link_win.h"
 #include "workflows/leftover_scan_win.h"
+#include "backup/trace_store_win.h"
+#include "workflows/trace_evidence_win.h"
 
 namespace {
 
@@ -384,6 +386,110 @@ TEST_F(LeftoversTest, AProgramStillInstalledIsShownWithNothingChecked) {
 
 // The machine's own places: the temporary folders, the libraries and the cloud-sync roots are the
 // user's; the system's packaged programs are the system's.
+// A trace of Aurora Sketchpad's install, written through the trace codec: what it says was created and
+// is still there is offered, checked only as the trace left it; nothing gone, nothing of Windows
+// Installer's, nothing that existed before, nothing the search's own rules keep back.
+TEST_F(LeftoversTest, WhatATraceSaysItsInstallerCreatedIsOfferedCheckedOnlyAsItWasLeft) {
+  const std::string r = root.path();
+  constexpr ULONGLONG kInstalled = 0x01D0000012345678ull;  // 2015, before the installer finished
+  for (const char* file : {"Common\\SketchTools\\tool.dll", "Common\\Held\\setup.dat",
+                           "AppData\\Sketch Data\\settings.ini", "Windows\\sk.dll"}) {
+    root.Touch(file, "installed");
+    SetLastWrite(r + "\\" + file, kInstalled);
+  }
+  root.Touch("AppData\\Sketch Data\\first.ini", "written by its first run");  // now: after it finished
+  RegistrySandbox::SetValueAt(HKEY_CURRENT_USER, "Software\\SketchWorks", {"Theme", "dark"});
+  RegistrySandbox::SetValueAt(HKEY_CURRENT_USER, "Software\\SketchExtra", {"Theme", "dark"});
+  RegistrySandbox::SetValueAt(HKEY_CURRENT_USER, kLeftoverRunKey, {"SketchTray", "tray.exe"});
+  RegistrySandbox::SetValueAt(HKEY_CURRENT_USER, "Software\\Classes\\Installer\\Products\\1", {"P", "1"});
+
+  // Each record as the machine holds it now.
+  const TraceNow now = TraceEvidence_MachineNow();
+  TraceFileWriter writer;
+  ASSERT_TRUE(writer.Open());
+  ASSERT_TRUE(writer.Header({"C:\\setup.exe", "", "2020-01-01 00:00:00", "2020-01-01 00:05:00", {}}));
+  TraceRecord entry;
+  entry.kind = TraceRecordKind::kEntry;
+  entry.root = kTraceHKLM;
+  entry.path = "AuroraSketchpad";
+  entry.name = "Aurora Sketchpad";
+  ASSERT_TRUE(writer.Record(entry));
+  const auto file = [&](TraceRecordKind kind, const std::string& path) {
+    TraceRecord record;
+    record.kind = kind;
+    record.path = r + "\\" + path;
+    bool folder = false;
+    now.file(record.path, &folder, &record.size, &record.time);
+    if (kind == TraceRecordKind::kCreatedFolder) record.size = record.time = 0;
+    EXPECT_TRUE(writer.Record(record));
+  };
+  const auto key = [&](TraceRecordKind kind, const std::string& path, const std::string& name = "") {
+    TraceRecord record;
+    record.kind = kind;
+    record.root = kTraceHKCU;
+    record.path = path;
+    record.name = name;
+    if (kind == TraceRecordKind::kCreatedValue)
+      now.value(record.root, path, name, &record.type, &record.data);
+    EXPECT_TRUE(writer.Record(record));
+  };
+  file(TraceRecordKind::kCreatedFolder, "Common\\SketchTools");
+  file(TraceRecordKind::kCreatedFile, "Common\\SketchTools\\tool.dll");
+  file(TraceRecordKind::kCreatedFolder, "Common\\Held");
+  file(TraceRecordKind::kCreatedFile, "Common\\Held\\setup.dat");
+  file(TraceRecordKind::kCreatedFile, "AppData\\Sketch Data\\settings.ini");
+  file(TraceRecordKind::kCreatedFile, "AppData\\Sketch Data\\first.ini");
+  file(TraceRecordKind::kCreatedFile, "Windows\\sk.dll");
+  file(TraceRecordKind::kCreatedFile, "Common\\gone.txt");
+  key(TraceRecordKind::kCreatedKey, "Software\\SketchWorks");
+  key(TraceRecordKind::kCreatedValue, "Software\\SketchWorks", "Theme");
+  key(TraceRecordKind::kCreatedKey, "Software\\SketchExtra");
+  key(TraceRecordKind::kCreatedValue, "Software\\SketchExtra", "Theme");
+  key(TraceRecordKind::kCreatedValue, kLeftoverRunKey, "SketchTray");
+  key(TraceRecordKind::kCreatedKey, "Software\\Classes\\Installer\\Products\\1");
+  key(TraceRecordKind::kCreatedKey, "Software\\Gone");
+  std::string path;
+  ASSERT_TRUE(writer.Commit(&path));
+
+  // Since then: the user kept a file in one folder, changed the settings and a key's values.
+  root.Touch("Common\\Held\\mine.txt", "mine");
+  root.Touch("AppData\\Sketch Data\\settings.ini", "changed by the user");
+  RegistrySandbox::SetValueAt(HKEY_CURRENT_USER, "Software\\SketchExtra", {"Recent", "C:\\a.png"});
+
+  std::vector<std::string> traced;
+  for (const std::string& line : Lines(Find()))
+    if (line.find("created by") != std::string::npos) traced.push_back(line);
+  const std::string run = std::string("HKCU\\") + kLeftoverRunKey;
+  EXPECT_EQ(
+      (std::vector<std::string>{
+          "-\tfile\t~\\AppData\\Sketch Data\\settings.ini\tcreated by its installer, changed since it was "
+          "installed",
+          "-\tfolder\t~\\Common\\Held\tcreated by its installer, changed since it was installed",
+          "-\tkey\tHKCU\\Software\\SketchExtra\tcreated by its installer, changed since it was installed",
+          "x\tfile\t~\\AppData\\Sketch Data\\first.ini\tcreated by its first run",
+          "x\tfolder\t~\\Common\\SketchTools\tcreated by its installer",
+          "x\tkey\tHKCU\\Software\\SketchWorks\tcreated by its installer",
+          "x\tvalue\t" + run + " [SketchTray]\tcreated by its installer",
+      }),
+      traced);
+
+  // The program is still installed: the same items, none checked.
+  sandbox.AddEntry(
+      {"AuroraSketchpad",
+       {{"DisplayName", "Aurora Sketchpad"}, {"UninstallString", "\"" + sketchpad + "\\sketch.exe\""}}});
+  UninstallList_RefreshItems();
+  bool installed = false;
+  std::vector<LeftoverItem> items;
+  ASSERT_TRUE(LeftoverScan_Find(Sketchpad(), &items, nullptr, &installed));
+  EXPECT_TRUE(installed);
+  std::size_t tracedItems = 0;
+  for (const LeftoverItem& item : items) {
+    EXPECT_FALSE(item.checked) << Leftover_Line(item);
+    tracedItems += item.why.find("created by") != std::string::npos;
+  }
+  EXPECT_EQ(traced.size(), tracedItems);
+}
+
 TEST(LeftoverMachinePlaces, TheUsersAndTheSystemsFoldersAreNeverOffered) {
   TempDir cloud;
   SetEnvironmentVariableA("OneDrive", cloud.path().c_str());
