@@ -325,7 +325,7 @@ bool MayOfferTracedKey(Context& context, int root, const std::string& keyPath) {
     const LeftoverProgram& program = context.facts.program;
     const bool ownEntry =
         Leftover_IsPlainName(program.keyName) &&
-        Leftover_SamePath(keyPath, std::string(kLeftoverUninstallKey) + "\\" + program.keyName);
+        Leftover_SamePath(keyPath, std::string(kUserUninstallKeyPath) + "\\" + program.keyName);
     const bool appPath = Leftover_SamePath(Place_Parent(keyPath), kLeftoverAppPathsKey);
     if (!ownEntry && !appPath) return false;
   }
