@@ -65,8 +65,9 @@ HANDLE InheritableCopy(DWORD which) {
 std::string ErrorText(DWORD error) {
   std::string text = std::to_string(error);
   char* message = nullptr;
-  if (FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                     nullptr, error, 0, reinterpret_cast<char*>(&message), 0, nullptr) &&
+  if (FormatMessageA(
+          FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+          nullptr, error, 0, reinterpret_cast<char*>(&message), 0, nullptr) &&
       message) {
     std::string meaning = message;
     while (!meaning.empty() && static_cast<unsigned char>(meaning.back()) <= 32) meaning.pop_back();
@@ -77,7 +78,8 @@ std::string ErrorText(DWORD error) {
 }
 
 void Complain(const std::wstring& program, DWORD error) {
-  std::string text = "Reverezaviv: the program could not be started (system error " + ErrorText(error) + "): ";
+  std::string text =
+      "Reverezaviv: the program could not be started (system error " + ErrorText(error) + "): ";
   const int size =
       WideCharToMultiByte(GetConsoleOutputCP(), 0, program.c_str(), -1, nullptr, 0, nullptr, nullptr);
   std::string narrow(size > 0 ? size - 1 : 0, '\0');

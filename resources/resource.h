@@ -88,7 +88,7 @@
 #define IDC_BACKUP_DELETE 1052
 #define IDC_BACKUP_LIST 1053
 #define IDC_BACKUP_EXPORT 1054
-#define IDC_BACKUP_GROUP 1055 // the group box around the list, which grows with the dialog
+#define IDC_BACKUP_GROUP 1055  // the group box around the list, which grows with the dialog
 
 // Uninstall entry editor (commands 819 and 820, files dropped on the main window) and its icon picker
 #define IDD_ENTRY_EDITOR 194

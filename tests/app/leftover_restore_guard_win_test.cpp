@@ -122,8 +122,9 @@ TEST_F(LeftoverRestoreGuardTest, NothingGoesIntoAnotherRegisteredProgramsFolder)
   const std::string heron = root.path() + "\\Program Files\\Heron";
   root.Touch("Program Files\\Heron\\heron.exe", "MZ heron");
   const std::string planted = root.Touch("Program Files\\Heron\\helper.dll", "MZ helper");
-  sandbox.AddEntry({"Heron",
-                    {{"DisplayName", "Heron"}, {"UninstallString", heron + "\\heron.exe"}, {"InstallLocation", heron}}});
+  sandbox.AddEntry(
+      {"Heron",
+       {{"DisplayName", "Heron"}, {"UninstallString", heron + "\\heron.exe"}, {"InstallLocation", heron}}});
   LeftoverRestoreGuard_Register();
   LeftoverItem item;
   item.kind = LeftoverKind::kFile;

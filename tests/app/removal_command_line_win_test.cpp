@@ -186,6 +186,8 @@ TEST_F(RemovalRun, WindowsInstallerRunsFromTheSystemFolderWithoutARestart) {
   EXPECT_NE(std::string::npos, Journal().find("start HKLM:" + code + ": \"" + system + "\\msiexec.exe\" /X" +
                                               code + " /qn /norestart"))
       << Journal();
-  EXPECT_EQ(0u, run.out.find("failed\tInstaller App\texit code 1605: Unknown product.; the entry is still in the list"))
+  EXPECT_EQ(
+      0u,
+      run.out.find("failed\tInstaller App\texit code 1605: Unknown product.; the entry is still in the list"))
       << run.out;
 }

@@ -187,7 +187,8 @@ TEST(UninstallPlan, ARunIsJudgedByWhetherTheEntryIsGone) {
       {"a failure the system explains", explained, UninstallResult::Failed,
        "exit code 1605: This action is only valid for products that are currently installed.; the entry is "
        "still in the list"},
-      {"gone, explained", explainedGone, UninstallResult::Removed, "exit code 1603: Fatal error during installation."},
+      {"gone, explained", explainedGone, UninstallResult::Removed,
+       "exit code 1603: Fatal error during installation."},
       {"ended well, entry still there", run(false, 0, false), UninstallResult::Remained,
        "exit code 0, but the entry is still in the list"},
       {"timed out", timedOut, UninstallResult::Failed,
