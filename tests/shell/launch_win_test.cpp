@@ -34,14 +34,17 @@ std::string ReadFile(const std::string& path) {
   return text;
 }
 
-std::set<DWORD> ProcessesNamed(const char* exeName) {
+// The processes of that name this process started itself: never another test's, nor the Wine
+// session's keeper.
+std::set<DWORD> ChildrenNamed(const char* exeName) {
   std::set<DWORD> ids;
   HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
   if (snapshot == INVALID_HANDLE_VALUE) return ids;
   PROCESSENTRY32 entry = {};
   entry.dwSize = sizeof entry;
   for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry)) {
-    if (lstrcmpiA(entry.szExeFile, exeName) == 0) ids.insert(entry.th32ProcessID);
+    if (entry.th32ParentProcessID == GetCurrentProcessId() && lstrcmpiA(entry.szExeFile, exeName) == 0)
+      ids.insert(entry.th32ProcessID);
   }
   CloseHandle(snapshot);
   return ids;
@@ -105,19 +108,18 @@ TEST_F(LaunchTest, ProgramNamedWithoutAPathIsLookedUpOnTheSearchPath) {
 }
 
 TEST_F(LaunchTest, DirectoryAsFirstTokenIsOpened) {
-  const std::set<DWORD> before = ProcessesNamed("explorer.exe");
   const std::string line = files.path() + " notepad.exe";
   EXPECT_GT(executeCommand(line.c_str()), 32);
-  // Opening a directory leaves a file browser running: end the one this test started.
-  std::set<DWORD> started;
-  gui::WaitUntil(
-      [&] {
-        for (DWORD id : ProcessesNamed("explorer.exe"))
-          if (!before.count(id)) started.insert(id);
-        return !started.empty();
-      },
-      5000);
-  for (DWORD id : started) {
+  // The folder opens in a file browser of this process's own; the words after it start nothing.
+  std::set<DWORD> browsers;
+  EXPECT_TRUE(gui::WaitUntil([&] {
+    browsers = ChildrenNamed("explorer.exe");
+    return !browsers.empty();
+  })) << "no file browser was started for " << files.path();
+  EXPECT_EQ(1u, browsers.size());
+  EXPECT_TRUE(ChildrenNamed("notepad.exe").empty()) << "the words after the folder ran as a program";
+  // A file browser stays open: end the one this test started, and only it.
+  for (DWORD id : browsers) {
     if (HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id)) {
       TerminateProcess(process, 0);
       WaitForSingleObject(process, 5000);
