@@ -115,7 +115,8 @@ TEST_F(LaunchTest, DirectoryAsFirstTokenIsOpened) {
   EXPECT_TRUE(gui::WaitUntil([&] {
     browsers = ChildrenNamed("explorer.exe");
     return !browsers.empty();
-  })) << "no file browser was started for " << files.path();
+  })) << "no file browser was started for "
+      << files.path();
   EXPECT_EQ(1u, browsers.size());
   EXPECT_TRUE(ChildrenNamed("notepad.exe").empty()) << "the words after the folder ran as a program";
   // A file browser stays open: end the one this test started, and only it.
