@@ -6,6 +6,7 @@
 
 #include "backup/leftover_set_win.h"
 #include "catalogue/text_rules.h"
+#include "shell/system_message_win.h"
 
 namespace {
 
@@ -21,13 +22,8 @@ std::string Folded(std::string text) {
 }
 
 std::string SystemMessage(DWORD error) {
-  char* text = nullptr;
-  FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                 nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-  std::string message = text ? text : "error " + std::to_string(error);
-  if (text) LocalFree(text);
-  while (!message.empty() && IsBlankByte(message.back())) message.pop_back();
-  return message;
+  const std::string message = SystemMessage_Text(error);
+  return message.empty() ? "error " + std::to_string(error) : message;
 }
 
 bool SameBytes(const std::string& a, const std::string& b) {

@@ -1,5 +1,7 @@
 #include "backup/leftover_manifest.h"
 
+#include "backup/crc32.h"
+
 #include <set>
 
 namespace {
@@ -124,14 +126,7 @@ bool Leftover_KindFromName(std::string_view name, LeftoverKind* kind) {
   return false;
 }
 
-std::uint32_t LeftoverManifest_Crc32(std::string_view bytes) {
-  std::uint32_t crc = 0xFFFFFFFFu;
-  for (char c : bytes) {
-    crc ^= static_cast<unsigned char>(c);
-    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-  }
-  return ~crc;
-}
+std::uint32_t LeftoverManifest_Crc32(std::string_view bytes) { return Crc32_Update(0, bytes); }
 
 std::string LeftoverManifest_Encode(const LeftoverManifest& manifest) {
   std::string out = std::string(kFirstLineV2) + "\n";

@@ -1,5 +1,7 @@
 #include "backup/trace_file.h"
 
+#include "backup/crc32.h"
+
 #include <cstdio>
 
 namespace {
@@ -277,22 +279,7 @@ int Trace_RootFromName(std::string_view name) {
   return -1;
 }
 
-std::uint32_t Trace_Crc32(std::uint32_t crc, std::string_view bytes) {
-  static const auto table = [] {
-    struct Table {
-      std::uint32_t entries[256];
-    } t{};
-    for (std::uint32_t i = 0; i < 256; ++i) {
-      std::uint32_t c = i;
-      for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      t.entries[i] = c;
-    }
-    return t;
-  }();
-  crc = ~crc;
-  for (char c : bytes) crc = table.entries[(crc ^ static_cast<unsigned char>(c)) & 0xFF] ^ (crc >> 8);
-  return ~crc;
-}
+std::uint32_t Trace_Crc32(std::uint32_t crc, std::string_view bytes) { return Crc32_Update(crc, bytes); }
 
 std::string Trace_TimeText(int year, int month, int day, int hour, int minute, int second) {
   char text[32];

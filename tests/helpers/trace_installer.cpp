@@ -35,11 +35,11 @@ bool WriteFileText(const std::wstring& path) {
   return ok;
 }
 
-bool SetValue(const std::wstring& spec) {
-  const std::size_t bar = spec.find(L'|'), second = spec.find(L'|', bar == std::wstring::npos ? 0 : bar + 1);
+bool SetValue(const std::wstring& line) {
+  const std::size_t bar = line.find(L'|'), second = line.find(L'|', bar == std::wstring::npos ? 0 : bar + 1);
   if (bar == std::wstring::npos || second == std::wstring::npos) return false;
-  const std::wstring key = spec.substr(0, bar), name = spec.substr(bar + 1, second - bar - 1),
-                     text = spec.substr(second + 1);
+  const std::wstring key = line.substr(0, bar), name = line.substr(bar + 1, second - bar - 1),
+                     text = line.substr(second + 1);
   HKEY handle = nullptr;
   if (RegCreateKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &handle,
                       nullptr) != ERROR_SUCCESS)
