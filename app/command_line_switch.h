@@ -5,6 +5,11 @@
 
 #include <string_view>
 
+// A time limit in minutes (/timeout of /uninstall and /trace): at most a week, and at least one second
+// once rounded to milliseconds, so that a limit never ends before anything could run.
+constexpr double kMaxTimeoutMinutes = 7 * 24 * 60;
+constexpr unsigned long kMinTimeoutMilliseconds = 1000;
+
 bool CommandLine_IsSwitch(std::string_view argument);
 // "/?" or "-?".
 bool CommandLine_IsUsageSwitch(std::string_view argument);
@@ -19,3 +24,7 @@ struct CommandLineSwitch {
   bool hasValue = false;
 };
 CommandLineSwitch CommandLine_SplitSwitch(std::string_view argument);
+
+// Minutes as digits with an optional decimal fraction; no sign, no exponent, nothing else. The limit
+// is that many milliseconds rounded; false outside the bounds above.
+bool CommandLine_ParseMinutes(std::string_view text, double* minutes, unsigned long* milliseconds);

@@ -1,7 +1,5 @@
 #include "app/removal_command_line.h"
 
-#include <cmath>
-
 #include "app/command_line_split.h"
 #include "app/command_line_switch.h"
 #include "app/export_command_line.h"
@@ -29,35 +27,6 @@ RemovalCommand Invalid(std::string reason) {
   command.kind = RemovalCommandKind::Invalid;
   command.error = std::move(reason);
   return command;
-}
-
-// Minutes as digits with an optional decimal fraction; no sign, no exponent, nothing else. The limit
-// is that many milliseconds rounded, at least one second.
-bool ParseMinutes(std::string_view text, double* minutes, unsigned long* milliseconds) {
-  if (text.empty() || text.size() > 16) return false;
-  double value = 0, scale = 0;
-  bool digits = false;
-  for (char c : text) {
-    if (c == '.' && scale == 0) {
-      scale = 1;
-    } else if (c >= '0' && c <= '9') {
-      digits = true;
-      if (scale == 0) {
-        value = value * 10 + (c - '0');
-      } else {
-        scale /= 10;
-        value += (c - '0') * scale;
-      }
-    } else {
-      return false;
-    }
-  }
-  if (!digits || value > kMaxTimeoutMinutes) return false;
-  const double rounded = std::floor(value * 60000.0 + 0.5);
-  if (rounded < kMinTimeoutMilliseconds) return false;
-  *minutes = value;
-  *milliseconds = static_cast<unsigned long>(rounded);
-  return true;
 }
 
 RemovalCommand ParseUninstall(const std::vector<std::string>& arguments) {
@@ -98,7 +67,7 @@ RemovalCommand ParseUninstall(const std::vector<std::string>& arguments) {
     if (given == &haveQuiet) command.quiet = true;
     if (given == &haveLeftovers) command.leftovers = true;
     if (given == &haveTimeout &&
-        !ParseMinutes(s.value, &command.timeoutMinutes, &command.timeoutMilliseconds))
+        !CommandLine_ParseMinutes(s.value, &command.timeoutMinutes, &command.timeoutMilliseconds))
       return Invalid("The switch " + Quoted(name) +
                      " needs a number of minutes from 0.0167 (one second) to 10080, as in /timeout:45.");
     if (given == &haveLog) {

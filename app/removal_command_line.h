@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/command_line_switch.h"
 #include "app/entry_argument.h"
 
 // Exit codes of /uninstall; when several apply, the highest is returned.
@@ -39,8 +40,6 @@ constexpr int kRestoreExitBadCommandLine = 2;
 constexpr int kRestoreExitNoSuchBackup = 3;
 
 constexpr double kDefaultTimeoutMinutes = 30;
-constexpr double kMaxTimeoutMinutes = 7 * 24 * 60;
-constexpr unsigned long kMinTimeoutMilliseconds = 1000;
 
 enum class RemovalCommandKind { Usage, Uninstall, Restore, Invalid };
 

@@ -7,39 +7,12 @@
 
 namespace {
 
-constexpr double kMaxTimeoutMinutes = 7 * 24 * 60;
-
 std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
 TraceCommand Invalid(std::string reason) {
   TraceCommand command;
   command.error = std::move(reason);
   return command;
-}
-
-// Minutes as digits with an optional decimal fraction; no sign, no exponent, nothing else.
-bool ParseMinutes(std::string_view text, double* minutes) {
-  if (text.empty() || text.size() > 16) return false;
-  double value = 0, scale = 0;
-  bool digits = false;
-  for (char c : text) {
-    if (c == '.' && scale == 0) {
-      scale = 1;
-    } else if (c >= '0' && c <= '9') {
-      digits = true;
-      if (scale == 0) {
-        value = value * 10 + (c - '0');
-      } else {
-        scale /= 10;
-        value += (c - '0') * scale;
-      }
-    } else {
-      return false;
-    }
-  }
-  if (!digits || value <= 0 || value > kMaxTimeoutMinutes) return false;
-  *minutes = value;
-  return true;
 }
 
 std::string OneLine(std::string_view text) {
@@ -101,7 +74,8 @@ TraceCommand ParseTraceCommandLine(std::string_view commandLine) {
         return Invalid("The switch " + Quoted(name) + " needs the installer's command line, as in /args:/S.");
       command.arguments.assign(s.value);
     } else if (given == &haveTimeout) {
-      if (!ParseMinutes(s.value, &command.timeoutMinutes))
+      if (unsigned long milliseconds = 0;
+          !CommandLine_ParseMinutes(s.value, &command.timeoutMinutes, &milliseconds))
         return Invalid("The switch " + Quoted(name) +
                        " needs a number of minutes above 0 and at most 10080, as in /timeout:45.");
     } else {
