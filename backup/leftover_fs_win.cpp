@@ -4,13 +4,12 @@
 #include <functional>
 #include <set>
 
-#include "backup/leftover_set_win.h"
 #include "catalogue/text_rules.h"
 #include "shell/system_message_win.h"
 
 namespace {
 
-std::set<std::string> linksForTests;  // folded paths
+std::set<std::string> reparsePointsForTests;  // folded paths
 
 constexpr int kMoveAttempts = 8;
 constexpr DWORD kMoveRetryMs = 60;
@@ -58,7 +57,7 @@ DWORD LeftoverFs_Settable(DWORD attributes) {
 }
 
 bool LeftoverFs_Exists(const std::string& path) {
-  return LeftoverFs_Attributes(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+  return LeftoverFs_Attributes(path) != INVALID_FILE_ATTRIBUTES;
 }
 
 bool LeftoverFs_IsFolder(DWORD attributes) {
@@ -67,19 +66,12 @@ bool LeftoverFs_IsFolder(DWORD attributes) {
 
 std::vector<std::string> LeftoverFs_Children(const std::string& folder) {
   std::vector<std::string> names;
-  WIN32_FIND_DATAA found;
-  HANDLE find = FindFirstFileA(LeftoverFs_Join(folder, "*").c_str(), &found);
-  if (find == INVALID_HANDLE_VALUE) return names;
-  do {
-    if (std::strcmp(found.cFileName, ".") && std::strcmp(found.cFileName, ".."))
-      names.push_back(found.cFileName);
-  } while (FindNextFileA(find, &found));
-  FindClose(find);
+  for (LeftoverFsListing listing(folder); listing.Next();) names.push_back(listing.found().cFileName);
   return names;
 }
 
 bool LeftoverFs_DeleteTree(const std::string& path) {
-  const DWORD attributes = LeftoverFs_Attributes(path.c_str());
+  const DWORD attributes = LeftoverFs_Attributes(path);
   if (attributes == INVALID_FILE_ATTRIBUTES) return true;
   const bool readOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
   if (readOnly) SetFileAttributesA(path.c_str(), LeftoverFs_Settable(attributes & ~FILE_ATTRIBUTE_READONLY));
@@ -119,11 +111,11 @@ namespace {
 // would copy what lies behind it.
 bool CopyTree(const std::string& from, const std::string& to, std::string* why) {
   WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!GetFileAttributesExA(from.c_str(), GetFileExInfoStandard, &data)) {
+  if (!LeftoverFs_AttributesEx(from, &data)) {
     *why = SystemMessage(GetLastError());
     return false;
   }
-  const DWORD attributes = LeftoverFs_Attributes(from.c_str());
+  const DWORD attributes = data.dwFileAttributes;
   if (LeftoverFs_IsLink(attributes)) {
     *why = from + " is a link, which is not copied to another volume";
     return false;
@@ -192,7 +184,7 @@ bool LeftoverFs_Move(const std::string& from, const std::string& to, std::string
     // not come back: then the copy is the only one left and stays.
     const std::function<bool(const std::string&, const std::string&)> mergeBack =
         [&](const std::string& copy, const std::string& original) {
-          const DWORD attributes = LeftoverFs_Attributes(original.c_str());
+          const DWORD attributes = LeftoverFs_Attributes(original);
           if (attributes == INVALID_FILE_ATTRIBUTES) return CopyTree(copy, original, &ignored);
           bool back = true;
           if (LeftoverFs_IsFolder(attributes) && !LeftoverFs_IsLink(attributes))
@@ -217,9 +209,9 @@ std::string LeftoverFs_LinkOnTheWay(const std::string& path, bool self) {
   for (std::size_t slash = path.find('\\', start); slash != std::string::npos;
        slash = path.find('\\', slash + 1)) {
     const std::string folder = path.substr(0, slash);
-    if (LeftoverFs_IsLink(LeftoverFs_Attributes(folder.c_str()))) return folder;
+    if (LeftoverFs_IsLink(LeftoverFs_Attributes(folder))) return folder;
   }
-  if (self && LeftoverFs_IsLink(LeftoverFs_Attributes(path.c_str()))) return path;
+  if (self && LeftoverFs_IsLink(LeftoverFs_Attributes(path))) return path;
   return std::string();
 }
 
@@ -270,24 +262,54 @@ bool LeftoverFs_ReadWhole(const std::string& path, std::string* bytes) {
   return ok;
 }
 
-unsigned long LeftoverFs_Attributes(const char* path) {
-  DWORD attributes = GetFileAttributesA(path);
-  if (attributes != INVALID_FILE_ATTRIBUTES && !linksForTests.empty() && linksForTests.count(Folded(path)))
-    attributes |= FILE_ATTRIBUTE_REPARSE_POINT;
-  return attributes;
+DWORD LeftoverFs_Seen(const std::string& path, DWORD reported) {
+  if (reported != INVALID_FILE_ATTRIBUTES && !reparsePointsForTests.empty() &&
+      reparsePointsForTests.count(Folded(path)))
+    reported |= FILE_ATTRIBUTE_REPARSE_POINT;
+  return reported;
 }
 
-bool LeftoverFs_IsLink(unsigned long attributes) {
+DWORD LeftoverFs_Attributes(const std::string& path) {
+  return LeftoverFs_Seen(path, GetFileAttributesA(path.c_str()));
+}
+
+bool LeftoverFs_AttributesEx(const std::string& path, WIN32_FILE_ATTRIBUTE_DATA* data) {
+  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, data)) return false;
+  data->dwFileAttributes = LeftoverFs_Seen(path, data->dwFileAttributes);
+  return true;
+}
+
+bool LeftoverFs_IsLink(DWORD attributes) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 }
 
-void LeftoverFs_SetLinksForTests(const std::vector<std::string>& paths) {
-  linksForTests.clear();
-  for (const std::string& path : paths) linksForTests.insert(Folded(path));
+LeftoverFsListing::LeftoverFsListing(const std::string& folder) : folder_(folder) {
+  find_ = FindFirstFileA(LeftoverFs_Join(folder, "*").c_str(), &found_);
+  if (find_ == INVALID_HANDLE_VALUE) error_ = GetLastError();
 }
 
-bool LeftoverFs_IsMarkedLink(const std::string& path) {
-  return !linksForTests.empty() && linksForTests.count(Folded(path)) > 0;
+LeftoverFsListing::~LeftoverFsListing() {
+  if (find_ != INVALID_HANDLE_VALUE) FindClose(find_);
+}
+
+bool LeftoverFsListing::Next() {
+  if (find_ == INVALID_HANDLE_VALUE) return false;
+  for (;;) {
+    if (!first_ && !FindNextFileA(find_, &found_)) {
+      error_ = GetLastError();
+      return false;
+    }
+    first_ = false;
+    if (std::strcmp(found_.cFileName, ".") && std::strcmp(found_.cFileName, "..")) break;
+  }
+  found_.dwFileAttributes =
+      LeftoverFs_Seen(LeftoverFs_Join(folder_, found_.cFileName), found_.dwFileAttributes);
+  return true;
+}
+
+void LeftoverFs_MarkReparsePointsForTests(const std::vector<std::string>& paths) {
+  reparsePointsForTests.clear();
+  for (const std::string& path : paths) reparsePointsForTests.insert(Folded(path));
 }
 
 void LeftoverFs_SetCrossVolumeForTests(bool crossVolume) { crossVolumeForTests = crossVolume; }

@@ -114,8 +114,8 @@ bool FindSetFolder(const std::string& given, std::string* set) {
   while (path.size() > 3 && path.back() == '\\') path.pop_back();
   const std::size_t slash = path.rfind('\\');
   if (slash == std::string::npos || slash + 1 == path.size()) return false;
-  const DWORD attributes = LeftoverFs_Attributes(path.c_str());
-  const DWORD manifest = LeftoverFs_Attributes(Join(path, kLeftoverManifestFile).c_str());
+  const DWORD attributes = LeftoverFs_Attributes(path);
+  const DWORD manifest = LeftoverFs_Attributes(Join(path, kLeftoverManifestFile));
   if (!LeftoverFs_IsFolder(attributes) || LeftoverFs_IsLink(attributes) ||
       manifest == INVALID_FILE_ATTRIBUTES || LeftoverFs_IsFolder(manifest) || LeftoverFs_IsLink(manifest))
     return false;
@@ -129,7 +129,7 @@ bool FindSetFolder(const std::string& given, std::string* set) {
 // A link among the set's own folders.
 std::string LinkInSet(const std::string& set) {
   for (const std::string& folder : {set, LeftoverFs_Join(set, "files"), LeftoverFs_Join(set, "registry")})
-    if (LeftoverFs_IsLink(LeftoverFs_Attributes(folder.c_str()))) return folder;
+    if (LeftoverFs_IsLink(LeftoverFs_Attributes(folder))) return folder;
   return std::string();
 }
 
@@ -212,11 +212,11 @@ bool CreateSet(const std::string& programName, const std::vector<LeftoverItem>& 
         break;
       }
       WIN32_FILE_ATTRIBUTE_DATA data;
-      if (!GetFileAttributesExA(item.path.c_str(), GetFileExInfoStandard, &data)) {
+      if (!LeftoverFs_AttributesEx(item.path, &data)) {
         failure = "Could not remove " + item.path + ": it is gone";
         break;
       }
-      moved.entry.attributes = LeftoverFs_Attributes(item.path.c_str());
+      moved.entry.attributes = data.dwFileAttributes;
       moved.entry.creationTime = Pack(data.ftCreationTime);
       moved.entry.lastWriteTime = Pack(data.ftLastWriteTime);
       // The manifest names the item before it moves: a set interrupted in between still says where
@@ -462,7 +462,7 @@ std::vector<std::string> LeftoverSet_List() {
   if (backups.empty()) return sets;
   for (const std::string& name : LeftoverFs_Children(backups)) {
     const std::string path = Join(backups, name);
-    const DWORD attributes = LeftoverFs_Attributes(path.c_str());
+    const DWORD attributes = LeftoverFs_Attributes(path);
     if (LeftoverFs_IsFolder(attributes) && !LeftoverFs_IsLink(attributes) &&
         LeftoverFs_Exists(Join(path, kLeftoverManifestFile)))
       sets.push_back(path);

@@ -70,14 +70,3 @@ constexpr const char* kLeftoverKeyInfotag = "Leftover Key";
 // calls give them (texts in UTF-16), with names in UTF-8; its data is "raw". Files without it (sets
 // made before) hold text data as 8-bit text, like entry backups.
 constexpr const char* kLeftoverRawDataInfotag = "Value Data";
-
-// The file-system attributes of path as the leftover code sees them, INVALID_FILE_ATTRIBUTES when it
-// does not exist: the one place every link decision of the leftover code asks. Tests mark paths as
-// reparse points here, standing in for the junctions and symbolic links Wine cannot make.
-unsigned long LeftoverFs_Attributes(const char* path);
-bool LeftoverFs_IsLink(unsigned long attributes);
-void LeftoverFs_SetLinksForTests(const std::vector<std::string>& paths);
-// Whether tests marked path as a reparse point (cheap: no file-system call).
-bool LeftoverFs_IsMarkedLink(const std::string& path);
-// Tests only: every move behaves as one between two volumes.
-void LeftoverFs_SetCrossVolumeForTests(bool crossVolume);

@@ -12,9 +12,10 @@
 
 #include "backup/backup_file_win.h"
 #include "backup/backup_format.h"
-#include "backup/leftover_set_win.h"
+#include "backup/leftover_fs_win.h"
 #include "catalogue/case_fold.h"
 #include "catalogue/registry_win.h"
+#include "catalogue/text_win.h"
 #include "catalogue/text_rules.h"
 #include "catalogue/uninstall_command.h"
 #include "catalogue/uninstall_source_win.h"
@@ -60,10 +61,7 @@ std::string KnownFolderPath(const GUID& id) {
   if (!get) return std::string();
   PWSTR wide = nullptr;
   std::string path;
-  if (SUCCEEDED(get(id, 0, nullptr, &wide)) && wide) {
-    char narrow[MAX_PATH * 2] = "";
-    if (WideCharToMultiByte(CP_ACP, 0, wide, -1, narrow, sizeof narrow, nullptr, nullptr)) path = narrow;
-  }
+  if (SUCCEEDED(get(id, 0, nullptr, &wide)) && wide && !Text_FromWide(wide, CP_ACP, &path)) path.clear();
   if (wide) CoTaskMemFree(wide);
   return path;
 }
@@ -85,15 +83,9 @@ std::string ExeFolder() {
 std::vector<std::string> SubfolderPaths(const std::string& folder) {
   std::vector<std::string> paths;
   if (folder.empty()) return paths;
-  WIN32_FIND_DATAA found;
-  HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &found);
-  if (find == INVALID_HANDLE_VALUE) return paths;
-  do {
-    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && std::strcmp(found.cFileName, ".") &&
-        std::strcmp(found.cFileName, ".."))
-      paths.push_back(folder + "\\" + found.cFileName);
-  } while (FindNextFileA(find, &found));
-  FindClose(find);
+  for (LeftoverFsListing listing(folder); listing.Next();)
+    if (listing.found().dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+      paths.push_back(folder + "\\" + listing.found().cFileName);
   return paths;
 }
 
@@ -222,9 +214,9 @@ class LinkReader {
     std::string stored;
     if (ReadStoredTarget(path, &stored)) return stored;
     if (!session_.file()) return std::string();
-    WCHAR wide[MAX_PATH * 2];
-    if (!MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, MAX_PATH * 2)) return std::string();
-    if (FAILED(session_.file()->Load(wide, STGM_READ))) return std::string();
+    std::wstring wide;
+    if (!Text_ToWide(path, CP_ACP, &wide) || FAILED(session_.file()->Load(wide.c_str(), STGM_READ)))
+      return std::string();
     char target[MAX_PATH * 2] = "";
     WIN32_FIND_DATAA found;
     if (FAILED(session_.link()->GetPath(target, sizeof target, &found, SLGP_RAWPATH))) return std::string();
@@ -255,18 +247,20 @@ class Walker {
   // a dot or blank, which no call can reach) is listed as unread, by the folder that holds it.
   void Walk(const std::string& folder, bool recurse, std::vector<LeftoverShortcut>* files) {
     if (cancelled_) return;
-    WIN32_FIND_DATAA found;
-    HANDLE find = Listed(folder) ? FindFirstFileA((folder + "\\*").c_str(), &found) : INVALID_HANDLE_VALUE;
-    if (find == INVALID_HANDLE_VALUE) {
-      const DWORD error = Listed(folder) ? GetLastError() : ERROR_ACCESS_DENIED;
-      if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND)
+    if (!Listed(folder)) {
+      files->push_back({folder, "", false});
+      return;
+    }
+    LeftoverFsListing listing(folder);
+    if (!listing.opened()) {
+      if (listing.error() != ERROR_FILE_NOT_FOUND && listing.error() != ERROR_PATH_NOT_FOUND)
         files->push_back({folder, "", false});
       return;
     }
     std::vector<std::string> subfolders;
     bool unread = false;
-    do {
-      if (!std::strcmp(found.cFileName, ".") || !std::strcmp(found.cFileName, "..")) continue;
+    while (listing.Next()) {
+      const WIN32_FIND_DATAA& found = listing.found();
       const std::size_t length = std::strlen(found.cFileName);
       if (std::strpbrk(found.cFileName, "?*") || found.cFileName[length - 1] == '.' ||
           found.cFileName[length - 1] == ' ') {
@@ -274,7 +268,7 @@ class Walker {
         continue;
       }
       const std::string path = folder + "\\" + found.cFileName;
-      const bool link = LeftoverFs_IsLink(found.dwFileAttributes) || LeftoverFs_IsMarkedLink(path);
+      const bool link = LeftoverFs_IsLink(found.dwFileAttributes);
       if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !link) {
         if (recurse) subfolders.push_back(path);
         continue;
@@ -284,9 +278,8 @@ class Walker {
         break;
       }
       files->push_back({path, !link && EndsWithNoCase(path, ".lnk") ? links_.Target(path) : std::string()});
-    } while (FindNextFileA(find, &found));
-    if (!cancelled_ && GetLastError() != ERROR_NO_MORE_FILES) unread = true;
-    FindClose(find);
+    }
+    if (!cancelled_ && listing.error() != ERROR_NO_MORE_FILES) unread = true;
     if (unread) files->push_back({folder, "", false});
     for (const std::string& subfolder : subfolders) Walk(subfolder, true, files);
   }
@@ -409,24 +402,14 @@ bool Exists(const std::string& path, bool folder) {
 }
 
 std::wstring Wide(const std::string& text) {
-  const int length = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0);
-  if (length <= 0) return std::wstring();
-  std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, &wide[0], length);
-  wide.resize(static_cast<std::size_t>(length - 1));
-  return wide;
+  std::wstring wide;
+  return Text_ToWide(text, CP_ACP, &wide) ? wide : std::wstring();
 }
 
 // Empty when the code page cannot spell it: a name spelt with '?' in its place is another name.
 std::string Narrow(const std::wstring& wide) {
-  BOOL lossy = FALSE;
-  BOOL* lossyFlag = GetACP() == CP_UTF8 ? nullptr : &lossy;
-  const int length = WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, nullptr, 0, nullptr, lossyFlag);
-  if (length <= 0 || lossy) return std::string();
-  std::string text(static_cast<std::size_t>(length), '\0');
-  WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, &text[0], length, nullptr, lossyFlag);
-  text.resize(static_cast<std::size_t>(length - 1));
-  return lossy ? std::string() : text;
+  std::string text;
+  return Text_FromWide(wide, CP_ACP, &text) ? text : std::string();
 }
 
 std::string ExpandText(const std::string& text) {
@@ -554,8 +537,9 @@ bool FolderHoldsOther(const std::string& folder, const std::set<std::string>& as
     const std::wstring name = data.cFileName;
     if (name == L"." || name == L"..") continue;
     const std::string child = folder + "\\" + TraceWalk_Utf8(name);
-    other = !asLeft.count(CaseFold_Utf8(child)) || (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ||
-            ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && FolderHoldsOther(child, asLeft));
+    const DWORD attributes = LeftoverFs_Seen(child, data.dwFileAttributes);
+    other = !asLeft.count(CaseFold_Utf8(child)) || LeftoverFs_IsLink(attributes) ||
+            ((attributes & FILE_ATTRIBUTE_DIRECTORY) && FolderHoldsOther(child, asLeft));
   } while (!other && FindNextFileW(find, &data));
   if (!other && GetLastError() != ERROR_NO_MORE_FILES) other = true;
   FindClose(find);

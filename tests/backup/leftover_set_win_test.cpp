@@ -5,8 +5,8 @@
 // a manifest that cannot be rewritten, a move across volumes that cannot delete its source) leave
 // everything where the user can find it.
 //
-// Wine 8 makes no junctions or symbolic links: LeftoverFs_SetLinksForTests marks a path as a reparse
-// point where the leftover code asks for attributes, standing in for one.
+// Wine 8 makes no junctions or symbolic links: LeftoverFs_MarkReparsePointsForTests makes the leftover
+// code's attribute calls and listings report a folder as a reparse point, standing in for one.
 #include "backup/leftover_set_win.h"
 
 #include <windows.h>
@@ -21,6 +21,7 @@
 
 #include "backup/backup_file_win.h"
 #include "backup/backup_format.h"
+#include "backup/leftover_fs_win.h"
 #include "backup/leftover_manifest.h"
 #include "catalogue/registry_hold_win.h"
 #include "tests/support/registry_sandbox_win.h"
@@ -138,7 +139,7 @@ class LeftoverSetTest : public ::testing::Test {
   }
   void TearDown() override {
     LeftoverSet_SetRestoreGuard(nullptr);
-    LeftoverFs_SetLinksForTests({});
+    LeftoverFs_MarkReparsePointsForTests({});
     LeftoverFs_SetCrossVolumeForTests(false);
     regHoldApi = kRegHoldPlatform;
     Backup_SetDirectoryForTests(nullptr);
@@ -374,33 +375,34 @@ TEST_F(LeftoverSetTest, TheRestoreGuardRefusesItemsOnTheWayInAndOnTheWayBack) {
   EXPECT_TRUE(LeftoverSet_List().empty());
 }
 
-// A link (here one Wine cannot make, marked in its attributes) anywhere on the way to an item, not
-// only the item itself, refuses it: checked right before each move, on the way in and on the way back.
+// A link anywhere on the way to an item, not only the item itself, refuses it: checked right before
+// each move, on the way in and on the way back. The links are folders marked as reparse points
+// (LeftoverFs_MarkReparsePointsForTests), standing in for the reparse points Wine 8 cannot make.
 TEST_F(LeftoverSetTest, ALinkAnywhereOnTheWayRefusesTheItem) {
   const std::string vendor = root.path() + "\\Vendor";
   // On the way in: a folder above the item became a link after the search.
   {
     const Files disk = Disk();
-    LeftoverFs_SetLinksForTests({vendor});
+    LeftoverFs_MarkReparsePointsForTests({vendor});
     std::string folder, report;
     EXPECT_FALSE(LeftoverSet_Create("App", Items(), &folder, &report));
     EXPECT_NE(std::string::npos, report.find("Could not remove " + app + ": " + vendor + " is a link"))
         << report;
     EXPECT_TRUE(disk == Disk());
-    LeftoverFs_SetLinksForTests({});
+    LeftoverFs_MarkReparsePointsForTests({});
   }
   // On the way back: above the item's place, and inside the set itself.
   for (const std::string& link : {vendor, std::string("files")}) {
     SCOPED_TRACE(link);
     const std::string set = Create({FileItem(LeftoverKind::kFolder, app)});
     const std::string marked = link == "files" ? set + "\\files" : link;
-    LeftoverFs_SetLinksForTests({marked});
+    LeftoverFs_MarkReparsePointsForTests({marked});
     std::string report;
     EXPECT_EQ(0, LeftoverSet_Restore(set.c_str(), &report));
     EXPECT_NE(std::string::npos, report.find(marked + " is a link")) << report;
     EXPECT_FALSE(Exists(app));
     EXPECT_TRUE(Exists(set + "\\files\\0\\app.exe")) << "it stays in the set";
-    LeftoverFs_SetLinksForTests({});
+    LeftoverFs_MarkReparsePointsForTests({});
     EXPECT_EQ(1, LeftoverSet_Restore(set.c_str(), &report)) << report;
     EXPECT_TRUE(Exists(app + "\\app.exe"));
   }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "backup/backup_file_win.h"
+#include "backup/leftover_fs_win.h"
 #include "backup/leftover_set_win.h"
 #include "catalogue/registry_win.h"
 #include "catalogue/uninstall_list_win.h"
@@ -141,7 +142,7 @@ class LeftoversTest : public ::testing::Test {
     LeftoverScan_SetPlacesForTests(nullptr);
     LeftoverScan_SetAliasesForTests({});
     LeftoverScan_SetUnreadableForTests({});
-    LeftoverFs_SetLinksForTests({});
+    LeftoverFs_MarkReparsePointsForTests({});
     LeftoverFs_SetCrossVolumeForTests(false);
     Backup_SetDirectoryForTests(nullptr);
     UninstallList_Clear();
@@ -216,13 +217,20 @@ TEST_F(LeftoversTest, CancellingTheSearchFindsNothing) {
   EXPECT_EQ(root.path() + "\\Start Menu", places[1]) << "the Start menu is searched, never the whole disk";
 }
 
+// A junction in the Start menu leads to a folder holding only a shortcut of the program: entered, it
+// would be offered as the program's Start menu folder. The search lists it and never enters it, so
+// what it finds is what it finds without it. The junction is a folder marked as a reparse point
+// (LeftoverFs_MarkReparsePointsForTests, which the search's listing reports), standing in for the
+// reparse point Wine 8 cannot make; what the folder holds stands for what lies behind the junction.
 TEST_F(LeftoversTest, LinksAreNeverEntered) {
-  // A "junction" in the Start menu holding a shortcut of the program, and one inside the folder.
-  CreateDirectoryA((menu + "\\Linked").c_str(), nullptr);
-  ASSERT_TRUE(WriteShortcut(menu + "\\Linked\\Sketchpad.lnk", sketchpad + "\\sketch.exe"));
-  LeftoverFs_SetLinksForTests({menu + "\\Linked"});
-  const std::vector<std::string> lines = Lines(Find());
-  for (const std::string& line : lines) EXPECT_EQ(std::string::npos, line.find("Linked")) << line;
+  const std::vector<std::string> withoutLink = Lines(Find());
+  const std::string linked = menu + "\\Linked";
+  CreateDirectoryA(linked.c_str(), nullptr);
+  ASSERT_TRUE(WriteShortcut(linked + "\\Sketchpad.lnk", sketchpad + "\\sketch.exe"));
+  const std::vector<std::string> asFolder = Lines(Find());
+  ASSERT_NE(withoutLink, asFolder) << "as a plain folder it is found";
+  LeftoverFs_MarkReparsePointsForTests({linked});
+  EXPECT_EQ(withoutLink, Lines(Find()));
 }
 
 // The same folder through the drive letter Z:, which Wine maps to the root of the Unix file system
@@ -610,13 +618,14 @@ TEST_F(LeftoversTest, AKeyHoldingARegistryLinkIsNotRemovedAndWhatItPointsToStays
   EXPECT_TRUE(RegistrySandbox::KeyExists(HKEY_CURRENT_USER, "Software\\Precious\\Inner"));
 }
 
+// The folder holds a junction: across volumes it could only be copied through, taking what lies behind
+// it along. The junction is a folder marked as a reparse point (LeftoverFs_MarkReparsePointsForTests),
+// standing in for the reparse point Wine 8 cannot make; what it holds stands for what lies behind it.
 TEST_F(LeftoversTest, ALinkIsNeverCopiedAcrossVolumes) {
-  root.Touch("Elsewhere\\precious.doc", "behind the link");
-  // The folder holds a "junction" to Elsewhere: across volumes it could only be copied through.
   const std::string link = sketchpad + "\\linked";
   CreateDirectoryA(link.c_str(), nullptr);
   root.Touch("Program Files\\Aurora\\Sketchpad\\linked\\precious.doc", "behind the link");
-  LeftoverFs_SetLinksForTests({link});
+  LeftoverFs_MarkReparsePointsForTests({link});
   LeftoverFs_SetCrossVolumeForTests(true);
   const auto filesBefore = Files();
   LeftoverItem folderItem;
@@ -628,17 +637,44 @@ TEST_F(LeftoversTest, ALinkIsNeverCopiedAcrossVolumes) {
   EXPECT_TRUE(filesBefore == Files());
 }
 
+// A set holding a junction is deleted with the junction as a junction: what lies behind it is
+// untouched, and LeftoverSet_Delete says true exactly when the set is gone. The junction is a folder
+// of the set marked as a reparse point (LeftoverFs_MarkReparsePointsForTests), standing in for the
+// reparse point Wine 8 cannot make; what the folder holds stands for what lies behind the junction.
+// Unlike a junction, the stand-in cannot be taken away while it holds anything: with something behind
+// it the set stays (which Wine cannot show otherwise), and the answer must say so; with nothing behind
+// it (a junction whose target is empty or gone) the set must go whole.
 TEST_F(LeftoversTest, DeletingASetRemovesLinksAsLinks) {
-  LeftoverItem folderItem;
-  folderItem.kind = LeftoverKind::kFolder;
-  folderItem.path = sketchpad;
-  std::string folder, report;
-  ASSERT_TRUE(LeftoverSet_Create("Aurora Sketchpad", {folderItem}, &folder, &report)) << report;
-  // Inside the set the "link" holds a file: deleting the set must not empty what a link points to.
-  const std::string link = folder + "\\files\\0\\data";
-  LeftoverFs_SetLinksForTests({link});
-  EXPECT_FALSE(LeftoverSet_Delete(folder.c_str()));
-  EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((link + "\\brushes.dat").c_str()));
+  const std::string brushes("\0\1\2 brushes", 11);
+  for (const bool somethingBehind : {true, false}) {
+    SCOPED_TRACE(somethingBehind ? "something behind the link" : "nothing behind the link");
+    const std::string relative = std::string("Program Files\\Aurora\\Linked") + (somethingBehind ? "1" : "0");
+    root.Touch(relative + "\\sketch.exe", "MZ sketch");
+    if (somethingBehind)
+      root.Touch(relative + "\\data\\brushes.dat", brushes);
+    else
+      CreateDirectoryA((root.path() + "\\" + relative + "\\data").c_str(), nullptr);
+    LeftoverItem folderItem;
+    folderItem.kind = LeftoverKind::kFolder;
+    folderItem.path = root.path() + "\\" + relative;
+    std::string folder, report;
+    ASSERT_TRUE(LeftoverSet_Create("Aurora Sketchpad", {folderItem}, &folder, &report)) << report;
+    const std::string link = folder + "\\files\\0\\data";
+    LeftoverFs_MarkReparsePointsForTests({link});
+    const bool deleted = LeftoverSet_Delete(folder.c_str());
+    EXPECT_EQ(deleted, GetFileAttributesA(folder.c_str()) == INVALID_FILE_ATTRIBUTES)
+        << "true exactly when the set is gone";
+    LeftoverFs_MarkReparsePointsForTests({});
+    if (somethingBehind) {
+      std::map<std::string, FileState> files;
+      Snapshot(link, "", &files);
+      ASSERT_EQ(1u, files.size());
+      EXPECT_EQ(brushes, files["\\brushes.dat"].bytes) << "what lies behind the link is untouched";
+      EXPECT_TRUE(LeftoverSet_Delete(folder.c_str()));
+    } else {
+      EXPECT_TRUE(deleted) << "the set goes whole, the link with it";
+    }
+  }
   EXPECT_FALSE(LeftoverSet_Delete(root.path().c_str())) << "only a leftover set is deleted this way";
 }
 
