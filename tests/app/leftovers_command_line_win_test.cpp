@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <shellapi.h>
-
 #include <string>
 
 #include "app/leftovers_command_line.h"
@@ -18,6 +16,7 @@
 #include "app/test_registry_hook_win.h"
 #include "tests/support/child_process_win.h"
 #include "tests/support/registry_sandbox_win.h"
+#include "tests/support/scratch_dir_win.h"
 
 namespace {
 
@@ -26,43 +25,6 @@ ChildRun RunChild(const std::string& arguments, const std::string& registry, con
   return RunChildProcess(BinFilePath("ReverezavivTest.exe"), arguments,
                          {{{kTestRegistryVariable, registry}, {kTestBackupsVariable, backups}}});
 }
-
-// A scratch folder outside the temporary folder, deleted with its files afterwards.
-class ScratchDir {
- public:
-  ScratchDir() {
-    path_ = "C:\\reverezaviv-leftovers-" + std::to_string(GetCurrentProcessId()) + "-" +
-            std::to_string(GetTickCount());
-    CreateDirectoryA(path_.c_str(), nullptr);
-  }
-  ~ScratchDir() {
-    std::string from = path_;
-    from.push_back('\0');
-    SHFILEOPSTRUCTA op = {};
-    op.wFunc = FO_DELETE;
-    op.pFrom = from.c_str();
-    op.fFlags = FOF_NOCONFIRMATION | FOF_NOERRORUI | FOF_SILENT;
-    SHFileOperationA(&op);
-  }
-  const std::string& path() const { return path_; }
-  std::string File(const std::string& name) const { return path_ + "\\" + name; }
-  std::string Touch(const std::string& relative, const std::string& contents = "x") const {
-    const std::string file = File(relative);
-    for (std::size_t at = file.find('\\', path_.size() + 1); at != std::string::npos;
-         at = file.find('\\', at + 1))
-      CreateDirectoryA(file.substr(0, at).c_str(), nullptr);
-    HANDLE handle = CreateFileA(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    DWORD written = 0;
-    if (handle != INVALID_HANDLE_VALUE) {
-      WriteFile(handle, contents.data(), static_cast<DWORD>(contents.size()), &written, nullptr);
-      CloseHandle(handle);
-    }
-    return file;
-  }
-
- private:
-  std::string path_;
-};
 
 class LeftoversCommandLineTest : public ::testing::Test {
  protected:

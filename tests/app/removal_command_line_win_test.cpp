@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <shlobj.h>
+
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "app/leftovers_command_line_win.h"
 #include "app/removal_command_line.h"
@@ -15,6 +18,8 @@
 #include "catalogue/registry_win.h"
 #include "tests/support/child_process_win.h"
 #include "tests/support/registry_sandbox_win.h"
+#include "tests/support/scratch_dir_win.h"
+#include "tests/support/shell_link_win.h"
 
 namespace {
 
@@ -33,6 +38,18 @@ std::size_t Count(const std::string& text, const std::string& part) {
   std::size_t count = 0;
   for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
   return count;
+}
+
+// "<result>\t<entry>" of each output line, without the detail.
+std::vector<std::string> Results(const std::string& out) {
+  std::vector<std::string> results;
+  for (std::size_t at = 0; at < out.size();) {
+    const std::size_t end = out.find("\r\n", at);
+    const std::string line = out.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    results.push_back(line.substr(0, line.find('\t', line.find('\t') + 1)));
+    at = end == std::string::npos ? out.size() : end + 2;
+  }
+  return results;
 }
 
 class RemovalRun : public ::testing::Test {
@@ -54,8 +71,12 @@ class RemovalRun : public ::testing::Test {
   }
   // An uninstaller that hands its work to a copy of itself, which removes the entry `key`.
   std::string Removing(const std::string& key, const std::string& more = "") const {
+    return RemovingKey(sandbox.EntryPathForChildren(key), more);
+  }
+  // The same for any key of the sandbox, given by its path below HKEY_CURRENT_USER.
+  std::string RemovingKey(const std::string& path, const std::string& more = "") const {
     return "\"" + BinFilePath("relay_uninstaller.exe") + "\" /hops:1 \"/dir:" + dir.path() +
-           "\" \"/delete:HKCU\\" + sandbox.EntryPathForChildren(key) + "\" " + more;
+           "\" \"/delete:HKCU\\" + path + "\" " + more;
   }
   ChildRun Uninstall(const std::string& arguments, const std::string& recordTo = "") const {
     ChildOptions options;
@@ -119,19 +140,137 @@ TEST_F(RemovalRun, EveryNamingGetsItsLineWhenTheJournalFails) {
       "not-run\tMissing\tthe journal could not be written: nothing was run\r\n",
       run.out);
 
-  // The first uninstaller puts a folder where the /log copy was: the batch stops after it, and the
-  // entries after it still get their lines.
-  const std::string log = dir.File("log.txt");
-  Entry("Breaker", "Breaker",
-        "C:\\windows\\system32\\cmd.exe /c del \"" + log + "\" & mkdir \"" + log + "\"");
-  run = Uninstall("Breaker \"Kept App\" Missing \"/log:" + log + "\"");
-  EXPECT_EQ(static_cast<DWORD>(kUninstallExitNotRemoved), run.exitCode);
-  EXPECT_EQ(
-      "remained\tBreaker\texit code 0, but the entry is still in the list\r\n"
-      "not-run\tKept App\tthe journal could not be written: nothing more was run\r\n"
-      "not-run\tMissing\tthe journal could not be written: nothing more was run\r\n",
-      run.out);
-  EXPECT_NE(std::string::npos, run.err.find("the batch stopped at \"Breaker\"")) << run.err;
+  // An uninstaller puts a folder where the /log copy was: the batch stops after it, the entries after it
+  // still get their lines, standard error says where it stopped, and the exit code is 1 unless an
+  // entry had earned a higher one.
+  const std::string reg = "C:\\windows\\system32\\reg.exe";
+  const struct {
+    const char* what;
+    const char* entries;
+    bool removes;  // whether the breaking uninstaller also removes its entry
+    DWORD exitCode;
+    std::vector<std::string> results;
+  } cases[] = {
+      {"nothing higher earned",
+       "Breaker \"Kept App\" Missing",
+       true,
+       kUninstallExitFailed,
+       {"removed\tBreaker", "not-run\tKept App", "not-run\tMissing"}},
+      {"an entry not found before",
+       "Missing Breaker \"Kept App\"",
+       true,
+       kUninstallExitNotFound,
+       {"not-found\tMissing", "removed\tBreaker", "not-run\tKept App"}},
+      {"the breaker's entry remained",
+       "Breaker \"Kept App\" Missing",
+       false,
+       kUninstallExitNotRemoved,
+       {"remained\tBreaker", "not-run\tKept App", "not-run\tMissing"}},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string log = dir.File("log" + std::to_string(++n) + ".txt");
+    std::string breaker = "C:\\windows\\system32\\cmd.exe /c del \"" + log + "\" & mkdir \"" + log + "\"";
+    if (c.removes)
+      breaker += " & " + reg + " delete \"HKCU\\" + sandbox.EntryPathForChildren("Breaker") + "\" /f >nul";
+    Entry("Breaker", "Breaker", breaker);
+    run = Uninstall(std::string(c.entries) + " \"/log:" + log + "\"");
+    EXPECT_EQ(c.exitCode, run.exitCode) << run.out << run.err;
+    EXPECT_EQ(c.results, Results(run.out)) << run.out;
+    EXPECT_NE(std::string::npos, run.out.find("\tthe journal could not be written: nothing more was run\r\n"))
+        << run.out;
+    EXPECT_NE(std::string::npos, run.err.find("the batch stopped at \"Breaker\"")) << run.err;
+    EXPECT_EQ(c.removes, !Listed("Breaker"));
+  }
+}
+
+// When several results apply, the exit code is the highest: an entry not found (3) with one whose
+// uninstaller failed (4) gives 4, and an entry with no quiet way (5) wins over both, in any order.
+TEST_F(RemovalRun, TheHighestExitCodeWins) {
+  sandbox.AddEntry({"Fails",
+                    {{"DisplayName", "Fails"},
+                     {"UninstallString", "C:\\windows\\system32\\cmd.exe /c exit 7"},
+                     {"QuietUninstallString", "C:\\windows\\system32\\cmd.exe /c exit 7"}}});
+  Entry("NoQuiet", "NoQuiet", "\"" + BinFilePath("record_args.exe") + "\"");
+  const struct {
+    const char* entries;
+    DWORD exitCode;
+    std::vector<std::string> results;
+  } cases[] = {
+      {"Fails Missing", kUninstallExitNotRemoved, {"failed\tFails", "not-found\tMissing"}},
+      {"Missing Fails", kUninstallExitNotRemoved, {"not-found\tMissing", "failed\tFails"}},
+      {"NoQuiet Fails Missing",
+       kUninstallExitNoQuietWay,
+       {"no-quiet-way\tNoQuiet", "failed\tFails", "not-found\tMissing"}},
+      {"Missing Fails NoQuiet",
+       kUninstallExitNoQuietWay,
+       {"not-found\tMissing", "failed\tFails", "no-quiet-way\tNoQuiet"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.entries);
+    const ChildRun run = Uninstall(std::string(c.entries) + " /quiet");
+    EXPECT_EQ(c.exitCode, run.exitCode) << run.out << run.err;
+    EXPECT_EQ(c.results, Results(run.out)) << run.out;
+  }
+}
+
+// /leftovers, and one leftover cannot be moved: another program keeps its Start menu folder open
+// without sharing its deletion. The program's folder, moved before it, goes back; the line
+// says so; the batch did not do all it was asked (exit code 4). The Start menu folder lies in the test
+// prefix's own Start menu, which the program searches, under a name of the test's own.
+TEST_F(RemovalRun, LeftoversThatCannotAllMoveAreAllPutBack) {
+  ScratchDir places;
+  const std::string app = places.Touch("Left App\\app.exe", "MZ left");
+  places.Touch("Left App\\data\\state.dat", "state");
+  char programs[MAX_PATH] = "";
+  ASSERT_TRUE(SUCCEEDED(SHGetFolderPathA(nullptr, CSIDL_PROGRAMS, nullptr, SHGFP_TYPE_CURRENT, programs)));
+  struct MenuFolder {
+    std::string path, link;
+    ~MenuFolder() {
+      DeleteFileA(link.c_str());
+      RemoveDirectoryA(path.c_str());
+    }
+  } menu;
+  menu.path = std::string(programs) + "\\Left App " + places.path().substr(3);
+  menu.link = menu.path + "\\Left App.lnk";
+  ASSERT_TRUE(CreateDirectoryA(menu.path.c_str(), nullptr));
+  ASSERT_TRUE(WriteShortcut(menu.link, app));
+  sandbox.AddEntry({"LeftApp",
+                    {{"DisplayName", "Left App"},
+                     {"InstallLocation", places.File("Left App")},
+                     {"UninstallString", Removing("LeftApp")}}});
+  // Held as a file browser's window on it holds it (Wine renames a folder whatever is open inside).
+  HANDLE held = CreateFileA(menu.path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, held);
+  const ChildRun run = Uninstall("\"Left App\" /leftovers");
+  CloseHandle(held);
+  EXPECT_EQ(static_cast<DWORD>(kUninstallExitNotRemoved), run.exitCode) << run.out << run.err;
+  EXPECT_EQ(0u,
+            run.out.find("removed\tLeft App\texit code 0; leftovers not removed (what was moved is back): "
+                         "Could not remove " +
+                         menu.path))
+      << run.out;
+  EXPECT_FALSE(Listed("LeftApp"));
+  EXPECT_EQ("MZ left", ReadText(app)) << "the program's folder is back";
+  EXPECT_EQ("state", ReadText(places.File("Left App\\data\\state.dat")));
+  EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(menu.link.c_str()));
+  EXPECT_TRUE(NamesIn(backups.File("leftovers*")).empty()) << "no set is left behind";
+  EXPECT_NE(std::string::npos, Journal().find("Left App\tleftovers\tfailed: ")) << Journal();
+}
+
+// The uninstaller took the machine's whole uninstall key with it: the list cannot be read afterwards,
+// so whether its entry is gone is not known. That is no removal, and no leftovers are searched.
+TEST_F(RemovalRun, AListThatCannotBeReadAfterwardsIsNoRemoval) {
+  const std::string entryPath = sandbox.EntryPathForChildren("Taker");
+  Entry("Taker", "Taker App", RemovingKey(entryPath.substr(0, entryPath.rfind('\\'))));
+  const ChildRun run = Uninstall("HKLM:Taker /leftovers");
+  EXPECT_EQ(static_cast<DWORD>(kUninstallExitNotRemoved), run.exitCode) << run.err;
+  EXPECT_EQ("failed\tHKLM:Taker\tthe list could not be read afterwards to check the entry\r\n", run.out);
+  EXPECT_NE(std::string::npos, Journal().find("HKLM:Taker\tuninstall\tfailed: the list could not be read"))
+      << Journal();
+  EXPECT_EQ(std::string::npos, Journal().find("\tleftovers\t")) << Journal();
 }
 
 // A script splits the output at line breaks of any kind: none may come from a name.
