@@ -400,8 +400,9 @@ TEST_F(LeftoversTest, AProgramStillInstalledIsShownWithNothingChecked) {
 TEST_F(LeftoversTest, WhatATraceSaysItsInstallerCreatedIsOfferedCheckedOnlyAsItWasLeft) {
   const std::string r = root.path();
   constexpr ULONGLONG kInstalled = 0x01D0000012345678ull;  // 2015, before the installer finished
-  for (const char* file : {"Common\\SketchTools\\tool.dll", "Common\\Held\\setup.dat",
-                           "AppData\\Sketch Data\\settings.ini", "Windows\\sk.dll"}) {
+  for (const char* file :
+       {"Common\\SketchTools\\tool.dll", "Common\\Held\\setup.dat", "Common\\Linked\\inner\\a.dat",
+        "AppData\\Sketch Data\\settings.ini", "Windows\\sk.dll"}) {
     root.Touch(file, "installed");
     SetLastWrite(r + "\\" + file, kInstalled);
   }
@@ -445,6 +446,9 @@ TEST_F(LeftoversTest, WhatATraceSaysItsInstallerCreatedIsOfferedCheckedOnlyAsItW
   file(TraceRecordKind::kCreatedFile, "Common\\SketchTools\\tool.dll");
   file(TraceRecordKind::kCreatedFolder, "Common\\Held");
   file(TraceRecordKind::kCreatedFile, "Common\\Held\\setup.dat");
+  file(TraceRecordKind::kCreatedFolder, "Common\\Linked");
+  file(TraceRecordKind::kCreatedFolder, "Common\\Linked\\inner");
+  file(TraceRecordKind::kCreatedFile, "Common\\Linked\\inner\\a.dat");
   file(TraceRecordKind::kCreatedFile, "AppData\\Sketch Data\\settings.ini");
   file(TraceRecordKind::kCreatedFile, "AppData\\Sketch Data\\first.ini");
   file(TraceRecordKind::kCreatedFile, "Windows\\sk.dll");
@@ -459,8 +463,11 @@ TEST_F(LeftoversTest, WhatATraceSaysItsInstallerCreatedIsOfferedCheckedOnlyAsItW
   std::string path;
   ASSERT_TRUE(writer.Commit(&path));
 
-  // Since then: the user kept a file in one folder, changed the settings and a key's values.
+  // Since then: the user kept a file in one folder, made a folder of another a junction (a folder
+  // marked as a reparse point, LeftoverFs_MarkReparsePointsForTests, standing in for the reparse point
+  // Wine 8 cannot make), changed the settings and a key's values.
   root.Touch("Common\\Held\\mine.txt", "mine");
+  LeftoverFs_MarkReparsePointsForTests({r + "\\Common\\Linked\\inner"});
   root.Touch("AppData\\Sketch Data\\settings.ini", "changed by the user");
   RegistrySandbox::SetValueAt(HKEY_CURRENT_USER, "Software\\SketchExtra", {"Recent", "C:\\a.png"});
 
@@ -473,6 +480,7 @@ TEST_F(LeftoversTest, WhatATraceSaysItsInstallerCreatedIsOfferedCheckedOnlyAsItW
           "-\tfile\t~\\AppData\\Sketch Data\\settings.ini\tcreated by its installer, changed since it was "
           "installed",
           "-\tfolder\t~\\Common\\Held\tcreated by its installer, changed since it was installed",
+          "-\tfolder\t~\\Common\\Linked\tcreated by its installer, changed since it was installed",
           "-\tkey\tHKCU\\Software\\SketchExtra\tcreated by its installer, changed since it was installed",
           "x\tfile\t~\\AppData\\Sketch Data\\first.ini\tcreated by its first run",
           "x\tfolder\t~\\Common\\SketchTools\tcreated by its installer",
