@@ -340,6 +340,25 @@ TEST_F(LeftoverSetTest, OnlyAFolderOfTheBackupsFolderIsASet) {
   EXPECT_TRUE(Exists(app + "\\app.exe"));
 }
 
+// A junction in the backups folder named like a set leads elsewhere, to a folder holding a manifest
+// (planted there, or the user's own): it is no set, and is neither listed, restored nor deleted. The
+// junction is the set's folder marked as a reparse point (LeftoverFs_MarkReparsePointsForTests),
+// standing in for the reparse point Wine 8 cannot make; what it holds stands for what lies behind it.
+TEST_F(LeftoverSetTest, ALinkInTheBackupsFolderIsNoSet) {
+  const std::string set = Create(Items());
+  LeftoverFs_MarkReparsePointsForTests({set});
+  const Files disk = Disk(), behind = SetFiles(set);
+  const RegistrySnapshot registry = Registry();
+  std::string report;
+  EXPECT_EQ(LeftoverSetState::kNone, LeftoverSet_Examine(set.c_str(), nullptr));
+  EXPECT_TRUE(LeftoverSet_List().empty());
+  EXPECT_EQ(0, LeftoverSet_Restore(set.c_str(), &report));
+  EXPECT_FALSE(LeftoverSet_Delete(set.c_str()));
+  EXPECT_TRUE(behind == SetFiles(set)) << "what lies behind the link is untouched";
+  EXPECT_TRUE(disk == Disk());
+  EXPECT_EQ(registry, Registry());
+}
+
 // The program's own rules decide where anything may go back (app/ registers them); without them the
 // set refuses only what it judges alone. A set never takes what it could not put back.
 TEST_F(LeftoverSetTest, TheRestoreGuardRefusesItemsOnTheWayInAndOnTheWayBack) {
