@@ -150,7 +150,10 @@ bool RemoveLeftovers(const LeftoverProgram& program, std::string* note) {
   }
   std::string folder, report;
   if (!LeftoverSet_Create(program.displayName, checked, &folder, &report)) {
-    *note = "leftovers not removed (what was moved is back): " + report;
+    // A put-back refused part-way leaves what it could not put back in the set folder: say so, and where.
+    *note = folder.empty() ? "leftovers not removed (what was moved is back): " + report
+                           : "leftovers not removed (not everything could be put back; it stays in \"" +
+                                 folder + "\"): " + report;
     return false;
   }
   *note = std::to_string(checked.size()) + (checked.size() == 1 ? " leftover" : " leftovers") +
