@@ -126,6 +126,18 @@ class ReportReads : public ::testing::Test {
   }
 };
 
+// Empty when the two files are equal; else the first line where they part, both sides cut short.
+std::string FirstDifference(const std::string& expected, const std::string& actual) {
+  if (expected == actual) return "";
+  std::size_t at = 0, line = 1;
+  while (at < expected.size() && at < actual.size() && expected[at] == actual[at])
+    if (expected[at++] == '\n') ++line;
+  const std::size_t from = expected.rfind('\n', at ? at - 1 : 0);
+  const std::size_t begin = from == std::string::npos || at == 0 ? 0 : from + 1;
+  const auto cut = [begin](const std::string& text) { return text.substr(begin, 160); };
+  return "line " + std::to_string(line) + ":\n  whole: " + cut(expected) + "\n  lean:  " + cut(actual);
+}
+
 constexpr const char* kAllFields =
     "\"/fields:Uninstall String,Version,Publisher,Contact,Help Telephone,Comments,Help Link,Online Support,"
     "Readme,Install Directory\"";
@@ -156,7 +168,8 @@ TEST_F(ReportReads, EveryReportKindWritesWhatTheWholeListWrites) {
       const std::string lean = Written(report.verb, report.options, false);
       const std::string whole = Written(report.verb, report.options, true);
       ASSERT_FALSE(lean.empty());
-      EXPECT_EQ(whole, lean);
+      EXPECT_EQ(whole.size(), lean.size());
+      EXPECT_EQ("", FirstDifference(whole, lean));
     }
   }
 }
