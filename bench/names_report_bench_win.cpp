@@ -6,7 +6,9 @@
 //           is listed), close
 //   report  ReportCommandLine_Run of "/simple <file>": the command line parsed, the list loaded from an
 //           empty start, the report formatted and written, the list emptied again
-// Prints the median of the per-round ratios and the absolute medians, and fails above kMaxRatio.
+// Each round measures the floor just before and just after the report and sets the report against their
+// mean, so a machine growing busier or quieter during a round weighs on both sides alike. Prints the
+// median of the per-round ratios and the absolute medians, and fails above kMaxRatio.
 #include <windows.h>
 
 #include <cstdio>
@@ -20,7 +22,7 @@
 namespace {
 
 constexpr int kEntries = 4096;
-constexpr int kRounds = 7;
+constexpr int kRounds = 11;
 constexpr double kMaxRatio = 1.1;
 
 using bench::Median;
@@ -77,10 +79,11 @@ int main() {
   Floor();  // warm up
   std::vector<double> floors, runs, ratios;
   for (int round = 0; round < kRounds; ++round) {
-    const double floor = Floor();
+    const double before = Floor();
     const double start = Now();
     const int exitCode = ReportCommandLine_Run(commandLine.c_str());
     const double run = Now() - start;
+    const double floor = (before + Floor()) / 2;
     if (exitCode != 0) {
       std::printf("names_report: the report failed with exit code %d\n", exitCode);
       return 1;

@@ -307,7 +307,9 @@ int UninstallList_LoadItem(HKEY key, const char* keyName, int source, UninstallL
 }
 
 int UninstallList_RemoveItem(int itemId) {
-  for (int i = 0; i < nNumApps; ++i) {
+  // From the end: UninstallList_Clear removes the last item each time, and a report run empties the
+  // whole list that way.
+  for (int i = nNumApps - 1; i >= 0; --i) {
     if (UninstallItems[i]->nItemId != itemId) continue;
     ItemsById().erase(itemId);
     FreshValues().erase(itemId);
