@@ -46,7 +46,8 @@ void LeftoversCommandLine_ApplyTestBackups() {
 namespace {
 
 int Run(const LeftoversCommand& command) {
-  if (!UninstallList_RefreshItems()) {
+  // The lookup reads names; the entry found is read whole for the search.
+  if (!UninstallList_RefreshItems(kReadNamesOnly)) {
     Error("The list of installed programs could not be read from the registry.");
     return kLeftoversExitFailed;
   }
@@ -59,7 +60,7 @@ int Run(const LeftoversCommand& command) {
     ConsoleMessages_Err(lookup.message);
     return kLeftoversExitBadCommandLine;
   }
-  const LeftoverProgram program = LeftoverScan_Capture(*lookup.item);
+  const LeftoverProgram program = LeftoverScan_Capture(*UninstallList_ReadMore(lookup.item->nItemId));
   std::vector<LeftoverItem> items;
   bool stillInstalled = false;
   if (!LeftoverScan_Find(program, &items, nullptr, &stillInstalled)) {

@@ -125,7 +125,7 @@ EntryCommands ReadEntryCommands(const Target& target, FileView view) {
 // Whether the entry is still in the list, read afresh; false also when the list cannot be read, which
 // the caller learns from *listRead.
 bool StillListed(const Target& target, bool* listRead) {
-  *listRead = UninstallList_RefreshItems() != 0;
+  *listRead = UninstallList_RefreshItems(kReadNamesOnly) != 0;
   EntryArgument byKey;
   byKey.source = target.source;
   byKey.name = target.keyName;
@@ -171,7 +171,8 @@ class UninstallRun {
       : command_(command), results_(command.entries.size(), UninstallResult::NotRun) {}
 
   int Run(const char* commandLine) {
-    if (!UninstallList_RefreshItems()) {
+    // Lookups read names; an entry whose leftovers are searched is read whole before it runs.
+    if (!UninstallList_RefreshItems(kReadNamesOnly)) {
       ShowError("The list of installed programs could not be read from the registry.", false);
       NotRunFrom(0, "the list of installed programs could not be read");
       return kUninstallExitFailed;
@@ -247,7 +248,7 @@ class UninstallRun {
 
     // What the leftovers search needs comes from the entry as it was before its uninstaller ran.
     LeftoverProgram program;
-    if (command_.leftovers) program = LeftoverScan_Capture(*lookup.item);
+    if (command_.leftovers) program = LeftoverScan_Capture(*UninstallList_ReadMore(lookup.item->nItemId));
     if (!journal_.Write(text, "uninstall", "start " + target.label + ": " + chosen.command)) {
       Print(i, UninstallResult::NotRun, kJournalFailedDuring, exitCode);
       return false;

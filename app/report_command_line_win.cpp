@@ -5,7 +5,6 @@
 #include <string>
 
 #include "catalogue/text_rules.h"
-#include "catalogue/uninstall_list_win.h"
 #include "reports/database_report_win.h"
 #include "reports/report_fields_win.h"
 #include "reports/simple_report_win.h"
@@ -58,6 +57,14 @@ int WriteReport(const ReportCommand& command) {
 
 }  // namespace
 
+UninstallListReads ReportCommandLine_Reads(const ReportCommand& command) {
+  if (command.kind == ReportCommandKind::Simple)
+    return command.longFormat ? kReadSuspicious : kReadNamesOnly;  // the command is always read
+  UninstallListReads reads = kReadNamesOnly;
+  for (int field : command.fields) reads |= CustRep_FieldReads(field);
+  return reads;
+}
+
 bool ReportCommandLine_Is(const char* commandLine) { return commandLine && IsReportCommandLine(commandLine); }
 
 int ReportCommandLine_Run(const char* commandLine) {
@@ -71,7 +78,7 @@ int ReportCommandLine_Run(const char* commandLine) {
     ShowError(command.error, true, command.unknownVerb);
     return kReportExitBadCommandLine;
   }
-  if (!UninstallList_RefreshItems()) {
+  if (!UninstallList_RefreshItems(ReportCommandLine_Reads(command))) {
     UninstallList_Clear();
     ShowError("The list of installed programs could not be read from the registry.", false);
     return kReportExitFailed;

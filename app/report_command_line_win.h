@@ -15,8 +15,14 @@
 
 #include <string>
 
+#include "app/report_command_line.h"
+#include "catalogue/uninstall_list_win.h"
+
 // Whether WinMain hands this command line to ReportCommandLine_Run rather than to the window.
 bool ReportCommandLine_Is(const char* commandLine);
+
+// What the list reads of each entry for this report: what its lines print, and no more.
+UninstallListReads ReportCommandLine_Reads(const ReportCommand& command);
 
 // The whole run; returns the process exit code (kReportExit... of report_command_line.h).
 int ReportCommandLine_Run(const char* commandLine);

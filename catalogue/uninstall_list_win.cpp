@@ -73,6 +73,27 @@ std::uint64_t ClockIncrement() {
   return increment;
 }
 
+// The values read of the items that were read with less than everything, by item id; an item not
+// here was read whole.
+std::unordered_map<int, UninstallListReads>& PartialReads() {
+  static std::unordered_map<int, UninstallListReads> byId;
+  return byId;
+}
+
+UninstallListReads ReadsOf(int itemId) {
+  const auto found = PartialReads().find(itemId);
+  return found == PartialReads().end() ? kReadEverything : found->second;
+}
+
+// The optional texts, in the order of their read bits (ReadOptionalText).
+constexpr const char* kOptionalValueNames[kUninstallOptionalValueCount] = {
+    "DisplayVersion", "Publisher",    "Contact", "HelpTelephone",  "Comments",
+    "HelpLink",       "URLInfoAbout", "Readme",  "InstallLocation"};
+constexpr char* UninstallItem::*kOptionalValueFields[kUninstallOptionalValueCount] = {
+    &UninstallItem::tcsDisplayVersion, &UninstallItem::tcsPublisher, &UninstallItem::tcsContact,
+    &UninstallItem::tcsHelpTelephone,  &UninstallItem::tcsComments,  &UninstallItem::tcsHelpLink,
+    &UninstallItem::tcsURLInfoAbout,   &UninstallItem::tcsReadme,    &UninstallItem::tcsInstallLocation};
+
 // Key write times advance once per clock increment: a change made in the increment in which an item
 // was written, after the item was read, leaves the key's time as the item has it. So an item read
 // within one increment of its key's write time keeps the key's values as they were read; a refresh
@@ -114,8 +135,11 @@ HKEY OpenUninstallKey(int source) {
 }
 
 // True when the listed item's subkey still exists with the time it had when the item was read (and,
-// read within an increment of that time, the values it had). `now` is when the check began.
-bool IsItemCurrent(HKEY uninstallKey, const UninstallItem* item, std::uint64_t now) {
+// read within an increment of that time, the values it had), and the item holds the values `reads`
+// asks for. `now` is when the check began.
+bool IsItemCurrent(HKEY uninstallKey, const UninstallItem* item, std::uint64_t now,
+                   UninstallListReads reads) {
+  if ((ReadsOf(item->nItemId) & reads) != reads) return false;
   HKEY sub = nullptr;
   if (!uninstallKey || RegOpenKeyExA(uninstallKey, item->tcsKeyName, 0,
                                      KEY_READ | UninstallSource_View(item->nSource), &sub) != ERROR_SUCCESS)
@@ -148,11 +172,22 @@ std::int64_t ItemSize(HKEY key, const char* keyName, int source) {
   return static_cast<std::int64_t>(kilobytes) * 1024;
 }
 
+// Reads the values of `reads` into the item (an entry of the 64-bit view names 64-bit places).
+void ReadValues(UninstallItem* item, HKEY key, UninstallListReads reads) {
+  const FileView view = FileView_OfSource(item->nSource);
+  for (int i = 0; i < kUninstallOptionalValueCount; ++i)
+    if (reads & ReadOptionalText(i))
+      item->*kOptionalValueFields[i] = REG_DupValue(key, kOptionalValueNames[i], view);
+  if (reads & kReadSuspicious)
+    item->bSuspicious = IsSuspiciousUninstallString(item->tcsUninstallString, view);
+  if (reads & kReadSize) item->nSize = ItemSize(key, item->tcsKeyName, item->nSource);
+}
+
 constexpr DWORD kMaxKeyNameUnits = 255;
 constexpr DWORD kMaxBytesPerUnit = 3;
 constexpr int kMaxNameGrowths = 4;
 
-int ParseNewItemsOf(int source) {
+int ParseNewItemsOf(int source, UninstallListReads reads) {
   HKEY uninstallKey = OpenUninstallKey(source);
   if (!uninstallKey) return 0;
   DWORD count = 0;
@@ -189,7 +224,7 @@ int ParseNewItemsOf(int source) {
     if (listed.count(std::string_view(name.data(), length))) continue;
     HKEY sub = nullptr;
     if (RegOpenKeyExA(uninstallKey, name.data(), 0, KEY_READ | view, &sub) != ERROR_SUCCESS) continue;
-    if (UninstallList_LoadItem(sub, name.data(), source))
+    if (UninstallList_LoadItem(sub, name.data(), source, reads))
       listed.insert(UninstallItems[nNumApps - 1]->tcsKeyName);
     RegCloseKey(sub);
   }
@@ -199,9 +234,9 @@ int ParseNewItemsOf(int source) {
 
 }  // namespace
 
-int UninstallList_RefreshItems() {
-  if (!UninstallList_ValidateItems()) return 0;
-  if (!UninstallList_ParseNewItems()) return 0;
+int UninstallList_RefreshItems(UninstallListReads reads) {
+  if (!UninstallList_ValidateItems(reads)) return 0;
+  if (!UninstallList_ParseNewItems(reads)) return 0;
   std::sort(UninstallItems, UninstallItems + nNumApps, [](UninstallItem* a, UninstallItem* b) {
     return STR_CompareNoCaseA(a->tcsDisplayName, b->tcsDisplayName) < 0;
   });
@@ -209,7 +244,7 @@ int UninstallList_RefreshItems() {
   return 1;
 }
 
-int UninstallList_ValidateItems() {
+int UninstallList_ValidateItems(UninstallListReads reads) {
   HKEY uninstallKeys[kUninstallSourceCount] = {};
   for (int source = 0; source < kUninstallSourceCount; ++source)
     uninstallKeys[source] = OpenUninstallKey(source);
@@ -219,7 +254,7 @@ int UninstallList_ValidateItems() {
   const std::uint64_t now = Now();
   for (int i = 0; machineKey && i < nNumApps;) {
     const int source = UninstallItems[i]->nSource;
-    if (IsItemCurrent(uninstallKeys[source], UninstallItems[i], now)) {
+    if (IsItemCurrent(uninstallKeys[source], UninstallItems[i], now, reads)) {
       ++i;
     } else {
       UninstallList_RemoveItem(UninstallItems[i]->nItemId);  // the next item moves into place i
@@ -230,14 +265,14 @@ int UninstallList_ValidateItems() {
   return machineKey ? 1 : 0;
 }
 
-int UninstallList_ParseNewItems() {
-  if (!ParseNewItemsOf(kSourceMachine)) return 0;
+int UninstallList_ParseNewItems(UninstallListReads reads) {
+  if (!ParseNewItemsOf(kSourceMachine, reads)) return 0;
   for (int source : {kSourceMachine64, kSourceUser})
-    if (UninstallSource_Available(source)) ParseNewItemsOf(source);
+    if (UninstallSource_Available(source)) ParseNewItemsOf(source, reads);
   return 1;
 }
 
-int UninstallList_LoadItem(HKEY key, const char* keyName, int source) {
+int UninstallList_LoadItem(HKEY key, const char* keyName, int source, UninstallListReads reads) {
   // The list holds 4096 items; usable entries beyond are left out until room is made.
   if (nNumApps >= kMaxUninstallItems) return 0;
   const std::uint64_t readAt = Now();
@@ -259,21 +294,12 @@ int UninstallList_LoadItem(HKEY key, const char* keyName, int source) {
     FreeItem(item);
     return 0;
   }
-  item->tcsDisplayVersion = REG_DupValue(key, "DisplayVersion", view);
-  item->tcsPublisher = REG_DupValue(key, "Publisher", view);
-  item->tcsContact = REG_DupValue(key, "Contact", view);
-  item->tcsHelpTelephone = REG_DupValue(key, "HelpTelephone", view);
-  item->tcsComments = REG_DupValue(key, "Comments", view);
-  item->tcsHelpLink = REG_DupValue(key, "HelpLink", view);
-  item->tcsURLInfoAbout = REG_DupValue(key, "URLInfoAbout", view);
-  item->tcsReadme = REG_DupValue(key, "Readme", view);
-  item->tcsInstallLocation = REG_DupValue(key, "InstallLocation", view);
-  item->nItemId = nUnusedIndex++;
-  item->bSuspicious = IsSuspiciousUninstallString(item->tcsUninstallString, view);
   item->nSource = source;
-  item->nSize = ItemSize(key, keyName, source);
+  ReadValues(item, key, reads);
+  item->nItemId = nUnusedIndex++;
   item->tcsIconPath = nullptr;
   if (fresh) FreshValues()[item->nItemId] = std::move(values);
+  if (reads != kReadEverything) PartialReads()[item->nItemId] = reads;
   UninstallItems[nNumApps++] = item;
   ItemsById()[item->nItemId] = item;
   if (uninstallListRows.added) uninstallListRows.added(item);
@@ -281,10 +307,13 @@ int UninstallList_LoadItem(HKEY key, const char* keyName, int source) {
 }
 
 int UninstallList_RemoveItem(int itemId) {
-  for (int i = 0; i < nNumApps; ++i) {
+  // From the end: UninstallList_Clear removes the last item each time, and a report run empties the
+  // whole list that way.
+  for (int i = nNumApps - 1; i >= 0; --i) {
     if (UninstallItems[i]->nItemId != itemId) continue;
     ItemsById().erase(itemId);
     FreshValues().erase(itemId);
+    PartialReads().erase(itemId);
     FreeItem(UninstallItems[i]);
     std::memmove(&UninstallItems[i], &UninstallItems[i + 1],
                  static_cast<std::size_t>(nNumApps - i - 1) * sizeof UninstallItems[0]);
@@ -303,6 +332,23 @@ void UninstallList_Clear() {
 UninstallItem* UninstallList_GetItem(int itemId) {
   const auto found = ItemsById().find(itemId);
   return found == ItemsById().end() ? nullptr : found->second;
+}
+
+UninstallItem* UninstallList_ReadMore(int itemId, UninstallListReads reads) {
+  UninstallItem* item = UninstallList_GetItem(itemId);
+  if (!item) return nullptr;
+  const UninstallListReads had = ReadsOf(itemId);
+  const UninstallListReads missing = reads & ~had;
+  if (!missing) return item;
+  HKEY key = nullptr;
+  if (UninstallSource_OpenKey(item->nSource, item->tcsKeyName, KEY_READ, &key) != ERROR_SUCCESS) return item;
+  ReadValues(item, key, missing);
+  RegCloseKey(key);
+  if ((had | missing) == kReadEverything)
+    PartialReads().erase(itemId);
+  else
+    PartialReads()[itemId] = had | missing;
+  return item;
 }
 
 UninstallItem* UninstallList_GetSortedItem(int sortedIndex) {

@@ -39,10 +39,29 @@ extern UninstallItem* UninstallItems[kMaxUninstallItems];
 extern int nNumApps;
 extern int nUnusedIndex;
 
-int UninstallList_RefreshItems();
-int UninstallList_ValidateItems();
-int UninstallList_ParseNewItems();
-int UninstallList_LoadItem(HKEY key, const char* keyName, int source = 0);
+// What a load reads of an entry besides what decides whether it is listed at all (its key time,
+// "DisplayName" and "UninstallString", always read): a mask. The window's list reads everything; a
+// report without a window reads only what it prints. What is not read stays as an absent value leaves
+// it: texts none, size 0, not suspicious.
+using UninstallListReads = unsigned;
+constexpr UninstallListReads kReadNamesOnly = 0;
+// The optional texts in the order of UninstallItem, "DisplayVersion" (0) through "InstallLocation" (8).
+constexpr int kUninstallOptionalValueCount = 9;
+constexpr UninstallListReads ReadOptionalText(int index) { return 1u << index; }
+constexpr UninstallListReads kReadSuspicious = 1u << kUninstallOptionalValueCount;  // bSuspicious
+constexpr UninstallListReads kReadSize = 1u << (kUninstallOptionalValueCount + 1);  // nSize
+constexpr UninstallListReads kReadEverything = (1u << (kUninstallOptionalValueCount + 2)) - 1;
+
+// A refresh asked for more than a listed item was read with drops the item and reads it again.
+int UninstallList_RefreshItems(UninstallListReads reads = kReadEverything);
+int UninstallList_ValidateItems(UninstallListReads reads = kReadEverything);
+int UninstallList_ParseNewItems(UninstallListReads reads = kReadEverything);
+int UninstallList_LoadItem(HKEY key, const char* keyName, int source = 0,
+                           UninstallListReads reads = kReadEverything);
+// Reads what the listed item with this id lacks of `reads` into it, from its key as it is now (what
+// cannot be read stays absent); the item keeps its id and place. Returns the item, none when the id
+// is not listed.
+UninstallItem* UninstallList_ReadMore(int itemId, UninstallListReads reads = kReadEverything);
 int UninstallList_RemoveItem(int itemId);
 void UninstallList_Clear();
 UninstallItem* UninstallList_GetItem(int itemId);

@@ -38,6 +38,15 @@ char* ItemField(const UninstallItem& item, int field) {
   return nullptr;
 }
 
+}  // namespace
+
+UninstallListReads CustRep_FieldReads(int field) {
+  // As ItemField: fields 1 to 9 are the optional texts in their order.
+  return field >= 1 && field <= kUninstallOptionalValueCount ? ReadOptionalText(field - 1) : kReadNamesOnly;
+}
+
+namespace {
+
 HWND List(HWND dialog, int id) { return GetDlgItem(dialog, id); }
 
 // Adds a field to a list box: at the end of Selected, at its sorted place in Available (the list

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include "catalogue/uninstall_list_win.h"
 #include "reports/report_fields.h"
 
 extern unsigned char CustomFields[kReportFieldCount];  // chosen field numbers, left to right
@@ -20,6 +21,8 @@ void CustRep_GetTableSizes(int* columns, int* rows);
 const char* CustRep_GetField(int column, int row);
 // The current table for the report writers.
 ReportTable CustRep_Table();
+// What the list must read of each entry for a column of this field (the uninstall command is always read).
+UninstallListReads CustRep_FieldReads(int field);
 
 INT_PTR CALLBACK CustRep_DlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 void CustRep_LoadFields(HWND dialog);
