@@ -341,6 +341,18 @@ bool MayOfferTracedKey(Context& context, int root, const std::string& keyPath) {
   return true;
 }
 
+// Whether a value the program's installer changed may be put back: in a Run key, or in a key the
+// traced-key rules allow below a top-level key of no one else's (not the system's, not every
+// program's, not this program's own settings). The restore guard allows the same places.
+bool MayOfferOldValue(Context& context, int root, const std::string& keyPath) {
+  if (Leftover_SamePath(keyPath, kLeftoverRunKey)) return true;
+  if (!MayOfferTracedKey(context, root, keyPath)) return false;
+  const std::size_t end = keyPath.find('\\', 9);
+  const std::string top = keyPath.substr(9, end == std::string::npos ? std::string::npos : end - 9);
+  return std::none_of(std::begin(kSharedSoftwareKeys), std::end(kSharedSoftwareKeys),
+                      [&](const char* shared) { return CaseFold_Equal(top, shared); });
+}
+
 }  // namespace
 
 std::string Leftover_NormalPath(std::string_view path) { return Place_NormalPath(path); }
@@ -738,7 +750,18 @@ std::vector<LeftoverItem> Leftover_Decide(const LeftoverFacts& facts) {
           items.push_back(
               RegistryItem(LeftoverKind::kValue, record.root, record.path, record.name, why, asLeft));
         break;
-      default:  // what the install changed is put back, not removed; entries are no leftovers
+      case TraceRecordKind::kChangedValue:
+        // Put back, never removed, and never checked; not when it changed again since (the newer data
+        // is someone's choice, not the install's).
+        if (asLeft && MayOfferOldValue(context, record.root, record.path)) {
+          LeftoverItem old = RegistryItem(LeftoverKind::kOldValue, record.root, record.path, record.name,
+                                          kLeftoverOldValueWhy, false);
+          old.oldType = record.oldType;
+          old.oldData = record.oldData;
+          items.push_back(std::move(old));
+        }
+        break;
+      default:  // entries are no leftovers
         break;
     }
   }

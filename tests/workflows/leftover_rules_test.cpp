@@ -783,9 +783,39 @@ TEST(LeftoverRules, TracedItemsAreOfferedUnderTheSameRules) {
        Traced(TraceRecordKind::kCreatedValue, kSourceMachine,
               "Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs", "C:\\sk.dll"),
        "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs [C:\\sk.dll]", Expect::kAbsent, ""},
-      {"a changed value is put back, not removed",
+      {"a changed value is offered to be put back, never checked",
        Traced(TraceRecordKind::kChangedValue, kSourceUser, "Software\\Sketch Works", "Theme"),
+       "HKCU\\Software\\Sketch Works [Theme]", Expect::kUnchecked,
+       "put back the value it had before the install"},
+      {"a changed Run value",
+       Traced(TraceRecordKind::kChangedValue, kSourceMachine, kLeftoverRunKey, "Sketch Tray"),
+       std::string("HKLM\\") + kLeftoverRunKey + " [Sketch Tray]", Expect::kUnchecked,
+       "put back the value it had before the install"},
+      {"a changed value changed again since",
+       Traced(TraceRecordKind::kChangedValue, kSourceUser, "Software\\Sketch Works", "Theme", kChanged),
        "HKCU\\Software\\Sketch Works [Theme]", Expect::kAbsent, ""},
+      {"a changed value gone",
+       Traced(TraceRecordKind::kChangedValue, kSourceUser, "Software\\Sketch Works", "Theme", kGone),
+       "HKCU\\Software\\Sketch Works [Theme]", Expect::kAbsent, ""},
+      {"a changed value of Windows Installer's",
+       bookkeeping(Traced(TraceRecordKind::kChangedValue, kSourceMachine,
+                          "Software\\Classes\\Installer\\Products\\1", "x")),
+       "HKLM\\Software\\Classes\\Installer\\Products\\1 [x]", Expect::kAbsent, ""},
+      {"a changed value in a key of the system's",
+       Traced(TraceRecordKind::kChangedValue, kSourceMachine,
+              "Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs", "C:\\sk.dll"),
+       "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs [C:\\sk.dll]", Expect::kAbsent, ""},
+      {"a changed value in its own entry (no key every program shares)",
+       Traced(TraceRecordKind::kChangedValue, kSourceMachine,
+              std::string(kUserUninstallKeyPath) + "\\Aurora Sketchpad", "DisplayVersion"),
+       std::string("HKLM\\") + kUserUninstallKeyPath + "\\Aurora Sketchpad [DisplayVersion]", Expect::kAbsent,
+       ""},
+      {"a changed value in this program's own settings",
+       Traced(TraceRecordKind::kChangedValue, kSourceUser, "Software\\Vemo Reverezaviv", "Backups"),
+       "HKCU\\Software\\Vemo Reverezaviv [Backups]", Expect::kAbsent, ""},
+      {"a changed value in another program's key",
+       Traced(TraceRecordKind::kChangedValue, kSourceUser, "Software\\Heron", "Theme"),
+       "HKCU\\Software\\Heron [Theme]", Expect::kAbsent, ""},
   };
   for (const TraceCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -800,7 +830,29 @@ TEST(LeftoverRules, TracedItemsAreOfferedUnderTheSameRules) {
     ASSERT_NE(nullptr, item) << items.size() << " items";
     EXPECT_EQ(c.expect == Expect::kChecked, item->checked);
     EXPECT_EQ(c.why, item->why);
+    EXPECT_EQ(c.evidence.record.kind == TraceRecordKind::kChangedValue,
+              item->kind == LeftoverKind::kOldValue);
   }
+}
+
+TEST(LeftoverRules, AnOldValueCarriesWhatItHadBeforeTheInstall) {
+  Machine m;
+  TraceEvidence changed =
+      Traced(TraceRecordKind::kChangedValue, kSourceUser, "Software\\Sketch Works", "Theme");
+  changed.record.oldType = 1;
+  changed.record.oldData = std::string("b\0\0\0", 4);
+  changed.record.type = 3;
+  changed.record.data = "green";
+  m.facts.traced = {changed};
+  const std::vector<LeftoverItem> items = Leftover_Decide(m.facts);
+  const LeftoverItem* old = Find(items, "HKCU\\Software\\Sketch Works [Theme]");
+  ASSERT_NE(nullptr, old);
+  EXPECT_EQ(LeftoverKind::kOldValue, old->kind);
+  EXPECT_EQ(1u, old->oldType);
+  EXPECT_EQ(std::string("b\0\0\0", 4), old->oldData);
+  EXPECT_EQ(
+      "-\told value\tHKCU\\Software\\Sketch Works [Theme]\tput back the value it had before the install",
+      Leftover_Line(*old));
 }
 
 TEST(LeftoverRules, TracedItemsInsideAnotherGoWithItAndStillInstalledChecksNothing) {
