@@ -23,6 +23,17 @@ std::string_view ChildOf(std::string_view path, std::string_view parent) {
   return child.find('\\') == std::string_view::npos ? child : std::string_view();
 }
 
+// A plain key below Software (Leftover_IsPlainKeyPath) whose top-level key holds no one else's
+// settings: the system's, every program's or this program's own.
+bool IsOwnTopKey(std::string_view path) {
+  if (!Leftover_IsPlainKeyPath(path)) return false;
+  path.remove_prefix(std::string_view("Software\\").size());
+  const std::string_view top = path.substr(0, path.find('\\'));
+  for (const char* shared : kSharedSoftwareKeys)
+    if (STR_EqualNoCase(top, shared)) return false;
+  return true;
+}
+
 bool IsSettingsKey(std::string_view path) {
   constexpr std::string_view kSoftware = "Software\\";
   if (path.size() <= kSoftware.size() || !STR_EqualNoCase(path.substr(0, kSoftware.size()), kSoftware))
@@ -60,6 +71,9 @@ bool LeftoverRestoreGuard_AllowsAmong(const LeftoverItem& item, LeftoverFacts fa
     return Leftover_MayOffer(item.path, facts);
   }
   if (item.kind == LeftoverKind::kValue) return STR_EqualNoCase(item.path, kLeftoverRunKey);
+  // A value the installer changed: in a Run key, or below a top-level key of no one else's.
+  if (item.kind == LeftoverKind::kOldValue)
+    return STR_EqualNoCase(item.path, kLeftoverRunKey) || IsOwnTopKey(item.path);
   for (const char* list : {kUserUninstallKeyPath, kLeftoverAppPathsKey}) {
     const std::string_view child = ChildOf(item.path, list);
     if (!child.empty()) return child != "." && child != "..";

@@ -75,6 +75,20 @@ TEST(LeftoverRestoreGuard, AllowsWhatTheRulesOfferAndNothingElse) {
       {Registry(LeftoverKind::kValue, kRun, "Sketch"), true},
       {Registry(LeftoverKind::kValue, std::string(kRun) + "Once", "Sketch"), false},
       {Registry(LeftoverKind::kValue, "Software\\Aurora", "Zoom"), false},
+      // A value its installer changed goes back to what the install left there.
+      {Registry(LeftoverKind::kOldValue, kRun, "Sketch"), true},
+      {Registry(LeftoverKind::kOldValue, "Software\\Aurora", "Zoom"), true},
+      {Registry(LeftoverKind::kOldValue, "Software\\Aurora\\Shared\\Deeper", "Zoom"), true},
+      {Registry(LeftoverKind::kOldValue, std::string(kRun) + "Once", "Sketch"), false},
+      {Registry(LeftoverKind::kOldValue, "Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs",
+                "C:\\a.dll"),
+       false},
+      {Registry(LeftoverKind::kOldValue, std::string(kUninstall) + "\\AuroraSketchpad", "DisplayVersion"),
+       false},
+      {Registry(LeftoverKind::kOldValue, "Software\\Vemo Reverezaviv", "Backups"), false},
+      {Registry(LeftoverKind::kOldValue, "Software\\Classes\\.sketch", ""), false},
+      {Registry(LeftoverKind::kOldValue, "Software\\Aurora\\..", "Zoom"), false},
+      {Registry(LeftoverKind::kOldValue, "SYSTEM\\CurrentControlSet\\Services\\Evil", "ImagePath"), false},
   };
   const LeftoverPlaces places = Places();
   for (const auto& c : cases)
