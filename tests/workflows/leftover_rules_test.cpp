@@ -855,6 +855,49 @@ TEST(LeftoverRules, AnOldValueCarriesWhatItHadBeforeTheInstall) {
       Leftover_Line(*old));
 }
 
+// The traces know what the install made and whether it changed since: for the same place their word
+// replaces the other rules' (the install location, a settings key found by its name), and no rule takes
+// whole a folder holding what changed since, whose traced contents are offered item by item instead.
+TEST(LeftoverRules, WhatTheTracesSayOfAPlacePrevailsOverTheOtherRules) {
+  constexpr auto kChanged = TraceEvidenceState::kChanged;
+  const std::string data = std::string(kSketchpad) + "\\data";
+  const std::string settings = std::string(kSketchpad) + "\\settings.ini";
+  const std::string key = "Software\\Aurora\\Aurora Sketchpad";
+  Machine m;
+  m.AddFolder(data);
+  m.AddFile(data + "\\t.txt");
+  m.AddFile(settings);
+  m.AddKey(kSourceUser, key);
+  const std::vector<LeftoverItem> without = Leftover_Decide(m.facts);
+  ASSERT_NE(nullptr, Find(without, kSketchpad));
+  ASSERT_TRUE(Find(without, kSketchpad)->checked) << "the install location alone takes the folder";
+  ASSERT_NE(nullptr, Find(without, "HKCU\\" + key));
+
+  m.facts.traced = {Traced(TraceRecordKind::kCreatedFolder, 0, kSketchpad, "", kChanged),
+                    Traced(TraceRecordKind::kCreatedFolder, 0, data),
+                    Traced(TraceRecordKind::kCreatedFile, 0, data + "\\t.txt"),
+                    Traced(TraceRecordKind::kCreatedFile, 0, settings, "", kChanged),
+                    Traced(TraceRecordKind::kCreatedKey, kSourceUser, key)};
+  std::vector<LeftoverItem> items = Leftover_Decide(m.facts);
+  EXPECT_EQ(nullptr, Find(items, kSketchpad)) << "it holds a settings file changed since";
+  ASSERT_NE(nullptr, Find(items, data));
+  EXPECT_TRUE(Find(items, data)->checked);
+  EXPECT_EQ("created by its installer", Find(items, data)->why);
+  EXPECT_EQ(nullptr, Find(items, data + "\\t.txt")) << "it goes with its folder";
+  ASSERT_NE(nullptr, Find(items, settings));
+  EXPECT_FALSE(Find(items, settings)->checked);
+  ASSERT_NE(nullptr, Find(items, "HKCU\\" + key));
+  EXPECT_TRUE(Find(items, "HKCU\\" + key)->checked);
+  EXPECT_EQ("created by its installer", Find(items, "HKCU\\" + key)->why);
+
+  // A changed folder with nothing traced inside it still offered is offered itself, unchecked.
+  m.facts.traced = {Traced(TraceRecordKind::kCreatedFolder, 0, kSketchpad, "", kChanged)};
+  items = Leftover_Decide(m.facts);
+  ASSERT_NE(nullptr, Find(items, kSketchpad));
+  EXPECT_FALSE(Find(items, kSketchpad)->checked);
+  EXPECT_EQ("created by its installer, changed since it was installed", Find(items, kSketchpad)->why);
+}
+
 TEST(LeftoverRules, TracedItemsInsideAnotherGoWithItAndStillInstalledChecksNothing) {
   Machine m;
   m.AddKey(kSourceUser, "Software\\Sketch Works\\Aurora Paint");  // another program's key inside
