@@ -93,7 +93,9 @@ struct LeftoverFacts {
   // is now. A folder or key the gathering found holding anything the traces do not name as created
   // and unchanged counts as changed. Gone items and Windows Installer's bookkeeping are never
   // offered; a value the install changed is offered as an old value to put back (never checked), and
-  // only while it still holds the data the install gave it.
+  // only while it still holds the data the install gave it. What the traces say of a place prevails
+  // over the other rules; a changed folder or key whose traced contents are offered is not offered
+  // whole (they are, one by one).
   std::vector<TraceEvidence> traced;
   // The program's entry is still listed, its uninstaller exists and it is not suspicious: nothing
   // starts checked.
