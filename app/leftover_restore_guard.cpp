@@ -23,17 +23,12 @@ std::string_view ChildOf(std::string_view path, std::string_view parent) {
   return child.find('\\') == std::string_view::npos ? child : std::string_view();
 }
 
-bool IsSettingsKey(std::string_view path) {
-  constexpr std::string_view kSoftware = "Software\\";
-  if (path.size() <= kSoftware.size() || !STR_EqualNoCase(path.substr(0, kSoftware.size()), kSoftware))
-    return false;
-  path.remove_prefix(kSoftware.size());
-  const std::size_t slash = path.find('\\');
-  const std::string_view top = path.substr(0, slash);
-  const std::string_view below =
-      slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
-  if (!Leftover_IsPlainName(top) || (slash != std::string_view::npos && !Leftover_IsPlainName(below)))
-    return false;
+// A plain key below Software (Leftover_IsPlainKeyPath) whose top-level key holds no one else's
+// settings: the system's, every program's or this program's own.
+bool IsOwnTopKey(std::string_view path) {
+  if (!Leftover_IsPlainKeyPath(path)) return false;
+  path.remove_prefix(std::string_view("Software\\").size());
+  const std::string_view top = path.substr(0, path.find('\\'));
   for (const char* shared : kSharedSoftwareKeys)
     if (STR_EqualNoCase(top, shared)) return false;
   return true;
@@ -59,10 +54,13 @@ bool LeftoverRestoreGuard_AllowsAmong(const LeftoverItem& item, LeftoverFacts fa
                        facts.others.end());
     return Leftover_MayOffer(item.path, facts);
   }
-  if (item.kind == LeftoverKind::kValue) return STR_EqualNoCase(item.path, kLeftoverRunKey);
+  // A value (one the installer created, or changed: an old value) in a Run key, or below a top-level
+  // key of no one else's, where a key item could hold it anyway.
+  if (item.kind != LeftoverKind::kKey)
+    return STR_EqualNoCase(item.path, kLeftoverRunKey) || IsOwnTopKey(item.path);
   for (const char* list : {kUserUninstallKeyPath, kLeftoverAppPathsKey}) {
     const std::string_view child = ChildOf(item.path, list);
     if (!child.empty()) return child != "." && child != "..";
   }
-  return IsSettingsKey(item.path);
+  return IsOwnTopKey(item.path);
 }

@@ -9,9 +9,10 @@
 // planted by whoever could write the set would run with that program. The set's own program (an entry
 // of the set's program name) may be in the list again by then, or still: its places are its own.
 // Registry: only the keys the rules take from,
-// in any root: an entry of the uninstall key, an App Paths entry, a value of the Run key, and a
-// settings key "Software\<name>" or "Software\<publisher>\<name>" below no key the system or every
-// program shares.
+// in any root: an entry of the uninstall key, an App Paths entry, a value of the Run key, and a key or
+// value below a top-level key of Software that is neither one the system or every program shares nor
+// this program's own settings ("Software\<name>", "Software\<publisher>\<name>", and what a trace says its
+// installer made or changed deeper down: a key item could restore any of it already).
 #pragma once
 
 #include "backup/leftover_item.h"

@@ -16,19 +16,22 @@ const char* Leftover_KindName(LeftoverKind kind) {
       return "key";
     case LeftoverKind::kValue:
       return "value";
+    case LeftoverKind::kOldValue:
+      return "old value";
   }
   return "";
 }
 
 bool Leftover_IsRegistry(const LeftoverItem& item) {
-  return item.kind == LeftoverKind::kKey || item.kind == LeftoverKind::kValue;
+  return item.kind == LeftoverKind::kKey || item.kind == LeftoverKind::kValue ||
+         item.kind == LeftoverKind::kOldValue;
 }
 
 std::string Leftover_ItemText(const LeftoverItem& item) {
   if (!Leftover_IsRegistry(item)) return item.path;
   const char* root = UninstallSource_Label(item.root);
   std::string text = std::string(root ? root : "?") + "\\" + item.path;
-  if (item.kind == LeftoverKind::kValue) text += " [" + item.valueName + "]";
+  if (item.kind != LeftoverKind::kKey) text += " [" + item.valueName + "]";
   return text;
 }
 
@@ -99,5 +102,5 @@ std::size_t Leftover_Depth(const LeftoverItem& item) {
   std::size_t steps = 0;
   for (char c : item.path)
     if (c == '\\') ++steps;
-  return 2 * steps + (item.kind == LeftoverKind::kValue ? 1 : 0);
+  return 2 * steps + (Leftover_IsRegistry(item) && item.kind != LeftoverKind::kKey ? 1 : 0);
 }

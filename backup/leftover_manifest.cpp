@@ -8,6 +8,7 @@ namespace {
 
 constexpr std::string_view kFirstLineV1 = "Leftover set 1";
 constexpr std::string_view kFirstLineV2 = "Leftover set 2";
+constexpr std::string_view kFirstLineV3 = "Leftover set 3";
 
 std::string Escape(std::string_view text) {
   static const char kHex[] = "0123456789ABCDEF";
@@ -69,6 +70,26 @@ bool ParseHex(std::string_view text, std::size_t digits, std::uint64_t* value) {
   return true;
 }
 
+std::string HexBytes(std::string_view bytes) {
+  std::string out;
+  for (char c : bytes) out += Hex(static_cast<unsigned char>(c), 2);
+  return out;
+}
+
+bool ParseHexBytes(std::string_view text, std::string* bytes) {
+  if (text.size() % 2 != 0) return false;
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); i += 2) {
+    std::uint64_t byte = 0;
+    if (!ParseHex(text.substr(i, 2), 2, &byte)) return false;
+    out.push_back(static_cast<char>(byte));
+  }
+  *bytes = std::move(out);
+  return true;
+}
+
+bool IsRegistryKind(LeftoverKind kind) { return kind == LeftoverKind::kKey || kind == LeftoverKind::kValue; }
+
 bool ParseNumber(std::string_view text, unsigned* value) {
   if (text.empty() || text.size() > 9 || (text.size() > 1 && text[0] == '0')) return false;
   unsigned result = 0;
@@ -90,11 +111,29 @@ std::vector<std::string_view> Split(std::string_view line) {
   }
 }
 
-bool ParseEntry(const std::vector<std::string_view>& fields, LeftoverManifestEntry* entry) {
+bool ParseRoot(std::string_view label, int* root) {
+  *root = UninstallSource_FromLabel(label);
+  return *root >= 0 && label == UninstallSource_Label(*root);
+}
+
+// An old value's line (format 3 only).
+bool ParseOldValue(const std::vector<std::string_view>& fields, LeftoverManifestEntry* entry) {
+  std::uint64_t type = 0;
+  if (fields.size() != 7 || !ParseNumber(fields[1], &entry->number) || !ParseRoot(fields[2], &entry->root) ||
+      !Unescape(fields[3], &entry->path) || entry->path.empty() || !Unescape(fields[4], &entry->valueName) ||
+      !ParseHex(fields[5], 8, &type) || !ParseHexBytes(fields[6], &entry->oldData))
+    return false;
+  entry->kind = LeftoverKind::kOldValue;
+  entry->oldType = static_cast<std::uint32_t>(type);
+  return true;
+}
+
+bool ParseEntry(const std::vector<std::string_view>& fields, int version, LeftoverManifestEntry* entry) {
+  if (fields[0] == "old") return version >= 3 && ParseOldValue(fields, entry);
   if (fields.size() != 7 || !ParseNumber(fields[1], &entry->number) ||
       !Leftover_KindFromName(fields[2], &entry->kind))
     return false;
-  const bool registry = entry->kind == LeftoverKind::kKey || entry->kind == LeftoverKind::kValue;
+  const bool registry = IsRegistryKind(entry->kind);
   if (fields[0] == "item") {
     std::uint64_t attributes = 0;
     if (registry || !ParseHex(fields[3], 8, &attributes) || !ParseHex(fields[4], 16, &entry->creationTime) ||
@@ -105,10 +144,8 @@ bool ParseEntry(const std::vector<std::string_view>& fields, LeftoverManifestEnt
     return true;
   }
   if (fields[0] == "reg") {
-    entry->root = UninstallSource_FromLabel(fields[3]);
-    return registry && entry->root >= 0 && fields[3] == UninstallSource_Label(entry->root) &&
-           Unescape(fields[4], &entry->path) && !entry->path.empty() &&
-           Unescape(fields[5], &entry->valueName) && fields[6].empty();
+    return registry && ParseRoot(fields[3], &entry->root) && Unescape(fields[4], &entry->path) &&
+           !entry->path.empty() && Unescape(fields[5], &entry->valueName) && fields[6].empty();
   }
   return false;
 }
@@ -128,13 +165,22 @@ bool Leftover_KindFromName(std::string_view name, LeftoverKind* kind) {
 
 std::uint32_t LeftoverManifest_Crc32(std::string_view bytes) { return Crc32_Update(0, bytes); }
 
+int LeftoverManifest_Format(const LeftoverManifest& manifest) {
+  for (const LeftoverManifestEntry& entry : manifest.entries)
+    if (entry.kind == LeftoverKind::kOldValue) return 3;
+  return 2;
+}
+
 std::string LeftoverManifest_Encode(const LeftoverManifest& manifest) {
-  std::string out = std::string(kFirstLineV2) + "\n";
+  std::string out = std::string(LeftoverManifest_Format(manifest) == 3 ? kFirstLineV3 : kFirstLineV2) + "\n";
   out += "name\t" + Escape(manifest.name) + "\n";
   for (const LeftoverManifestEntry& entry : manifest.entries) {
     const std::string number = std::to_string(entry.number);
-    if (entry.kind == LeftoverKind::kKey || entry.kind == LeftoverKind::kValue) {
-      const char* root = UninstallSource_Label(entry.root);
+    const char* root = UninstallSource_Label(entry.root);
+    if (entry.kind == LeftoverKind::kOldValue) {
+      out += "old\t" + number + "\t" + (root ? root : "") + "\t" + Escape(entry.path) + "\t" +
+             Escape(entry.valueName) + "\t" + Hex(entry.oldType, 8) + "\t" + HexBytes(entry.oldData) + "\n";
+    } else if (IsRegistryKind(entry.kind)) {
       out += "reg\t" + number + "\t" + Leftover_KindName(entry.kind) + "\t" + (root ? root : "") + "\t" +
              Escape(entry.path) + "\t" + Escape(entry.valueName) + "\t\n";
     } else {
@@ -164,6 +210,8 @@ bool LeftoverManifest_Decode(std::string_view text, LeftoverManifest* manifest) 
         result.version = 1;
       else if (line == kFirstLineV2)
         result.version = 2;
+      else if (line == kFirstLineV3)
+        result.version = 3;
       else
         return false;
       continue;
@@ -184,10 +232,13 @@ bool LeftoverManifest_Decode(std::string_view text, LeftoverManifest* manifest) 
       continue;
     }
     LeftoverManifestEntry entry;
-    if (!ParseEntry(fields, &entry) || !numbers.insert(entry.number).second) return false;
+    if (!ParseEntry(fields, result.version, &entry) || !numbers.insert(entry.number).second) return false;
     result.entries.push_back(std::move(entry));
   }
-  if (!named || (result.version >= 2 && !ended)) return false;
+  // Format 3 only for what format 2 cannot hold: one manifest, one spelling.
+  if (!named || (result.version >= 2 && !ended) ||
+      (result.version == 3) != (LeftoverManifest_Format(result) == 3))
+    return false;
   *manifest = std::move(result);
   return true;
 }

@@ -11,6 +11,7 @@
 #include "backup/leftover_fs_win.h"
 #include "backup/leftover_manifest.h"
 #include "backup/leftover_registry_win.h"
+#include "backup/leftover_value_win.h"
 #include "backup/reg_file_win.h"
 
 namespace {
@@ -28,7 +29,9 @@ FILETIME Unpack(std::uint64_t value) {
 
 std::string Join(const std::string& folder, const std::string& name) { return LeftoverFs_Join(folder, name); }
 
-bool IsRegistryKind(LeftoverKind kind) { return kind == LeftoverKind::kKey || kind == LeftoverKind::kValue; }
+bool IsRegistryKind(LeftoverKind kind) {
+  return kind == LeftoverKind::kKey || kind == LeftoverKind::kValue || kind == LeftoverKind::kOldValue;
+}
 
 // Files of a set ------------------------------------------------------------------------------------
 
@@ -60,6 +63,8 @@ LeftoverItem ItemOf(const LeftoverManifestEntry& entry) {
   item.path = entry.path;
   item.root = entry.root;
   item.valueName = entry.valueName;
+  item.oldType = entry.oldType;
+  item.oldData = entry.oldData;
   return item;
 }
 
@@ -151,6 +156,9 @@ struct Moved {
 // True when the item is back where it was.
 bool PutBack(const std::string& set, const Moved& moved) {
   std::string ignored;
+  bool skipped = false;
+  if (moved.entry.kind == LeftoverKind::kOldValue)  // the value as it was before the removal
+    return LeftoverValue_WriteSaved(moved.entry, moved.tree, false, &skipped, &ignored);
   if (IsRegistryKind(moved.entry.kind))
     return LeftoverReg_Write(moved.entry, LeftoverReg_MarkedWhole(moved.tree), &ignored);
   return LeftoverFs_LinkOnTheWay(moved.entry.path, false).empty() &&
@@ -186,6 +194,8 @@ bool CreateSet(const std::string& programName, const std::vector<LeftoverItem>& 
     moved.entry.path = item.path;
     moved.entry.root = item.root;
     moved.entry.valueName = item.valueName;
+    moved.entry.oldType = item.oldType;
+    moved.entry.oldData = item.oldData;
     std::string why;
     if (Leftover_IsRegistry(item)) {
       BackupKey saved;
@@ -199,8 +209,11 @@ bool CreateSet(const std::string& programName, const std::vector<LeftoverItem>& 
         failure = "Could not save " + Leftover_ItemText(item) + " in " + set;
         break;
       }
-      // A refused deletion puts back what it took; if it cannot, its saved file stays in the set.
-      if (!LeftoverReg_Delete(moved.entry, &moved.tree, &allBack, &why)) {
+      // A refused deletion puts back what it took; if it cannot, its saved file stays in the set. An
+      // old value is not deleted but written over with what it had before the install.
+      if (!(item.kind == LeftoverKind::kOldValue
+                ? LeftoverValue_WriteOld(moved.entry, &why)
+                : LeftoverReg_Delete(moved.entry, &moved.tree, &allBack, &why))) {
         failure = "Could not remove " + Leftover_ItemText(item) + ": " + why;
         break;
       }
@@ -266,6 +279,11 @@ struct Returning {
 
 // Puts one item back; false with *why when it could not, *skipped when something stands there now.
 bool RestoreItem(const std::string& set, const Returning& r, bool* skipped, std::string* why) {
+  if (r.entry.kind == LeftoverKind::kOldValue) {  // only over what the removal wrote
+    if (!LeftoverValue_WriteSaved(r.entry, r.tree, true, skipped, why)) return false;
+    DeleteFileA(r.stored.c_str());
+    return true;
+  }
   if (IsRegistryKind(r.entry.kind)) {
     // Checked right before the write, as on the way in (and again while it writes).
     *why = LeftoverReg_LinkOnTheWay(r.entry);
@@ -368,7 +386,7 @@ int RestoreSet(const std::string& given, std::string* report) {
     if (RestoreItem(set, r, &skipped, &why)) continue;
     stays[i] = true;
     if (skipped) {
-      *report += "Skipped " + text + ": it exists again.\r\n";
+      *report += "Skipped " + text + ": " + (why.empty() ? "it exists again" : why) + ".\r\n";
     } else {
       *report += "Could not restore " + text + (why.empty() ? "" : ": " + why) + ".\r\n";
       failed = true;

@@ -193,7 +193,9 @@ bool ReadManifest(const std::string& folder, LeftoverManifest* manifest) {
 }
 
 bool IsRegistryEntry(const LeftoverManifestEntry& entry) {
-  return entry.kind == LeftoverKind::kKey || entry.kind == LeftoverKind::kValue;
+  // An old value's saved copy is the value as the install left it: the twin puts that back.
+  return entry.kind == LeftoverKind::kKey || entry.kind == LeftoverKind::kValue ||
+         entry.kind == LeftoverKind::kOldValue;
 }
 
 // Where the set keeps a registry item (leftover_manifest.h).

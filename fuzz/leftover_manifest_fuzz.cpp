@@ -1,6 +1,6 @@
 // Fuzzes the leftover set manifest decoder. Whatever it accepts encodes back to the same contents: a
-// format 2 text to the very same bytes (the decoder takes nothing the encoder would not write, so a
-// restore never acts on a half-read line), a format 1 text to a format 2 one that reads back alike.
+// format 2 or 3 text to the very same bytes (the decoder takes nothing the encoder would not write, so
+// a restore never acts on a half-read line), a format 1 text to a format 2 one that reads back alike.
 // Every place it names is judged as a restore judges it: a place taken as restorable never steps out
 // of where it appears to be ('/' is a separator in a path, a plain character in a key name).
 #include <cstddef>
@@ -31,13 +31,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Leftover_Depth(item);
   }
   const std::string encoded = LeftoverManifest_Encode(manifest);
-  if (manifest.version == kLeftoverManifestVersion) {
+  if (manifest.version >= 2) {
     if (encoded != text) std::abort();
     return 0;
   }
   LeftoverManifest again;
   if (manifest.version != 1 || !LeftoverManifest_Decode(encoded, &again) || !(again == manifest) ||
-      again.version != kLeftoverManifestVersion)
+      again.version != 2)
     std::abort();
   return 0;
 }

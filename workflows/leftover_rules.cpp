@@ -341,6 +341,45 @@ bool MayOfferTracedKey(Context& context, int root, const std::string& keyPath) {
   return true;
 }
 
+// Whether a value the program's installer changed may be put back: in a Run key, or in a key the
+// traced-key rules allow below a top-level key of no one else's (not the system's, not every
+// program's, not this program's own settings). The restore guard allows the same places.
+bool MayOfferOldValue(Context& context, int root, const std::string& keyPath) {
+  if (Leftover_SamePath(keyPath, kLeftoverRunKey)) return true;
+  if (!MayOfferTracedKey(context, root, keyPath)) return false;
+  const std::size_t end = keyPath.find('\\', 9);
+  const std::string top = keyPath.substr(9, end == std::string::npos ? std::string::npos : end - 9);
+  return std::none_of(std::begin(kSharedSoftwareKeys), std::end(kSharedSoftwareKeys),
+                      [&](const char* shared) { return CaseFold_Equal(top, shared); });
+}
+
+// What the traces say of a place prevails over what the other rules make of it: they know whether the
+// program's installer made it and whether it changed since. items[tracedFrom...] came from the traces;
+// `changed` are the indices of those that changed since. The traced item replaces another rule's item
+// for the same place. A place the traces say changed since, or one holding such a place, is taken
+// whole by no other rule (its changes may be the user's work). A changed folder or key is offered
+// itself (unchecked) only when the traces name nothing else inside it that is offered: otherwise what
+// they name inside it is offered item by item, each as it is now, and the rest stays.
+void LetTracesPrevail(Context& context, std::size_t tracedFrom, const std::vector<std::size_t>& changed,
+                      std::vector<LeftoverItem>* items) {
+  std::vector<bool> drop(items->size(), false);
+  for (std::size_t t = tracedFrom; t < items->size(); ++t) {
+    const LeftoverItem& traced = (*items)[t];
+    const bool isChanged = std::find(changed.begin(), changed.end(), t) != changed.end();
+    if (isChanged)
+      for (std::size_t inner = tracedFrom; inner < items->size() && !drop[t]; ++inner)
+        drop[t] =
+            inner != t && Holds(context, traced, (*items)[inner]) && !Holds(context, (*items)[inner], traced);
+    for (std::size_t other = 0; other < tracedFrom; ++other)
+      if (Holds(context, (*items)[other], traced) && (isChanged || Holds(context, traced, (*items)[other])))
+        drop[other] = true;
+  }
+  std::vector<LeftoverItem> kept;
+  for (std::size_t i = 0; i < items->size(); ++i)
+    if (!drop[i]) kept.push_back(std::move((*items)[i]));
+  *items = std::move(kept);
+}
+
 }  // namespace
 
 std::string Leftover_NormalPath(std::string_view path) { return Place_NormalPath(path); }
@@ -712,8 +751,11 @@ std::vector<LeftoverItem> Leftover_Decide(const LeftoverFacts& facts) {
 
   // What the program's installer or first run created, as its traces say, and is still there: checked
   // when it is as the trace left it, unchecked when it changed since (it may hold the user's work).
+  const std::size_t tracedFrom = items.size();
+  std::vector<std::size_t> tracedChanged;
   for (const TraceEvidence& evidence : facts.traced) {
     if (evidence.state == TraceEvidenceState::kGone || evidence.bookkeeping) continue;
+    const std::size_t before = items.size();
     const TraceRecord& record = evidence.record;
     const bool asLeft = evidence.state == TraceEvidenceState::kAsLeft;
     std::string why = evidence.byFirstRun ? kLeftoverFirstRunWhy : kLeftoverTracedWhy;
@@ -738,10 +780,23 @@ std::vector<LeftoverItem> Leftover_Decide(const LeftoverFacts& facts) {
           items.push_back(
               RegistryItem(LeftoverKind::kValue, record.root, record.path, record.name, why, asLeft));
         break;
-      default:  // what the install changed is put back, not removed; entries are no leftovers
+      case TraceRecordKind::kChangedValue:
+        // Put back, never removed, and never checked; not when it changed again since (the newer data
+        // is someone's choice, not the install's).
+        if (asLeft && MayOfferOldValue(context, record.root, record.path)) {
+          LeftoverItem old = RegistryItem(LeftoverKind::kOldValue, record.root, record.path, record.name,
+                                          kLeftoverOldValueWhy, false);
+          old.oldType = record.oldType;
+          old.oldData = record.oldData;
+          items.push_back(std::move(old));
+        }
+        break;
+      default:  // entries are no leftovers
         break;
     }
+    if (!asLeft && items.size() > before) tracedChanged.push_back(before);
   }
+  LetTracesPrevail(context, tracedFrom, tracedChanged, &items);
 
   // What bears the name of another program whose places could not be read may be that program's.
   for (LeftoverItem& item : items) {

@@ -91,8 +91,11 @@ struct LeftoverFacts {
   std::vector<LeftoverRunValue> runValues;
   // What the traces of the program's entry say its installer (or first run) created, with what each
   // is now. A folder or key the gathering found holding anything the traces do not name as created
-  // and unchanged counts as changed. Gone items, Windows Installer's bookkeeping and changed values
-  // are never offered.
+  // and unchanged counts as changed. Gone items and Windows Installer's bookkeeping are never
+  // offered; a value the install changed is offered as an old value to put back (never checked), and
+  // only while it still holds the data the install gave it. What the traces say of a place prevails
+  // over the other rules; a changed folder or key whose traced contents are offered is not offered
+  // whole (they are, one by one).
   std::vector<TraceEvidence> traced;
   // The program's entry is still listed, its uninstaller exists and it is not suspicious: nothing
   // starts checked.
@@ -113,6 +116,7 @@ constexpr const char* kLeftoverDataWhy = "may hold your own files (settings, sav
 constexpr const char* kLeftoverTracedWhy = "created by its installer";
 constexpr const char* kLeftoverFirstRunWhy = "created by its first run";
 constexpr const char* kLeftoverTracedChangedWhy = "changed since it was installed";
+constexpr const char* kLeftoverOldValueWhy = "put back the value it had before the install";
 
 // A path made comparable (Place_NormalPath).
 std::string Leftover_NormalPath(std::string_view path);

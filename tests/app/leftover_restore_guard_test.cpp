@@ -65,7 +65,9 @@ TEST(LeftoverRestoreGuard, AllowsWhatTheRulesOfferAndNothingElse) {
       {Registry(LeftoverKind::kKey, kAppPaths), false},
       {Registry(LeftoverKind::kKey, "Software\\Aurora"), true},
       {Registry(LeftoverKind::kKey, "software\\Aurora\\Aurora Sketchpad"), true},
-      {Registry(LeftoverKind::kKey, "Software\\Aurora\\Aurora Sketchpad\\Deeper"), false},
+      // Deeper, where a trace says its installer made a key or value (Software\Aurora could hold it).
+      {Registry(LeftoverKind::kKey, "Software\\Aurora\\Aurora Sketchpad\\Deeper"), true},
+      {Registry(LeftoverKind::kValue, "Software\\Aurora\\Aurora Sketchpad\\Deeper", "Zoom"), true},
       {Registry(LeftoverKind::kKey, "Software\\Microsoft\\Aurora"), false},
       {Registry(LeftoverKind::kKey, "Software\\Classes\\.sketch"), false},
       {Registry(LeftoverKind::kKey, "Software\\Wow6432Node\\Aurora"), false},
@@ -74,7 +76,26 @@ TEST(LeftoverRestoreGuard, AllowsWhatTheRulesOfferAndNothingElse) {
       {Registry(LeftoverKind::kKey, "Software\\.."), false},
       {Registry(LeftoverKind::kValue, kRun, "Sketch"), true},
       {Registry(LeftoverKind::kValue, std::string(kRun) + "Once", "Sketch"), false},
-      {Registry(LeftoverKind::kValue, "Software\\Aurora", "Zoom"), false},
+      {Registry(LeftoverKind::kValue, "Software\\Aurora", "Zoom"), true},
+      {Registry(LeftoverKind::kValue, "Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs",
+                "C:\\a.dll"),
+       false},
+      {Registry(LeftoverKind::kValue, "Software\\Vemo Reverezaviv", "Backups"), false},
+      {Registry(LeftoverKind::kKey, "Software\\Vemo Reverezaviv\\Deeper"), false},
+      // A value its installer changed goes back to what the install left there.
+      {Registry(LeftoverKind::kOldValue, kRun, "Sketch"), true},
+      {Registry(LeftoverKind::kOldValue, "Software\\Aurora", "Zoom"), true},
+      {Registry(LeftoverKind::kOldValue, "Software\\Aurora\\Shared\\Deeper", "Zoom"), true},
+      {Registry(LeftoverKind::kOldValue, std::string(kRun) + "Once", "Sketch"), false},
+      {Registry(LeftoverKind::kOldValue, "Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs",
+                "C:\\a.dll"),
+       false},
+      {Registry(LeftoverKind::kOldValue, std::string(kUninstall) + "\\AuroraSketchpad", "DisplayVersion"),
+       false},
+      {Registry(LeftoverKind::kOldValue, "Software\\Vemo Reverezaviv", "Backups"), false},
+      {Registry(LeftoverKind::kOldValue, "Software\\Classes\\.sketch", ""), false},
+      {Registry(LeftoverKind::kOldValue, "Software\\Aurora\\..", "Zoom"), false},
+      {Registry(LeftoverKind::kOldValue, "SYSTEM\\CurrentControlSet\\Services\\Evil", "ImagePath"), false},
   };
   const LeftoverPlaces places = Places();
   for (const auto& c : cases)

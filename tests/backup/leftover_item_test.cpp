@@ -68,11 +68,31 @@ TEST(LeftoverItem, DepthPutsWhatHoldsAnItemBeforeIt) {
   child.path = "Software\\Aurora\\Recent";
   EXPECT_LT(Leftover_Depth(key), Leftover_Depth(value));
   EXPECT_LT(Leftover_Depth(value), Leftover_Depth(child));
+  LeftoverItem old = value;
+  old.kind = LeftoverKind::kOldValue;
+  EXPECT_EQ(Leftover_Depth(value), Leftover_Depth(old)) << "an old value goes back after its key";
   folder.kind = LeftoverKind::kFolder;
   folder.path = "C:\\Aurora";
   file.kind = LeftoverKind::kFile;
   file.path = "C:\\Aurora\\a.txt";
   EXPECT_LT(Leftover_Depth(folder), Leftover_Depth(file));
+}
+
+// An old value is a registry item shown and judged as the value it is, with a kind of its own.
+TEST(LeftoverItem, AnOldValueIsShownAsItsValueWithItsOwnKind) {
+  LeftoverItem old;
+  old.kind = LeftoverKind::kOldValue;
+  old.root = kSourceUser;
+  old.path = "Software\\Aurora\\Shared";
+  old.valueName = "Theme";
+  old.why = "put back the value it had before the install";
+  EXPECT_TRUE(Leftover_IsRegistry(old));
+  EXPECT_TRUE(Leftover_IsRestorablePlace(old));
+  EXPECT_EQ(
+      "-\told value\tHKCU\\Software\\Aurora\\Shared [Theme]\tput back the value it had before the install",
+      Leftover_Line(old));
+  old.path = "System\\Aurora";
+  EXPECT_FALSE(Leftover_IsRestorablePlace(old)) << "below Software only, as every registry item";
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 namespace {
 
 LeftoverManifest Sample() {
@@ -68,6 +70,86 @@ TEST(LeftoverManifest, WritesFormat2EndingInItemCountAndTheCrcOfAllBytesBefore) 
   EXPECT_EQ(0xCBF43926u, LeftoverManifest_Crc32("123456789"));
 }
 
+// An old value (a value the removal wrote back to what it was before the install) has a line of its
+// own, which only format 3 holds: a program that knows formats 1 and 2 only refuses such a set at its
+// first line, while sets without old values stay format 2 for it. Checksum checked with zlib.crc32.
+TEST(LeftoverManifest, OldValuesAreWrittenAsFormat3AndOnlyThen) {
+  LeftoverManifest manifest;
+  manifest.name = "Aurora Sketchpad";
+  LeftoverManifestEntry value;
+  value.kind = LeftoverKind::kValue;
+  value.number = 0;
+  value.root = kSourceUser;
+  value.path = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+  value.valueName = "Sketch\ttray";
+  LeftoverManifestEntry text;
+  text.kind = LeftoverKind::kOldValue;
+  text.number = 1;
+  text.root = kSourceMachine64;
+  text.path = "Software\\Aurora\\Shared";
+  text.valueName = "Theme";
+  text.oldType = 1;
+  text.oldData = std::string("b\0l\0u\0e\0\0\0", 10);
+  LeftoverManifestEntry empty;  // the default value, with no data at all
+  empty.kind = LeftoverKind::kOldValue;
+  empty.number = 2;
+  empty.root = kSourceUser;
+  empty.path = "Software\\Aurora";
+  empty.oldType = 3;
+  manifest.entries = {value, text, empty};
+  const std::string encoded = LeftoverManifest_Encode(manifest);
+  EXPECT_EQ(
+      "Leftover set 3\nname\tAurora Sketchpad\n"
+      "reg\t0\tvalue\tHKCU\tSoftware\\Microsoft\\Windows\\CurrentVersion\\Run\tSketch%09tray\t\n"
+      "old\t1\tHKLM64\tSoftware\\Aurora\\Shared\tTheme\t00000001\t62006C00750065000000\n"
+      "old\t2\tHKCU\tSoftware\\Aurora\t\t00000003\t\n"
+      "end\t3\t39014145\n",
+      encoded);
+  LeftoverManifest decoded;
+  ASSERT_TRUE(LeftoverManifest_Decode(encoded, &decoded));
+  EXPECT_EQ(manifest, decoded);
+  EXPECT_EQ(3, decoded.version);
+  // Once the old values are gone (a restore put them back), the rest is format 2 again.
+  manifest.entries = {value};
+  EXPECT_EQ(0u, LeftoverManifest_Encode(manifest).find("Leftover set 2\n"));
+
+  // With a right count and checksum, so that only the line itself is judged.
+  const auto whole = [](const std::string& head, const std::string& lines, int count) {
+    const std::string body = head + "\nname\ta\n" + lines;
+    char crc[9];
+    std::snprintf(crc, sizeof crc, "%08X", LeftoverManifest_Crc32(body));
+    return body + "end\t" + std::to_string(count) + "\t" + crc + "\n";
+  };
+  const std::string good = "old\t1\tHKCU\tSoftware\\A\tv\t00000004\t02000000\n";
+  ASSERT_TRUE(LeftoverManifest_Decode(whole("Leftover set 3", good, 1), &decoded));
+  const struct {
+    const char* what;
+    std::string text;
+  } refused[] = {
+      {"an old line in format 2", whole("Leftover set 2", good, 1)},
+      {"an old line in format 1", "Leftover set 1\nname\ta\n" + good},
+      {"format 3 without one", whole("Leftover set 3", "reg\t1\tkey\tHKCU\tSoftware\\A\t\t\n", 1)},
+      {"odd hex", whole("Leftover set 3", "old\t1\tHKCU\tSoftware\\A\tv\t00000004\t020\n", 1)},
+      {"lower-case hex", whole("Leftover set 3", "old\t1\tHKCU\tSoftware\\A\tv\t00000004\t0a000000\n", 1)},
+      {"short type", whole("Leftover set 3", "old\t1\tHKCU\tSoftware\\A\tv\t4\t02000000\n", 1)},
+      {"a field missing", whole("Leftover set 3", "old\t1\tHKCU\tSoftware\\A\t00000004\t02000000\n", 1)},
+      {"unknown root", whole("Leftover set 3", "old\t1\tHKCR\tSoftware\\A\tv\t00000004\t02000000\n", 1)},
+      {"no key", whole("Leftover set 3", "old\t1\tHKCU\t\tv\t00000004\t02000000\n", 1)},
+      {"its kind in a reg line",
+       whole("Leftover set 3", good + "reg\t2\told value\tHKCU\tSoftware\\A\tv\t\n", 2)},
+      {"its kind in an item line",
+       whole("Leftover set 3",
+             good + "item\t2\told value\t00000000\t0000000000000000\t0000000000000000\tC:\\a\n", 2)},
+      {"number twice", whole("Leftover set 3", good + good, 2)},
+  };
+  for (const auto& c : refused) {
+    LeftoverManifest untouched;
+    untouched.name = "untouched";
+    EXPECT_FALSE(LeftoverManifest_Decode(c.text, &untouched)) << c.what;
+    EXPECT_EQ("untouched", untouched.name) << c.what;
+  }
+}
+
 TEST(LeftoverManifest, Format1IsStillReadAndRewrittenAsFormat2) {
   const std::string format1 =
       "Leftover set 1\nname\tAurora Sketchpad\n"
@@ -89,8 +171,7 @@ TEST(LeftoverManifest, Format1IsStillReadAndRewrittenAsFormat2) {
 
 // A manifest cut at any line end (which format 1 cannot show) or with any byte altered is refused:
 // a restore would otherwise act on a part of it.
-TEST(LeftoverManifest, Format2CutAnywhereOrAlteredInAnyByteIsRefused) {
-  const std::string good = LeftoverManifest_Encode(Sample());
+void ExpectCutOrAlteredRefused(const std::string& good) {
   for (std::size_t size = 0; size < good.size(); ++size) {
     LeftoverManifest decoded;
     EXPECT_FALSE(LeftoverManifest_Decode(good.substr(0, size), &decoded)) << "cut to " << size << " bytes";
@@ -112,6 +193,23 @@ TEST(LeftoverManifest, Format2CutAnywhereOrAlteredInAnyByteIsRefused) {
   EXPECT_FALSE(LeftoverManifest_Decode(dropped, &decoded));
 }
 
+TEST(LeftoverManifest, Format2And3CutAnywhereOrAlteredInAnyByteAreRefused) {
+  LeftoverManifest withOld = Sample();
+  LeftoverManifestEntry old;
+  old.kind = LeftoverKind::kOldValue;
+  old.number = 9;
+  old.root = kSourceUser;
+  old.path = "Software\\Aurora\\Shared";
+  old.valueName = "Theme";
+  old.oldType = 1;
+  old.oldData = std::string("b\0\0\0", 4);
+  withOld.entries.push_back(old);
+  for (const std::string& good : {LeftoverManifest_Encode(Sample()), LeftoverManifest_Encode(withOld)}) {
+    SCOPED_TRACE(good.substr(0, good.find('\n')));
+    ExpectCutOrAlteredRefused(good);
+  }
+}
+
 TEST(LeftoverManifest, RefusesDamagedManifestsAndLeavesTheOutputAlone) {
   const std::string good = LeftoverManifest_Encode(Sample());
   const std::string empty2 = "Leftover set 2\nname\tAurora Sketchpad\nend\t0\t1B7ADE58\n";
@@ -120,7 +218,7 @@ TEST(LeftoverManifest, RefusesDamagedManifestsAndLeavesTheOutputAlone) {
     std::string text;
   } cases[] = {
       {"empty", ""},
-      {"other version", "Leftover set 3\nname\tx\n"},
+      {"other version", "Leftover set 4\nname\tx\n"},
       {"cut short", good.substr(0, good.size() - 1)},
       {"no name", "Leftover set 1\n"},
       {"two names", "Leftover set 1\nname\ta\nname\tb\n"},

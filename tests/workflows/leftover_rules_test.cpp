@@ -783,9 +783,42 @@ TEST(LeftoverRules, TracedItemsAreOfferedUnderTheSameRules) {
        Traced(TraceRecordKind::kCreatedValue, kSourceMachine,
               "Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs", "C:\\sk.dll"),
        "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs [C:\\sk.dll]", Expect::kAbsent, ""},
-      {"a changed value is put back, not removed",
+      {"a changed value is offered to be put back, never checked",
        Traced(TraceRecordKind::kChangedValue, kSourceUser, "Software\\Sketch Works", "Theme"),
+       "HKCU\\Software\\Sketch Works [Theme]", Expect::kUnchecked,
+       "put back the value it had before the install"},
+      {"a changed Run value",
+       Traced(TraceRecordKind::kChangedValue, kSourceMachine, kLeftoverRunKey, "Sketch Tray"),
+       std::string("HKLM\\") + kLeftoverRunKey + " [Sketch Tray]", Expect::kUnchecked,
+       "put back the value it had before the install"},
+      {"a changed value changed again since",
+       Traced(TraceRecordKind::kChangedValue, kSourceUser, "Software\\Sketch Works", "Theme", kChanged),
        "HKCU\\Software\\Sketch Works [Theme]", Expect::kAbsent, ""},
+      {"a changed value gone",
+       Traced(TraceRecordKind::kChangedValue, kSourceUser, "Software\\Sketch Works", "Theme", kGone),
+       "HKCU\\Software\\Sketch Works [Theme]", Expect::kAbsent, ""},
+      {"a changed value of Windows Installer's",
+       bookkeeping(Traced(TraceRecordKind::kChangedValue, kSourceMachine,
+                          "Software\\Classes\\Installer\\Products\\1", "x")),
+       "HKLM\\Software\\Classes\\Installer\\Products\\1 [x]", Expect::kAbsent, ""},
+      {"a changed value in a key of the system's",
+       Traced(TraceRecordKind::kChangedValue, kSourceMachine,
+              "Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs", "C:\\sk.dll"),
+       "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs [C:\\sk.dll]", Expect::kAbsent, ""},
+      {"a changed value in its own entry (no key every program shares)",
+       Traced(TraceRecordKind::kChangedValue, kSourceMachine,
+              std::string(kUserUninstallKeyPath) + "\\Aurora Sketchpad", "DisplayVersion"),
+       std::string("HKLM\\") + kUserUninstallKeyPath + "\\Aurora Sketchpad [DisplayVersion]", Expect::kAbsent,
+       ""},
+      {"a changed value in this program's own settings",
+       Traced(TraceRecordKind::kChangedValue, kSourceUser, "Software\\Vemo Reverezaviv", "Backups"),
+       "HKCU\\Software\\Vemo Reverezaviv [Backups]", Expect::kAbsent, ""},
+      {"a changed value in the key of another program still installed",
+       Traced(TraceRecordKind::kChangedValue, kSourceUser, "Software\\Aurora\\Aurora Paint", "Theme"),
+       "HKCU\\Software\\Aurora\\Aurora Paint [Theme]", Expect::kAbsent, ""},
+      {"a changed value in another program's key",
+       Traced(TraceRecordKind::kChangedValue, kSourceUser, "Software\\Heron", "Theme"),
+       "HKCU\\Software\\Heron [Theme]", Expect::kAbsent, ""},
   };
   for (const TraceCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -800,7 +833,72 @@ TEST(LeftoverRules, TracedItemsAreOfferedUnderTheSameRules) {
     ASSERT_NE(nullptr, item) << items.size() << " items";
     EXPECT_EQ(c.expect == Expect::kChecked, item->checked);
     EXPECT_EQ(c.why, item->why);
+    EXPECT_EQ(c.evidence.record.kind == TraceRecordKind::kChangedValue,
+              item->kind == LeftoverKind::kOldValue);
   }
+}
+
+TEST(LeftoverRules, AnOldValueCarriesWhatItHadBeforeTheInstall) {
+  Machine m;
+  TraceEvidence changed =
+      Traced(TraceRecordKind::kChangedValue, kSourceUser, "Software\\Sketch Works", "Theme");
+  changed.record.oldType = 1;
+  changed.record.oldData = std::string("b\0\0\0", 4);
+  changed.record.type = 3;
+  changed.record.data = "green";
+  m.facts.traced = {changed};
+  const std::vector<LeftoverItem> items = Leftover_Decide(m.facts);
+  const LeftoverItem* old = Find(items, "HKCU\\Software\\Sketch Works [Theme]");
+  ASSERT_NE(nullptr, old);
+  EXPECT_EQ(LeftoverKind::kOldValue, old->kind);
+  EXPECT_EQ(1u, old->oldType);
+  EXPECT_EQ(std::string("b\0\0\0", 4), old->oldData);
+  EXPECT_EQ(
+      "-\told value\tHKCU\\Software\\Sketch Works [Theme]\tput back the value it had before the install",
+      Leftover_Line(*old));
+}
+
+// The traces know what the install made and whether it changed since: for the same place their word
+// replaces the other rules' (the install location, a settings key found by its name), and no rule takes
+// whole a folder holding what changed since, whose traced contents are offered item by item instead.
+TEST(LeftoverRules, WhatTheTracesSayOfAPlacePrevailsOverTheOtherRules) {
+  constexpr auto kChanged = TraceEvidenceState::kChanged;
+  const std::string data = std::string(kSketchpad) + "\\data";
+  const std::string settings = std::string(kSketchpad) + "\\settings.ini";
+  const std::string key = "Software\\Aurora\\Aurora Sketchpad";
+  Machine m;
+  m.AddFolder(data);
+  m.AddFile(data + "\\t.txt");
+  m.AddFile(settings);
+  m.AddKey(kSourceUser, key);
+  const std::vector<LeftoverItem> without = Leftover_Decide(m.facts);
+  ASSERT_NE(nullptr, Find(without, kSketchpad));
+  ASSERT_TRUE(Find(without, kSketchpad)->checked) << "the install location alone takes the folder";
+  ASSERT_NE(nullptr, Find(without, "HKCU\\" + key));
+
+  m.facts.traced = {Traced(TraceRecordKind::kCreatedFolder, 0, kSketchpad, "", kChanged),
+                    Traced(TraceRecordKind::kCreatedFolder, 0, data),
+                    Traced(TraceRecordKind::kCreatedFile, 0, data + "\\t.txt"),
+                    Traced(TraceRecordKind::kCreatedFile, 0, settings, "", kChanged),
+                    Traced(TraceRecordKind::kCreatedKey, kSourceUser, key)};
+  std::vector<LeftoverItem> items = Leftover_Decide(m.facts);
+  EXPECT_EQ(nullptr, Find(items, kSketchpad)) << "it holds a settings file changed since";
+  ASSERT_NE(nullptr, Find(items, data));
+  EXPECT_TRUE(Find(items, data)->checked);
+  EXPECT_EQ("created by its installer", Find(items, data)->why);
+  EXPECT_EQ(nullptr, Find(items, data + "\\t.txt")) << "it goes with its folder";
+  ASSERT_NE(nullptr, Find(items, settings));
+  EXPECT_FALSE(Find(items, settings)->checked);
+  ASSERT_NE(nullptr, Find(items, "HKCU\\" + key));
+  EXPECT_TRUE(Find(items, "HKCU\\" + key)->checked);
+  EXPECT_EQ("created by its installer", Find(items, "HKCU\\" + key)->why);
+
+  // A changed folder with nothing traced inside it still offered is offered itself, unchecked.
+  m.facts.traced = {Traced(TraceRecordKind::kCreatedFolder, 0, kSketchpad, "", kChanged)};
+  items = Leftover_Decide(m.facts);
+  ASSERT_NE(nullptr, Find(items, kSketchpad));
+  EXPECT_FALSE(Find(items, kSketchpad)->checked);
+  EXPECT_EQ("created by its installer, changed since it was installed", Find(items, kSketchpad)->why);
 }
 
 TEST(LeftoverRules, TracedItemsInsideAnotherGoWithItAndStillInstalledChecksNothing) {

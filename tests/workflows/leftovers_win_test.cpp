@@ -471,6 +471,8 @@ TEST_F(LeftoversTest, WhatATraceSaysItsInstallerCreatedIsOfferedCheckedOnlyAsItW
   root.Touch("AppData\\Sketch Data\\settings.ini", "changed by the user");
   RegistrySandbox::SetValueAt(HKEY_CURRENT_USER, "Software\\SketchExtra", {"Recent", "C:\\a.png"});
 
+  // A folder or key that holds what the user added since is not taken whole: what the trace names in it
+  // is offered one by one (setup.dat, the value Theme), and the user's file and value stay.
   std::vector<std::string> traced;
   for (const std::string& line : Lines(Find()))
     if (line.find("created by") != std::string::npos) traced.push_back(line);
@@ -479,13 +481,13 @@ TEST_F(LeftoversTest, WhatATraceSaysItsInstallerCreatedIsOfferedCheckedOnlyAsItW
       (std::vector<std::string>{
           "-\tfile\t~\\AppData\\Sketch Data\\settings.ini\tcreated by its installer, changed since it was "
           "installed",
-          "-\tfolder\t~\\Common\\Held\tcreated by its installer, changed since it was installed",
           "-\tfolder\t~\\Common\\Linked\tcreated by its installer, changed since it was installed",
-          "-\tkey\tHKCU\\Software\\SketchExtra\tcreated by its installer, changed since it was installed",
           "x\tfile\t~\\AppData\\Sketch Data\\first.ini\tcreated by its first run",
+          "x\tfile\t~\\Common\\Held\\setup.dat\tcreated by its installer",
           "x\tfolder\t~\\Common\\SketchTools\tcreated by its installer",
           "x\tkey\tHKCU\\Software\\SketchWorks\tcreated by its installer",
           "x\tvalue\t" + run + " [SketchTray]\tcreated by its installer",
+          "x\tvalue\tHKCU\\Software\\SketchExtra [Theme]\tcreated by its installer",
       }),
       traced);
 

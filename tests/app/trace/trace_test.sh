@@ -10,7 +10,13 @@
 #   - after both programs are removed by their own uninstallers (which leave files, a key and a value
 #     behind) and the user has changed a settings file, what the traces say about the leftovers, as
 #     the leftover search reads them (trace_evidence_check): exactly what was left, as the install
-#     left it, and the changed settings file as changed; the traces themselves are kept.
+#     left it, and the changed settings file as changed; the traces themselves are kept;
+#   - the leftover search for each (trace_evidence_check /search, the program as its entry described
+#     it): exactly what the uninstallers left, checked, the changed settings file unchecked, and the
+#     value the setup changed offered to be put back; Remove (those and the old value, into a leftover
+#     set) leaves exactly the state before the install for what the traces name, but for the settings
+#     file left unchecked; /restore puts back exactly what Remove took, and so does importing the
+#     set's .reg twin with regedit, as regedit /e, file hashes and times show.
 # usage: trace_test.sh <bin dir>
 set -uo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -57,6 +63,27 @@ mkdir -p "$drive_c/Program Files/Finch Works/Finch Sketch"
 printf 'sketch' >"$drive_c/Program Files/Finch Works/Finch Sketch/sketch.exe"
 reg add 'HKCU\Software\Finch Works\Shared' /v Theme /d blue /f
 reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\Run' /v Other /d 'C:\Tools\other.exe' /f
+
+# The places the traces name, as the system's own tools show them: regedit /e of the keys (UTF-16
+# turned into UTF-8, which loses nothing) and every file's name, size, time and hash.
+snap_registry() {
+  local key
+  for key in 'HKEY_CURRENT_USER\Software\Finch Works' \
+    'HKEY_CURRENT_USER\Software\Microsoft\Windows\CurrentVersion\Run' \
+    'HKEY_LOCAL_MACHINE\Software\Wren Tools'; do
+    echo "== $key"
+    rm -f "$drive_c/Tools/snap.reg"
+    (cd "$work" && wine regedit /e 'C:\Tools\snap.reg' "$key") </dev/null >/dev/null 2>&1
+    if [ -f "$drive_c/Tools/snap.reg" ]; then iconv -f UTF-16LE -t UTF-8 "$drive_c/Tools/snap.reg"; else echo missing; fi
+  done
+}
+snap_files() {
+  (cd "$drive_c/Program Files" && find 'Finch Works' 'Wren Tools' -printf '%y %p\n' 2>/dev/null | LC_ALL=C sort &&
+    find 'Finch Works' 'Wren Tools' -type f -printf '%p %s %T@ %m\n' 2>/dev/null | LC_ALL=C sort &&
+    find 'Finch Works' 'Wren Tools' -type f -exec sha256sum {} + 2>/dev/null | LC_ALL=C sort -k2)
+}
+registry_before_install=$(snap_registry)
+files_before_install=$(snap_files)
 
 # Runs the console companion from the program's folder; sets out, err and rc.
 run() {
@@ -221,6 +248,62 @@ check "whatever bookkeeping remains is marked never" not grep -qE $'\toffer\t.*(
 check "the traces are kept after their programs were removed" test -f "$finch_trace" -a -f "$wren_trace"
 (cd "$app_dir" && wine ./trace_evidence_check.exe HKLM:NoSuchEntry) </dev/null >/dev/null 2>&1
 check "an entry no trace names has no evidence (exit code 3, got $?)" test $? -eq 3
+
+echo "== the leftover search by the traces; Remove, Restore and the .reg twin"
+# The search (or Remove) for the program as its entry described it before its uninstaller ran.
+search() {
+  (cd "$app_dir" && wine ./trace_evidence_check.exe "$@") </dev/null >"$work/out" 2>"$work/err"
+  rc=$?
+  out=$(tr -d '\r' <"$work/out")
+  sed 's/^/   | /' "$work/err"
+}
+FINCH_ARGS=(HKLM:FinchNotes 'Finch Notes' "$FINCH")
+WREN_ARGS=("HKLM:$WREN_CODE" 'Wren Tools' "$PF\\Wren Tools\\")
+search /search "${FINCH_ARGS[@]}"
+same_lines "the NSIS program: what its uninstaller left, checked; the changed settings file unchecked; the changed value to be put back" \
+  "$(LC_ALL=C sort <<EOF
+x	folder	$FINCH\\data	created by its installer
+-	file	$FINCH\\settings.ini	created by its installer, changed since it was installed
+x	key	HKCU\\Software\\Finch Works\\Finch Notes	created by its installer
+x	value	HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Run [FinchAgent]	created by its installer
+-	old value	HKCU\\Software\\Finch Works\\Shared [Theme]	put back the value it had before the install
+EOF
+)" "$(LC_ALL=C sort <<<"$out")"
+search /search "${WREN_ARGS[@]}"
+same_lines "the package: what its removal left, checked" "$(LC_ALL=C sort <<EOF
+x	folder	$PF\\Wren Tools	created by its installer
+x	key	HKLM\\Software\\Wren Tools	created by its installer
+EOF
+)" "$(LC_ALL=C sort <<<"$out")"
+
+registry_before_remove=$(snap_registry)
+files_before_remove=$(snap_files)
+search /remove "${FINCH_ARGS[@]}"
+finch_set=$(sed -n 's/^set\t//p' <<<"$out")
+check "Remove of the NSIS program's leftovers and its old value: exit code 0 (got $rc)" test $rc -eq 0 -a -n "$finch_set"
+search /remove "${WREN_ARGS[@]}"
+wren_set=$(sed -n 's/^set\t//p' <<<"$out")
+check "Remove of the package's leftovers: exit code 0 (got $rc)" test $rc -eq 0 -a -n "$wren_set"
+same_lines "after Remove the registry is as before the install" "$registry_before_install" "$(snap_registry)"
+same_lines "and so are the files, but for the settings file the user changed (left unchecked)" \
+  "$(printf '%s\n' "$files_before_install" "d Finch Works/Finch Notes" "f Finch Works/Finch Notes/settings.ini" | LC_ALL=C sort)" \
+  "$(grep -v '^Finch Works/Finch Notes/settings.ini \|  Finch Works/Finch Notes/settings.ini$' <<<"$(snap_files)" | LC_ALL=C sort)"
+check "the set of the NSIS program is format 3 (it holds an old value)" \
+  test "$(head -1 "$drive_c$(sed 's|^C:||; s|\\|/|g' <<<"$finch_set")/manifest.txt")" = "Leftover set 3"
+
+run /restore "$finch_set"
+check "/restore of the NSIS program's set: exit code 0 (got $rc)" test $rc -eq 0
+run /restore "$wren_set"
+check "/restore of the package's set: exit code 0 (got $rc)" test $rc -eq 0
+same_lines "after Restore the registry is exactly as before Remove" "$registry_before_remove" "$(snap_registry)"
+same_lines "and so are the files: names, sizes, times and bytes" "$files_before_remove" "$(snap_files)"
+
+search /remove "${FINCH_ARGS[@]}"
+finch_set=$(sed -n 's/^set\t//p' <<<"$out")
+check "removed again: exit code 0 (got $rc)" test $rc -eq 0 -a -n "$finch_set"
+(cd "$work" && wine regedit /s "$finch_set\\leftovers.reg") </dev/null >/dev/null 2>&1
+same_lines "importing the set's .reg twin with regedit puts the registry back as before Remove" \
+  "$registry_before_remove" "$(snap_registry)"
 
 [ $failures -eq 0 ] && echo "trace: all checks passed" || echo "trace: $failures check(s) failed"
 exit $((failures != 0))
