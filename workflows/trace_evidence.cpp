@@ -50,6 +50,27 @@ TraceEvidenceState ValueState(const TraceRecord& record, const TraceNow& now) {
                                                     : TraceEvidenceState::kChanged;
 }
 
+// What lies inside a folder the install created that is not there as a folder now (gone, or a link
+// standing in its place) is not what the install left, whatever is found at its path: through a link
+// that path leads somewhere else.
+void GoneWithTheirFolders(std::vector<TraceEvidence>* items) {
+  std::set<std::string> goneFolders;
+  for (const TraceEvidence& item : *items)
+    if (item.record.kind == TraceRecordKind::kCreatedFolder && item.state == TraceEvidenceState::kGone)
+      goneFolders.insert(CaseFold_Utf8(item.record.path));
+  if (goneFolders.empty()) return;
+  for (TraceEvidence& item : *items) {
+    if (IsRegistry(item.record.kind)) continue;
+    const std::string path = CaseFold_Utf8(item.record.path);
+    for (std::size_t cut = path.rfind('\\'); cut != std::string::npos && cut > 0;
+         cut = path.rfind('\\', cut - 1))
+      if (goneFolders.count(path.substr(0, cut))) {
+        item.state = TraceEvidenceState::kGone;
+        break;
+      }
+  }
+}
+
 }  // namespace
 
 TraceEvidenceState TraceEvidence_StateOf(const TraceRecord& record, const TraceNow& now) {
@@ -101,6 +122,7 @@ std::vector<TraceEvidence> TraceEvidence_Of(const std::vector<TraceRecord>& reco
     item.tracePath = tracePath;
     items.push_back(std::move(item));
   }
+  GoneWithTheirFolders(&items);
   return items;
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "backup/leftover_fs_win.h"
 #include "backup/trace_store_win.h"
 #include "catalogue/case_fold.h"
 #include "catalogue/uninstall_source_win.h"
@@ -49,6 +50,9 @@ TraceNow TraceEvidence_MachineNow() {
   now.file = [](const std::string& path, bool* folder, std::uint64_t* size, std::uint64_t* time) {
     WIN32_FILE_ATTRIBUTE_DATA data = {};
     if (!GetFileAttributesExW(TraceWalk_WidePath(path).c_str(), GetFileExInfoStandard, &data)) return false;
+    // A link standing where the install left a file or folder is something else: it is never entered,
+    // and never counts as what the install made.
+    if (LeftoverFs_IsLink(LeftoverFs_Seen(path, data.dwFileAttributes))) return false;
     *folder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     *size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
     *time = (static_cast<std::uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |

@@ -162,6 +162,30 @@ TEST(TraceEvidence, FilesWrittenAfterTheInstallerFinishedAreTheFirstRuns) {
       << "unknown finish time";
 }
 
+// A folder the install made that is no folder now (gone, or a link the machine's reader no longer
+// reports) takes what the trace names inside it along, whatever answers at those paths: through a
+// link they lead somewhere else.
+TEST(TraceEvidence, WhatLayInsideAFolderThatIsGoneIsGoneToo) {
+  FakeNow machine;
+  machine.files["C:\\App"] = {true, 0, 5};
+  machine.files["C:\\App\\Linked\\inner.dat"] = {false, 10, 100};  // answers through the link
+  machine.files["C:\\App\\Linkedness.dat"] = {false, 10, 100};     // a sibling, not inside
+  machine.files["C:\\App\\kept.dat"] = {false, 10, 100};
+  std::vector<TraceRecord> records = {Make(TraceRecordKind::kCreatedFolder, "C:\\App"),
+                                      Make(TraceRecordKind::kCreatedFolder, "c:\\app\\LINKED"),
+                                      Make(TraceRecordKind::kCreatedFile, "C:\\App\\Linked\\inner.dat"),
+                                      Make(TraceRecordKind::kCreatedFile, "C:\\App\\Linkedness.dat"),
+                                      Make(TraceRecordKind::kCreatedFile, "C:\\App\\kept.dat")};
+  for (std::size_t i = 2; i < records.size(); ++i) records[i].size = 10, records[i].time = 100;
+  const std::vector<TraceEvidence> items = TraceEvidence_Of(records, "t", 0, "C:\\Windows", machine.Now());
+  ASSERT_EQ(5u, items.size());
+  const TraceEvidenceState expected[] = {TraceEvidenceState::kAsLeft, TraceEvidenceState::kGone,
+                                         TraceEvidenceState::kGone, TraceEvidenceState::kAsLeft,
+                                         TraceEvidenceState::kAsLeft};
+  for (std::size_t i = 0; i < items.size(); ++i)
+    EXPECT_EQ(expected[i], items[i].state) << items[i].record.path;
+}
+
 TEST(TraceEvidence, AnItemNamedByTwoTracesIsKeptOnceFromTheNewest) {
   TraceEvidence newer, older, olderOnly, value, sameNameOtherKind;
   newer.record = Make(TraceRecordKind::kCreatedFile, "C:\\App\\app.exe");
