@@ -152,7 +152,7 @@ struct Moved {
 bool PutBack(const std::string& set, const Moved& moved) {
   std::string ignored;
   if (IsRegistryKind(moved.entry.kind))
-    return LeftoverReg_Write(moved.entry, LeftoverReg_MarkedWhole(moved.tree), &ignored);
+    return LeftoverReg_Write(moved.entry, RegHold_MarkedWhole(moved.tree), &ignored);
   return LeftoverFs_LinkOnTheWay(moved.entry.path, false).empty() &&
          LeftoverFs_Move(StoredPath(set, moved.entry), moved.entry.path, &ignored);
 }

@@ -8,6 +8,17 @@
 
 namespace {
 
+// RegDeleteKeyW works in the process's own view; the other view needs RegDeleteKeyExW, which exists
+// wherever there is WOW64. Looked up once.
+LONG WINAPI DeleteKeyInView(HKEY parent, LPCWSTR name, REGSAM view, DWORD reserved) {
+  if (!view) return RegDeleteKeyW(parent, name);
+  using RegDeleteKeyExWFn = LONG(WINAPI*)(HKEY, LPCWSTR, REGSAM, DWORD);
+  static const auto deleteKeyEx = reinterpret_cast<RegDeleteKeyExWFn>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("advapi32.dll"), "RegDeleteKeyExW")));
+  if (!deleteKeyEx) return ERROR_CALL_NOT_IMPLEMENTED;
+  return deleteKeyEx(parent, name, view, reserved);
+}
+
 // Tries at reading a value whose 8-bit size turned out larger than announced.
 constexpr int kMaxSizeRetries = 4;
 
@@ -62,6 +73,10 @@ char* Expand(char* raw, FileView view) {
 }
 
 }  // namespace
+
+const RegistryApi kRegistryPlatform = {RegOpenKeyExW, RegCreateKeyExW, RegSetValueExW, RegDeleteValueW,
+                                       DeleteKeyInView};
+RegistryApi registryApi = kRegistryPlatform;
 
 char* REG_DupValue(HKEY key, const char* valueName, FileView view) {
   // Most texts are short: one read into a local buffer answers type, size and data at once, which

@@ -9,7 +9,6 @@
 #include <sddl.h>
 #include <shlwapi.h>
 
-#include "catalogue/registry_hold_win.h"
 #include "catalogue/registry_win.h"
 #include "tests/support/registry_sandbox_win.h"
 #include "tests/support/registry_snapshot_win.h"
@@ -40,10 +39,6 @@ const wchar_t* refusedSet = nullptr;
 const wchar_t* vanishing = nullptr;
 const wchar_t* guarded = nullptr;
 int deletesBeforeRefusal = -1;  // the delete after this many is refused; -1: none
-LONG WINAPI RefusingOpen(HKEY parent, LPCSTR name, DWORD options, REGSAM access, PHKEY result) {
-  if (refusedOpen && name && std::strcmp(name, refusedOpen) == 0) return ERROR_ACCESS_DENIED;
-  return RegOpenKeyExA(parent, name, options, access, result);
-}
 LONG WINAPI OpenWhileItVanishes(HKEY parent, LPCWSTR name, DWORD options, REGSAM access, PHKEY result) {
   // The deletion's own open (it asks for no DELETE right; the check before it does).
   char narrow[256] = "";
@@ -55,11 +50,11 @@ LONG WINAPI OpenWhileItVanishes(HKEY parent, LPCWSTR name, DWORD options, REGSAM
   if (vanishing && lstrcmpW(name, vanishing) == 0 && !(access & DELETE)) SHDeleteKeyW(parent, name);
   return RegOpenKeyExW(parent, name, options, access, result);
 }
-LONG WINAPI RefusingDelete(HKEY parent, LPCWSTR name) {
+LONG WINAPI RefusingDelete(HKEY parent, LPCWSTR name, REGSAM view, DWORD reserved) {
   if (refusedDelete && lstrcmpW(name, refusedDelete) == 0) return ERROR_ACCESS_DENIED;
   if (deletesBeforeRefusal == 0) return ERROR_ACCESS_DENIED;
   if (deletesBeforeRefusal > 0) --deletesBeforeRefusal;
-  return RegDeleteKeyW(parent, name);
+  return kRegistryPlatform.deleteKey(parent, name, view, reserved);
 }
 LONG WINAPI RefusingCreate(HKEY parent, LPCWSTR name, DWORD reserved, LPWSTR keyClass, DWORD options,
                            REGSAM access, LPSECURITY_ATTRIBUTES security, PHKEY result, LPDWORD disposition) {
@@ -75,12 +70,13 @@ class DflRegistryTest : public ::testing::Test {
  protected:
   RegistrySandbox sandbox;
   void SetUp() override {
-    dflRegistry.openKey = RefusingOpen;
-    regHoldApi = {OpenWhileItVanishes, RefusingDelete, RegDeleteValueW, RefusingCreate, RefusingSet};
+    registryApi.openKey = OpenWhileItVanishes;
+    registryApi.deleteKey = RefusingDelete;
+    registryApi.createKey = RefusingCreate;
+    registryApi.setValue = RefusingSet;
   }
   void TearDown() override {
-    dflRegistry = {RegOpenKeyExA};
-    regHoldApi = kRegHoldPlatform;
+    registryApi = kRegistryPlatform;
     refusedOpen = nullptr;
     refusedDelete = refusedCreate = refusedSet = vanishing = guarded = nullptr;
     deletesBeforeRefusal = -1;
