@@ -55,10 +55,12 @@ void Restore(HKEY parent, const HeldKey& held, REGSAM view, const std::wstring& 
   RegKey key;
   LONG status;
   if (held.deleted) {
-    status = registryApi.createKey(parent, held.name.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+    const DWORD options =
+        held.volatility == HeldVolatility::kVolatile ? REG_OPTION_VOLATILE : REG_OPTION_NON_VOLATILE;
+    status = registryApi.createKey(parent, held.name.c_str(), 0, nullptr, options,
                                    KEY_READ | KEY_WRITE | view, nullptr, key.receive(), nullptr);
-    // A key below a volatile one must be volatile too, and creating it otherwise is refused with
-    // ERROR_CHILD_MUST_BE_VOLATILE.
+    // Where the system did not say (Wine, Windows XP), a key below a volatile one must be volatile too,
+    // and creating it otherwise is refused with ERROR_CHILD_MUST_BE_VOLATILE.
     if (status == ERROR_CHILD_MUST_BE_VOLATILE)
       status = registryApi.createKey(parent, held.name.c_str(), 0, nullptr, REG_OPTION_VOLATILE,
                                      KEY_READ | KEY_WRITE | view, nullptr, key.receive(), nullptr);
@@ -137,6 +139,9 @@ LONG RegHold_Read(HKEY parent, const std::wstring& name, REGSAM view, HeldKey* h
   RegKey key;
   const LONG status = registryApi.openKey(parent, name.c_str(), 0, KEY_READ | view, key.receive());
   if (status != ERROR_SUCCESS) return status;
+  BOOL isVolatile = FALSE;
+  if (registryApi.isVolatile(key, &isVolatile) == ERROR_SUCCESS)
+    held->volatility = isVolatile ? HeldVolatility::kVolatile : HeldVolatility::kLasting;
   return ReadOpenKey(key, view, held);
 }
 

@@ -20,10 +20,15 @@ struct HeldValue {
   bool deleted = false;  // this deletion removed it
 };
 
+// Whether a key lasts across a restart, as read (registryApi.isVolatile); unknown where the system
+// does not say.
+enum class HeldVolatility { kUnknown, kLasting, kVolatile };
+
 struct HeldKey {
   std::wstring name;
   std::vector<HeldValue> values;
   std::vector<HeldKey> subkeys;
+  HeldVolatility volatility = HeldVolatility::kUnknown;
   bool deleted = false;  // this deletion removed the key itself
 };
 
@@ -47,8 +52,9 @@ bool RegHold_Delete(HKEY parent, HeldKey* key, REGSAM view, std::vector<std::wst
 bool RegHold_AnyDeleted(const HeldKey& key);
 
 // Puts back what RegHold_Delete marked: each key's values first, then its subkeys, carrying on past
-// any key or value that cannot be written (a key below a volatile one as volatile). Returns the paths (below
-// parent; a value as "key path : value name") that could not be put back.
+// any key or value that cannot be written. A key read as volatile comes back volatile; one whose
+// volatility is unknown comes back lasting unless its parent is volatile (then it must be volatile
+// too). Returns the paths (below parent; a value as "key path : value name") that could not be put back.
 std::vector<std::wstring> RegHold_Restore(HKEY parent, const HeldKey& key, REGSAM view);
 
 // A tree with every key and value marked, so that RegHold_Restore writes all of it.

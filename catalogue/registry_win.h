@@ -68,7 +68,8 @@ struct RegRoot {
 // writes, deletes or puts back keys and values calls through registryApi; tests replace single calls
 // to produce the refusals a test machine never gives. deleteKey deletes one key without subkeys in the
 // given view (RegDeleteKeyExW's shape; the process's own view goes to RegDeleteKeyW, which exists on
-// every Windows).
+// every Windows). isVolatile answers whether an open key lasts only until the restart: ERROR_SUCCESS
+// with the answer, ERROR_NOT_SUPPORTED where the system does not say (Wine 8 and Windows XP).
 struct RegistryApi {
   LONG(WINAPI* openKey)(HKEY parent, LPCWSTR name, DWORD options, REGSAM access, PHKEY result);
   LONG(WINAPI* createKey)
@@ -77,6 +78,7 @@ struct RegistryApi {
   LONG(WINAPI* setValue)(HKEY key, LPCWSTR name, DWORD reserved, DWORD type, const BYTE* data, DWORD size);
   LONG(WINAPI* deleteValue)(HKEY key, LPCWSTR name);
   LONG(WINAPI* deleteKey)(HKEY parent, LPCWSTR name, REGSAM view, DWORD reserved);
+  LONG(WINAPI* isVolatile)(HKEY key, BOOL* isVolatile);
 };
 extern RegistryApi registryApi;
 extern const RegistryApi kRegistryPlatform;  // the real calls, for tests to put back
