@@ -29,9 +29,6 @@ const char* tcsEntryKeyName = nullptr;
 int nEntrySource = kSourceMachine;
 HICON hAppEntryIcon = nullptr;
 
-EntryRegistryApi entryRegistry = {RegOpenKeyExA, RegCreateKeyExA, RegSetValueExA, RegDeleteValueA,
-                                  RegDeleteKeyA};
-
 namespace {
 
 constexpr const char* kEditorCaption = "Uninstall Entry Editor";
@@ -129,28 +126,29 @@ bool IsEmptyBox(HWND dialog, int id, const char* caption) {
   return true;
 }
 
-LONG SetText(HKEY key, const char* name, const std::string& text, DWORD type = REG_SZ) {
-  return entryRegistry.setValue(key, name, 0, type, reinterpret_cast<const BYTE*>(text.c_str()),
-                                static_cast<DWORD>(text.size() + 1));
+LONG SetText(HKEY key, const wchar_t* name, const std::string& text, DWORD type = REG_SZ) {
+  const std::wstring wide = Text_Wide(text.c_str());
+  return registryApi.setValue(key, name, 0, type, reinterpret_cast<const BYTE*>(wide.c_str()),
+                              static_cast<DWORD>((wide.size() + 1) * sizeof(wchar_t)));
 }
 
 // Creates the first free key of the application name; `created` receives its name. False when a key
 // cannot be created or opened, or every counter is taken.
-bool CreateNewEntryKey(HKEY uninstall, const std::string& applicationName, HKEY* key, std::string* created) {
+bool CreateNewEntryKey(HKEY uninstall, REGSAM view, const std::string& applicationName, RegKey* key,
+                       std::wstring* created) {
   for (int counter = 0; counter < kEntryKeyCounters; ++counter) {
-    const std::string name = EntryKeyName(applicationName, counter);
-    HKEY candidate = nullptr;
+    const std::wstring name = Text_Wide(EntryKeyName(applicationName, counter).c_str());
     DWORD disposition = 0;
     // Read as well: every write first keeps the value as it was, to be put back on a refusal.
-    if (entryRegistry.createKey(uninstall, name.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                                KEY_READ | KEY_WRITE, nullptr, &candidate, &disposition) != ERROR_SUCCESS)
+    if (registryApi.createKey(uninstall, name.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                              KEY_READ | KEY_WRITE | view, nullptr, key->receive(),
+                              &disposition) != ERROR_SUCCESS)
       return false;
     if (disposition == REG_CREATED_NEW_KEY) {
-      *key = candidate;
       *created = name;
       return true;
     }
-    RegCloseKey(candidate);
+    key->reset();
   }
   return false;
 }
@@ -217,9 +215,10 @@ SavedValue SaveValue(HKEY key, const wchar_t* name) {
 
 void RestoreValue(HKEY key, const SavedValue& saved) {
   if (saved.existed)
-    RegSetValueExW(key, saved.name, 0, saved.type, saved.data.data(), static_cast<DWORD>(saved.data.size()));
+    registryApi.setValue(key, saved.name, 0, saved.type, saved.data.data(),
+                         static_cast<DWORD>(saved.data.size()));
   else
-    RegDeleteValueW(key, saved.name);
+    registryApi.deleteValue(key, saved.name);
 }
 
 // Writes the planned values; when one is refused, those already written get their old data back.
@@ -238,19 +237,19 @@ bool WriteValues(HKEY key, const EntryWrite& w) {
   };
   if (w.writeName) {
     if (!save(L"DisplayName")) return undo();
-    if (SetText(key, "DisplayName", w.name, nameType) != ERROR_SUCCESS) return undo();
+    if (SetText(key, L"DisplayName", w.name, nameType) != ERROR_SUCCESS) return undo();
   }
   if (w.writeCommand) {
     if (!save(L"UninstallString")) return undo();
-    if (SetText(key, "UninstallString", w.command, commandType) != ERROR_SUCCESS) return undo();
+    if (SetText(key, L"UninstallString", w.command, commandType) != ERROR_SUCCESS) return undo();
   }
   if (!w.writeIcon) return true;
   if (!save(L"DisplayIcon")) return undo();
   if (w.location.empty()) {
-    const LONG deleted = entryRegistry.deleteValue(key, "DisplayIcon");
+    const LONG deleted = registryApi.deleteValue(key, L"DisplayIcon");
     return deleted == ERROR_SUCCESS || deleted == ERROR_FILE_NOT_FOUND || undo();
   }
-  return SetText(key, "DisplayIcon", w.location) == ERROR_SUCCESS || undo();
+  return SetText(key, L"DisplayIcon", w.location) == ERROR_SUCCESS || undo();
 }
 
 int RunEditor(HWND owner) {
@@ -271,30 +270,26 @@ int WritePlanned(const EntryWrite& planned) {
   if (!planned.writeName && !planned.writeCommand && !planned.writeIcon) return 1;  // nothing changed
   // A new entry goes into the machine's uninstall key; an edited one stays in the key it lives in.
   const int source = tcsEntryKeyName ? nEntrySource : kSourceMachine;
-  if (!UninstallSource_Available(source)) return 0;
-  const REGSAM view = UninstallSource_View(source);
-  HKEY uninstall = nullptr;
-  if (entryRegistry.openKey(UninstallSource_Root(source), UninstallSource_Path(source), 0, KEY_WRITE | view,
-                            &uninstall) != ERROR_SUCCESS)
+  const RegRoot root = UninstallSource_RegRoot(source);
+  if (!root.key) return 0;
+  RegKey uninstall;
+  if (registryApi.openKey(root.key, Text_Wide(UninstallSource_Path(source)).c_str(), 0, KEY_WRITE | root.view,
+                          uninstall.receive()) != ERROR_SUCCESS)
     return 0;
-  HKEY key = nullptr;
-  std::string created;
+  RegKey key;
+  std::wstring created;
   if (tcsEntryKeyName) {
     // Read as well: what a refused write had already changed is put back.
-    if (entryRegistry.openKey(uninstall, tcsEntryKeyName, 0, KEY_READ | KEY_WRITE | view, &key) !=
-        ERROR_SUCCESS) {
-      RegCloseKey(uninstall);
+    if (registryApi.openKey(uninstall, Text_Wide(tcsEntryKeyName).c_str(), 0,
+                            KEY_READ | KEY_WRITE | root.view, key.receive()) != ERROR_SUCCESS)
       return 0;
-    }
-  } else if (!CreateNewEntryKey(uninstall, planned.name, &key, &created)) {
-    RegCloseKey(uninstall);
+  } else if (!CreateNewEntryKey(uninstall, root.view, planned.name, &key, &created)) {
     return 0;
   }
   const bool written = WriteValues(key, planned);
-  RegCloseKey(key);
+  key.reset();
   // A half-written new entry would show up in the list as if it had been saved.
-  if (!written && !created.empty()) entryRegistry.deleteKey(uninstall, created.c_str());
-  RegCloseKey(uninstall);
+  if (!written && !created.empty()) registryApi.deleteKey(uninstall, created.c_str(), root.view, 0);
   return written ? 1 : 0;
 }
 

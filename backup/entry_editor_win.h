@@ -5,7 +5,8 @@
 // "UninstallString" and "DisplayIcon" written: all three for a new entry, for an edit only those the
 // user changed (a box's text differs from what it was filled with; an icon was picked or cleared).
 // The list is then read again. The icon comes from the icon picker (icon_picker_win.cpp); the chosen
-// file and index they share are in icon_choice_win.h.
+// file and index they share are in icon_choice_win.h. Every write, and its undo, calls the registry
+// through registryApi (catalogue/registry_win.h), where tests refuse them.
 #pragma once
 
 #include <windows.h>
@@ -18,19 +19,6 @@ extern const char* EntryInitDrop;     // the dropped file (or a dropped shortcut
 extern const char* tcsEntryKeyName;   // the edited entry's key name; null for a new entry
 extern int nEntrySource;              // the edited entry's uninstall key (uninstall_source_win.h)
 extern HICON hAppEntryIcon;           // the chosen icon; null when none is chosen
-
-// The registry calls of a write. Windows refuses them for want of rights; tests replace them to
-// produce the refusals a test machine never gives.
-struct EntryRegistryApi {
-  LONG(WINAPI* openKey)(HKEY parent, LPCSTR name, DWORD options, REGSAM access, PHKEY result);
-  LONG(WINAPI* createKey)
-  (HKEY parent, LPCSTR name, DWORD reserved, LPSTR keyClass, DWORD options, REGSAM access,
-   LPSECURITY_ATTRIBUTES security, PHKEY result, LPDWORD disposition);
-  LONG(WINAPI* setValue)(HKEY key, LPCSTR name, DWORD reserved, DWORD type, const BYTE* data, DWORD size);
-  LONG(WINAPI* deleteValue)(HKEY key, LPCSTR name);
-  LONG(WINAPI* deleteKey)(HKEY parent, LPCSTR name);
-};
-extern EntryRegistryApi entryRegistry;
 
 // Each runs the dialog and, when it ends with OK, reads the list again. True for OK.
 int GUI_NewUninstallEntry(HWND owner);

@@ -9,8 +9,6 @@
 
 namespace {
 
-REGSAM View(int root) { return UninstallSource_View(root); }
-
 std::string LastName(const std::string& keyPath) {
   const std::size_t slash = keyPath.rfind('\\');
   return slash == std::string::npos ? keyPath : keyPath.substr(slash + 1);
@@ -42,13 +40,10 @@ constexpr LONG kLinkOnTheWay = ERROR_CANT_RESOLVE_FILENAME;
 
 // The open keys from the root down to one key, closed together.
 struct KeyChain {
-  std::vector<HKEY> keys;
+  std::vector<RegKey> keys;
   std::vector<std::wstring> names;
   std::size_t created = 0;  // how many of the last keys this chain made
-  ~KeyChain() {
-    for (HKEY key : keys) RegCloseKey(key);
-  }
-  HKEY last(HKEY root) const { return keys.empty() ? root : keys.back(); }
+  HKEY last(HKEY root) const { return keys.empty() ? root : static_cast<HKEY>(keys.back()); }
 };
 
 // Opens the steps below root up to `count` (going on from where the chain stands), refusing a
@@ -56,8 +51,13 @@ struct KeyChain {
 // (counted in chain->created). ERROR_SUCCESS, or the failure with *why saying what refused.
 LONG OpenSteps(int root, const std::vector<std::wstring>& steps, std::size_t count, bool create,
                REGSAM lastAccess, KeyChain* chain, std::string* why) {
-  const HKEY rootKey = UninstallSource_Root(root);
-  const REGSAM view = View(root);
+  const RegRoot place = UninstallSource_RegRoot(root);
+  if (!place.key) {
+    *why = "it is gone";
+    return ERROR_FILE_NOT_FOUND;
+  }
+  const HKEY rootKey = place.key;
+  const REGSAM view = place.view;
   for (std::size_t i = chain->keys.size(); i < count; ++i) {
     const HKEY parent = chain->last(rootKey);
     if (REG_IsLink(parent, steps[i].c_str(), view)) {
@@ -66,18 +66,18 @@ LONG OpenSteps(int root, const std::vector<std::wstring>& steps, std::size_t cou
     }
     const REGSAM access =
         KEY_READ | (create ? KEY_CREATE_SUB_KEY : 0) | (i + 1 == count ? lastAccess : 0) | view;
-    HKEY key = nullptr;
-    LONG status = regHoldApi.openKey(parent, steps[i].c_str(), 0, access, &key);
+    RegKey key;
+    LONG status = registryApi.openKey(parent, steps[i].c_str(), 0, access, key.receive());
     if (status == ERROR_FILE_NOT_FOUND && create) {
-      status = regHoldApi.createKey(parent, steps[i].c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, access,
-                                    nullptr, &key, nullptr);
+      status = registryApi.createKey(parent, steps[i].c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, access,
+                                     nullptr, key.receive(), nullptr);
       if (status == ERROR_SUCCESS) ++chain->created;
     }
     if (status != ERROR_SUCCESS) {
       *why = status == ERROR_FILE_NOT_FOUND ? "it is gone" : "it could not be opened";
       return status;
     }
-    chain->keys.push_back(key);
+    chain->keys.push_back(std::move(key));
     chain->names.push_back(steps[i]);
   }
   return ERROR_SUCCESS;
@@ -85,14 +85,13 @@ LONG OpenSteps(int root, const std::vector<std::wstring>& steps, std::size_t cou
 
 // Removes the keys a chain made, deepest first; they hold nothing else.
 void DropCreated(int root, KeyChain* chain) {
-  const HKEY rootKey = UninstallSource_Root(root);
+  const RegRoot place = UninstallSource_RegRoot(root);
   for (; chain->created > 0; --chain->created) {
-    RegCloseKey(chain->keys.back());
     chain->keys.pop_back();
     HeldKey empty;
     empty.name = chain->names.back();
     chain->names.pop_back();
-    RegHold_Delete(chain->last(rootKey), &empty, View(root));
+    RegHold_Delete(chain->last(place.key), &empty, place.view);
   }
 }
 
@@ -197,8 +196,9 @@ bool LeftoverReg_Read(const LeftoverManifestEntry& entry, HeldKey* tree, BackupK
   }
   KeyChain chain;
   if (OpenSteps(entry.root, steps, steps.size() - 1, false, 0, &chain, why) != ERROR_SUCCESS) return false;
-  const HKEY parent = chain.last(UninstallSource_Root(entry.root));
-  const REGSAM view = View(entry.root);
+  const RegRoot root = UninstallSource_RegRoot(entry.root);
+  const HKEY parent = chain.last(root.key);
+  const REGSAM view = root.view;
   if (entry.kind == LeftoverKind::kKey) {
     const LONG status = RegHold_Read(parent, steps.back(), view, tree);
     if (status != ERROR_SUCCESS) {
@@ -232,8 +232,9 @@ bool LeftoverReg_Delete(const LeftoverManifestEntry& entry, HeldKey* tree, bool*
   KeyChain chain;
   if (!ok || OpenSteps(entry.root, steps, steps.size() - 1, false, 0, &chain, why) != ERROR_SUCCESS)
     return false;
-  const HKEY parent = chain.last(UninstallSource_Root(entry.root));
-  const REGSAM view = View(entry.root);
+  const RegRoot root = UninstallSource_RegRoot(entry.root);
+  const HKEY parent = chain.last(root.key);
+  const REGSAM view = root.view;
   *why = "it could not be deleted";
   if (entry.kind == LeftoverKind::kKey) {
     if (!RegHold_FindUndeletable(parent, *tree, view).empty()) return false;
@@ -245,7 +246,7 @@ bool LeftoverReg_Delete(const LeftoverManifestEntry& entry, HeldKey* tree, bool*
     return false;
   *why = "it could not be deleted";
   tree->values[0].deleted =
-      regHoldApi.deleteValue(chain.keys.back(), tree->values[0].name.c_str()) == ERROR_SUCCESS;
+      registryApi.deleteValue(chain.keys.back(), tree->values[0].name.c_str()) == ERROR_SUCCESS;
   return tree->values[0].deleted;
 }
 
@@ -258,17 +259,18 @@ bool LeftoverReg_Write(const LeftoverManifestEntry& entry, const HeldKey& tree, 
     DropCreated(entry.root, &chain);
     return false;
   }
-  const HKEY parent = chain.last(UninstallSource_Root(entry.root));
-  const REGSAM view = View(entry.root);
+  const RegRoot root = UninstallSource_RegRoot(entry.root);
+  const HKEY parent = chain.last(root.key);
+  const REGSAM view = root.view;
   if (REG_IsLink(parent, steps.back().c_str(), view)) {
     *why = RegistryText(entry.root, steps, steps.size()) + " is a registry link";
     DropCreated(entry.root, &chain);
     return false;
   }
-  HKEY existing = nullptr;
-  const bool keyExisted =
-      regHoldApi.openKey(parent, steps.back().c_str(), 0, KEY_READ | view, &existing) == ERROR_SUCCESS;
-  if (existing) RegCloseKey(existing);
+  RegKey existing;
+  const bool keyExisted = registryApi.openKey(parent, steps.back().c_str(), 0, KEY_READ | view,
+                                              existing.receive()) == ERROR_SUCCESS;
+  existing.reset();
   if (RegHold_Restore(parent, tree, view).empty()) return true;
   *why = "it could not be written";
   // What stood there before is not ours to take: a key made here goes whole, a value written into a
@@ -277,12 +279,10 @@ bool LeftoverReg_Write(const LeftoverManifestEntry& entry, const HeldKey& tree, 
   if (!keyExisted) {
     RegHold_Delete(parent, &written, view);
   } else if (entry.kind == LeftoverKind::kValue) {
-    HKEY key = nullptr;
-    if (regHoldApi.openKey(parent, steps.back().c_str(), 0, KEY_READ | KEY_WRITE | view, &key) ==
-        ERROR_SUCCESS) {
-      regHoldApi.deleteValue(key, tree.values[0].name.c_str());
-      RegCloseKey(key);
-    }
+    RegKey key;
+    if (registryApi.openKey(parent, steps.back().c_str(), 0, KEY_READ | KEY_WRITE | view, key.receive()) ==
+        ERROR_SUCCESS)
+      registryApi.deleteValue(key, tree.values[0].name.c_str());
   }
   DropCreated(entry.root, &chain);
   return false;
@@ -303,20 +303,18 @@ bool LeftoverReg_Exists(const LeftoverManifestEntry& entry) {
   bool ok = false;
   const std::vector<std::wstring> steps = WideSteps(entry.path, &ok);
   if (!ok) return false;
-  const REGSAM view = View(entry.root);
+  const RegRoot root = UninstallSource_RegRoot(entry.root);
+  if (!root.key) return false;
   std::wstring path;
   for (std::size_t i = 0; i < steps.size(); ++i) path += (i ? L"\\" : L"") + steps[i];
-  HKEY key = nullptr;
-  if (RegOpenKeyExW(UninstallSource_Root(entry.root), path.c_str(), REG_OPTION_OPEN_LINK, KEY_READ | view,
-                    &key) != ERROR_SUCCESS)
+  RegKey key;
+  if (registryApi.openKey(root.key, path.c_str(), REG_OPTION_OPEN_LINK, KEY_READ | root.view,
+                          key.receive()) != ERROR_SUCCESS)
     return false;
-  bool exists = true;
   std::wstring valueName;
-  if (entry.kind == LeftoverKind::kValue)
-    exists = Text_ToWide(entry.valueName, CP_ACP, &valueName) &&
-             RegQueryValueExW(key, valueName.c_str(), nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
-  RegCloseKey(key);
-  return exists;
+  if (entry.kind == LeftoverKind::kKey) return true;
+  return Text_ToWide(entry.valueName, CP_ACP, &valueName) &&
+         RegQueryValueExW(key, valueName.c_str(), nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
 }
 
 bool LeftoverReg_SaveFile(const std::string& path, const std::string& programName,
@@ -364,11 +362,4 @@ bool LeftoverReg_LoadFile(const std::string& path, const LeftoverManifestEntry& 
   if (!FromStored(root, raw, BackupFormat_TextOf(contents), &read)) return false;
   *tree = std::move(read);
   return true;
-}
-
-HeldKey LeftoverReg_MarkedWhole(HeldKey key) {
-  key.deleted = true;
-  for (HeldValue& value : key.values) value.deleted = true;
-  for (HeldKey& subkey : key.subkeys) subkey = LeftoverReg_MarkedWhole(std::move(subkey));
-  return key;
 }

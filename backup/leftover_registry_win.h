@@ -1,6 +1,7 @@
 // The registry side of leftover sets (leftover_set_win.h). Every call goes through the wide registry
-// functions, most through regHoldApi (catalogue/registry_hold_win.h, the calls tests refuse), so names
-// and data outside the code page come back exactly. Every key on the way to an item is checked: a
+// functions, those that change the registry through registryApi (catalogue/registry_win.h, the calls
+// tests refuse), and key trees are deleted and put back by the hold (catalogue/registry_hold_win.h),
+// so names and data outside the code page come back exactly. Every key on the way to an item is checked: a
 // registry link there refuses it. An item is a key with its whole tree, or one value, held as its key
 // holding that value alone.
 //
@@ -28,8 +29,6 @@ bool LeftoverReg_Write(const LeftoverManifestEntry& entry, const HeldKey& tree, 
 std::string LeftoverReg_LinkOnTheWay(const LeftoverManifestEntry& entry);
 // Whether the item's key, or its value, is there now (a link standing there counts as there).
 bool LeftoverReg_Exists(const LeftoverManifestEntry& entry);
-// A tree with every key and value marked, so that writing it puts back all of it.
-HeldKey LeftoverReg_MarkedWhole(HeldKey key);
 
 bool LeftoverReg_SaveFile(const std::string& path, const std::string& programName,
                           const LeftoverManifestEntry& entry, const BackupKey& saved);

@@ -160,7 +160,7 @@ bool PutBack(const std::string& set, const Moved& moved) {
   if (moved.entry.kind == LeftoverKind::kOldValue)  // the value as it was before the removal
     return LeftoverValue_WriteSaved(moved.entry, moved.tree, false, &skipped, &ignored);
   if (IsRegistryKind(moved.entry.kind))
-    return LeftoverReg_Write(moved.entry, LeftoverReg_MarkedWhole(moved.tree), &ignored);
+    return LeftoverReg_Write(moved.entry, RegHold_MarkedWhole(moved.tree), &ignored);
   return LeftoverFs_LinkOnTheWay(moved.entry.path, false).empty() &&
          LeftoverFs_Move(StoredPath(set, moved.entry), moved.entry.path, &ignored);
 }

@@ -14,9 +14,6 @@ namespace {
 // never followed, and is caught by the check that follows the open.
 class ValueKey {
  public:
-  ~ValueKey() {
-    if (key_) RegCloseKey(key_);
-  }
   bool Open(const LeftoverManifestEntry& entry, std::string* why) {
     *why = LeftoverReg_LinkOnTheWay(LeftoverValue_AsValue(entry));
     if (!why->empty()) return false;
@@ -25,11 +22,13 @@ class ValueKey {
       *why = "its name could not be read";
       return false;
     }
-    const LONG status =
-        regHoldApi.openKey(UninstallSource_Root(entry.root), path.c_str(), REG_OPTION_OPEN_LINK,
-                           KEY_QUERY_VALUE | KEY_SET_VALUE | UninstallSource_View(entry.root), &key_);
+    const RegRoot root = UninstallSource_RegRoot(entry.root);
+    const LONG status = root.key
+                            ? registryApi.openKey(root.key, path.c_str(), REG_OPTION_OPEN_LINK,
+                                                  KEY_QUERY_VALUE | KEY_SET_VALUE | root.view, key_.receive())
+                            : ERROR_FILE_NOT_FOUND;
     if (status != ERROR_SUCCESS) {
-      key_ = nullptr;
+      key_.reset();
       *why = status == ERROR_FILE_NOT_FOUND ? "its key is gone" : "its key could not be opened";
       return false;
     }
@@ -58,7 +57,7 @@ class ValueKey {
     return false;
   }
   bool Set(const std::wstring& name, DWORD type, const BYTE* data, std::size_t size, std::string* why) const {
-    if (regHoldApi.setValue(key_, name.c_str(), 0, type, data, static_cast<DWORD>(size)) == ERROR_SUCCESS)
+    if (registryApi.setValue(key_, name.c_str(), 0, type, data, static_cast<DWORD>(size)) == ERROR_SUCCESS)
       return true;
     *why = "it could not be written";
     return false;
@@ -66,7 +65,7 @@ class ValueKey {
   const std::wstring& name() const { return name_; }
 
  private:
-  HKEY key_ = nullptr;
+  RegKey key_;
   std::wstring name_;
 };
 

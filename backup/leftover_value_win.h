@@ -8,7 +8,7 @@
 // The value is overwritten in place, never deleted, and its key is neither made nor removed: a key
 // that is gone refuses the item. Every key on the way, the value's own key included, is checked for a
 // registry link right before each write, as for every registry item of a set. Writes go through
-// regHoldApi (catalogue/registry_hold_win.h), whose calls tests refuse.
+// registryApi (catalogue/registry_win.h), whose calls tests refuse.
 #pragma once
 
 #include <string>

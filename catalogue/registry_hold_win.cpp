@@ -4,10 +4,6 @@
 
 #include "catalogue/registry_win.h"
 
-const RegHoldApi kRegHoldPlatform = {RegOpenKeyExW, RegDeleteKeyW, RegDeleteValueW, RegCreateKeyExW,
-                                     RegSetValueExW};
-RegHoldApi regHoldApi = kRegHoldPlatform;
-
 namespace {
 
 // What a deletion needs of every key, and what putting it back would need.
@@ -18,15 +14,8 @@ std::wstring Below(const std::wstring& path, const std::wstring& name) {
   return path.empty() ? name : path + L"\\" + name;
 }
 
-LONG DeleteKeyInView(HKEY parent, const std::wstring& name, REGSAM view) {
-  if (!view) return regHoldApi.deleteKey(parent, name.c_str());
-  // RegDeleteKeyW works in the process's own view; the other view needs RegDeleteKeyExW, which exists
-  // wherever there is WOW64.
-  using RegDeleteKeyExWFn = LONG(WINAPI*)(HKEY, LPCWSTR, REGSAM, DWORD);
-  const auto deleteKeyEx = reinterpret_cast<RegDeleteKeyExWFn>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("advapi32.dll"), "RegDeleteKeyExW")));
-  if (!deleteKeyEx) return ERROR_CALL_NOT_IMPLEMENTED;
-  return deleteKeyEx(parent, name.c_str(), view, 0);
+std::wstring ValuePath(const std::wstring& path, const HeldValue& value) {
+  return path + L" : " + (value.name.empty() ? std::wstring(L"(Default)") : value.name);
 }
 
 LONG ReadOpenKey(HKEY key, REGSAM view, HeldKey* held) {
@@ -63,18 +52,20 @@ LONG ReadOpenKey(HKEY key, REGSAM view, HeldKey* held) {
 void Restore(HKEY parent, const HeldKey& held, REGSAM view, const std::wstring& path,
              std::vector<std::wstring>* lost) {
   if (!RegHold_AnyDeleted(held)) return;
-  HKEY key = nullptr;
+  RegKey key;
   LONG status;
   if (held.deleted) {
-    // Wine and Windows do not say whether a key was volatile; a key below a volatile one must be
-    // volatile too, and creating it otherwise is refused with ERROR_CHILD_MUST_BE_VOLATILE.
-    status = regHoldApi.createKey(parent, held.name.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                                  KEY_READ | KEY_WRITE | view, nullptr, &key, nullptr);
+    const DWORD options =
+        held.volatility == HeldVolatility::kVolatile ? REG_OPTION_VOLATILE : REG_OPTION_NON_VOLATILE;
+    status = registryApi.createKey(parent, held.name.c_str(), 0, nullptr, options,
+                                   KEY_READ | KEY_WRITE | view, nullptr, key.receive(), nullptr);
+    // Where the system did not say (Wine, Windows XP), a key below a volatile one must be volatile too,
+    // and creating it otherwise is refused with ERROR_CHILD_MUST_BE_VOLATILE.
     if (status == ERROR_CHILD_MUST_BE_VOLATILE)
-      status = regHoldApi.createKey(parent, held.name.c_str(), 0, nullptr, REG_OPTION_VOLATILE,
-                                    KEY_READ | KEY_WRITE | view, nullptr, &key, nullptr);
+      status = registryApi.createKey(parent, held.name.c_str(), 0, nullptr, REG_OPTION_VOLATILE,
+                                     KEY_READ | KEY_WRITE | view, nullptr, key.receive(), nullptr);
   } else {
-    status = regHoldApi.openKey(parent, held.name.c_str(), 0, KEY_READ | KEY_WRITE | view, &key);
+    status = registryApi.openKey(parent, held.name.c_str(), 0, KEY_READ | KEY_WRITE | view, key.receive());
   }
   if (status != ERROR_SUCCESS) {
     lost->push_back(path);  // with everything below it
@@ -82,18 +73,52 @@ void Restore(HKEY parent, const HeldKey& held, REGSAM view, const std::wstring& 
   }
   for (const HeldValue& value : held.values) {
     if (!held.deleted && !value.deleted) continue;
-    if (regHoldApi.setValue(key, value.name.c_str(), 0, value.type,
-                            value.data.empty() ? nullptr : value.data.data(),
-                            static_cast<DWORD>(value.data.size())) != ERROR_SUCCESS)
-      lost->push_back(path + L" : " + (value.name.empty() ? std::wstring(L"(Default)") : value.name));
+    if (registryApi.setValue(key, value.name.c_str(), 0, value.type,
+                             value.data.empty() ? nullptr : value.data.data(),
+                             static_cast<DWORD>(value.data.size())) != ERROR_SUCCESS)
+      lost->push_back(ValuePath(path, value));
   }
   for (const HeldKey& sub : held.subkeys) Restore(key, sub, view, Below(path, sub.name), lost);
-  RegCloseKey(key);
+}
+
+// Whether an open key is a registry link (opened with REG_OPTION_OPEN_LINK, it is the link itself).
+bool IsLinkKey(HKEY key) {
+  DWORD type = REG_NONE;
+  return RegQueryValueExW(key, L"SymbolicLinkValue", nullptr, &type, nullptr, nullptr) == ERROR_SUCCESS &&
+         type == REG_LINK;
+}
+
+bool Delete(HKEY parent, HeldKey* held, REGSAM view, const std::wstring& path,
+            std::vector<std::wstring>* notDeleted) {
+  RegKey key;
+  // Opened as a link where it has become one since it was read: then it is seen, not followed.
+  LONG status = registryApi.openKey(parent, held->name.c_str(), REG_OPTION_OPEN_LINK,
+                                    KEY_READ | KEY_SET_VALUE | view, key.receive());
+  if (status == ERROR_FILE_NOT_FOUND) return true;
+  if (status != ERROR_SUCCESS || IsLinkKey(key)) {
+    notDeleted->push_back(path);
+    return false;
+  }
+  // Highest first, as an enumerating deletion would; every one is tried whatever the others did.
+  for (auto sub = held->subkeys.rbegin(); sub != held->subkeys.rend(); ++sub)
+    Delete(key, &*sub, view, Below(path, sub->name), notDeleted);
+  for (auto value = held->values.rbegin(); value != held->values.rend(); ++value) {
+    status = registryApi.deleteValue(key, value->name.c_str());
+    value->deleted = status == ERROR_SUCCESS;
+    if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND)
+      notDeleted->push_back(ValuePath(path, *value));
+  }
+  key.reset();
+  status = registryApi.deleteKey(parent, held->name.c_str(), view, 0);
+  held->deleted = status == ERROR_SUCCESS;
+  if (status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND) return true;
+  notDeleted->push_back(path);
+  return false;
 }
 
 std::wstring FindUndeletable(HKEY parent, const HeldKey& held, REGSAM view, const std::wstring& path) {
-  HKEY key = nullptr;
-  const LONG status = regHoldApi.openKey(parent, held.name.c_str(), 0, kDeletable | view, &key);
+  RegKey key;
+  const LONG status = registryApi.openKey(parent, held.name.c_str(), 0, kDeletable | view, key.receive());
   if (status == ERROR_FILE_NOT_FOUND) return std::wstring();  // gone meanwhile: nothing to delete there
   if (status != ERROR_SUCCESS) return path;
   std::wstring refused;
@@ -101,7 +126,6 @@ std::wstring FindUndeletable(HKEY parent, const HeldKey& held, REGSAM view, cons
     refused = FindUndeletable(key, sub, view, Below(path, sub.name));
     if (!refused.empty()) break;
   }
-  RegCloseKey(key);
   return refused;
 }
 
@@ -112,32 +136,22 @@ LONG RegHold_Read(HKEY parent, const std::wstring& name, REGSAM view, HeldKey* h
   held->name = name;
   // What a registry link points to is no part of the key: such a key is not held, so not deleted.
   if (REG_IsLink(parent, name.c_str(), view)) return ERROR_ACCESS_DENIED;
-  HKEY key = nullptr;
-  LONG status = regHoldApi.openKey(parent, name.c_str(), 0, KEY_READ | view, &key);
+  RegKey key;
+  const LONG status = registryApi.openKey(parent, name.c_str(), 0, KEY_READ | view, key.receive());
   if (status != ERROR_SUCCESS) return status;
-  status = ReadOpenKey(key, view, held);
-  RegCloseKey(key);
-  return status;
+  BOOL isVolatile = FALSE;
+  if (registryApi.isVolatile(key, &isVolatile) == ERROR_SUCCESS)
+    held->volatility = isVolatile ? HeldVolatility::kVolatile : HeldVolatility::kLasting;
+  return ReadOpenKey(key, view, held);
 }
 
 std::wstring RegHold_FindUndeletable(HKEY parent, const HeldKey& held, REGSAM view) {
   return FindUndeletable(parent, held, view, held.name);
 }
 
-bool RegHold_Delete(HKEY parent, HeldKey* held, REGSAM view) {
-  HKEY key = nullptr;
-  LONG status = regHoldApi.openKey(parent, held->name.c_str(), 0, KEY_READ | KEY_SET_VALUE | view, &key);
-  if (status == ERROR_FILE_NOT_FOUND) return true;
-  if (status != ERROR_SUCCESS) return false;
-  // Highest first, as an enumerating deletion would; every one is tried whatever the others did.
-  for (auto sub = held->subkeys.rbegin(); sub != held->subkeys.rend(); ++sub)
-    RegHold_Delete(key, &*sub, view);
-  for (auto value = held->values.rbegin(); value != held->values.rend(); ++value)
-    value->deleted = regHoldApi.deleteValue(key, value->name.c_str()) == ERROR_SUCCESS;
-  RegCloseKey(key);
-  status = DeleteKeyInView(parent, held->name, view);
-  held->deleted = status == ERROR_SUCCESS;
-  return status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND;
+bool RegHold_Delete(HKEY parent, HeldKey* held, REGSAM view, std::vector<std::wstring>* notDeleted) {
+  std::vector<std::wstring> ignored;
+  return Delete(parent, held, view, held->name, notDeleted ? notDeleted : &ignored);
 }
 
 bool RegHold_AnyDeleted(const HeldKey& held) {
@@ -153,4 +167,11 @@ std::vector<std::wstring> RegHold_Restore(HKEY parent, const HeldKey& held, REGS
   std::vector<std::wstring> lost;
   Restore(parent, held, view, held.name, &lost);
   return lost;
+}
+
+HeldKey RegHold_MarkedWhole(HeldKey key) {
+  key.deleted = true;
+  for (HeldValue& value : key.values) value.deleted = true;
+  for (HeldKey& subkey : key.subkeys) subkey = RegHold_MarkedWhole(std::move(subkey));
+  return key;
 }

@@ -8,6 +8,37 @@
 
 namespace {
 
+// RegDeleteKeyW works in the process's own view; the other view needs RegDeleteKeyExW, which exists
+// wherever there is WOW64. Looked up once.
+LONG WINAPI DeleteKeyInView(HKEY parent, LPCWSTR name, REGSAM view, DWORD reserved) {
+  if (!view) return RegDeleteKeyW(parent, name);
+  using RegDeleteKeyExWFn = LONG(WINAPI*)(HKEY, LPCWSTR, REGSAM, DWORD);
+  static const auto deleteKeyEx = reinterpret_cast<RegDeleteKeyExWFn>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("advapi32.dll"), "RegDeleteKeyExW")));
+  if (!deleteKeyEx) return ERROR_CALL_NOT_IMPLEMENTED;
+  return deleteKeyEx(parent, name, view, reserved);
+}
+
+// The kernel's flags of a key (KEY_FLAGS_INFORMATION), which Windows gives from Vista on; the
+// registry functions never say whether a key is volatile. Nothing is written to ask.
+LONG WINAPI QueryVolatile(HKEY key, BOOL* isVolatile) {
+  using NtQueryKeyFn = LONG(NTAPI*)(HANDLE, int, PVOID, ULONG, PULONG);
+  static const auto queryKey = reinterpret_cast<NtQueryKeyFn>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQueryKey")));
+  constexpr int kKeyFlagsInformation = 5;
+  constexpr ULONG kKeyFlagVolatile = 0x1;
+  struct {
+    ULONG wow64Flags;
+    ULONG keyFlags;
+    ULONG controlFlags;
+  } flags = {};
+  ULONG size = 0;
+  if (!queryKey || queryKey(key, kKeyFlagsInformation, &flags, sizeof flags, &size) < 0)
+    return ERROR_NOT_SUPPORTED;
+  *isVolatile = (flags.keyFlags & kKeyFlagVolatile) ? TRUE : FALSE;
+  return ERROR_SUCCESS;
+}
+
 // Tries at reading a value whose 8-bit size turned out larger than announced.
 constexpr int kMaxSizeRetries = 4;
 
@@ -62,6 +93,10 @@ char* Expand(char* raw, FileView view) {
 }
 
 }  // namespace
+
+const RegistryApi kRegistryPlatform = {RegOpenKeyExW,   RegCreateKeyExW, RegSetValueExW,
+                                       RegDeleteValueW, DeleteKeyInView, QueryVolatile};
+RegistryApi registryApi = kRegistryPlatform;
 
 char* REG_DupValue(HKEY key, const char* valueName, FileView view) {
   // Most texts are short: one read into a local buffer answers type, size and data at once, which

@@ -1,6 +1,9 @@
-// The registry layer as the catalogue uses it: the keys the program reads and writes, and the one
-// function through which every text of an uninstall entry is read. Registry access itself is the real
-// advapi32; tests redirect HKEY_LOCAL_MACHINE and HKEY_CURRENT_USER to a scratch key.
+// The registry layer: the keys the program reads and writes, the one function through which every
+// text of an uninstall entry is read, an open key that closes itself (RegKey), a root with its view
+// (RegRoot), and the one table of the registry calls that change the registry or that Windows may
+// refuse (registryApi), through which every module that writes, deletes or puts back keys calls, so
+// that tests can refuse any of them. Tests also redirect HKEY_LOCAL_MACHINE and HKEY_CURRENT_USER to a
+// scratch key.
 #pragma once
 
 #include <windows.h>
@@ -16,17 +19,69 @@ constexpr const char* kSettingsKeyPath = "Software\\Vemo Reverezaviv\\1.0";
 class RegKey {
  public:
   RegKey() = default;
+  explicit RegKey(HKEY handle) : handle_(handle) {}
   ~RegKey() {
     if (handle_) RegCloseKey(handle_);
   }
   RegKey(const RegKey&) = delete;
   RegKey& operator=(const RegKey&) = delete;
-  HKEY* receive() { return &handle_; }
+  RegKey(RegKey&& other) noexcept : handle_(other.release()) {}
+  RegKey& operator=(RegKey&& other) noexcept {
+    if (this != &other) {
+      reset();
+      handle_ = other.release();
+    }
+    return *this;
+  }
+  // Closes what it holds and hands out the place for a new handle.
+  HKEY* receive() {
+    reset();
+    return &handle_;
+  }
+  void reset() {
+    if (handle_) RegCloseKey(handle_);
+    handle_ = nullptr;
+  }
+  // Gives the handle up without closing it.
+  HKEY release() {
+    const HKEY handle = handle_;
+    handle_ = nullptr;
+    return handle;
+  }
   operator HKEY() const { return handle_; }
 
  private:
   HKEY handle_ = nullptr;
 };
+
+// A registry root and the view every key below it is opened in: 0 for the process's own view,
+// KEY_WOW64_64KEY for the machine's 64-bit view under WOW64. A null key is a root this machine does not
+// have (the 64-bit view outside WOW64). The uninstall sources and leftover items name their roots by
+// number (catalogue/uninstall_source.h); UninstallSource_RegRoot maps them here.
+struct RegRoot {
+  HKEY key = nullptr;
+  REGSAM view = 0;
+};
+
+// The registry calls that change the registry or that Windows may refuse for want of rights, with
+// wide names, so that text the code page cannot carry comes through exactly. Everything that creates,
+// writes, deletes or puts back keys and values calls through registryApi; tests replace single calls
+// to produce the refusals a test machine never gives. deleteKey deletes one key without subkeys in the
+// given view (RegDeleteKeyExW's shape; the process's own view goes to RegDeleteKeyW, which exists on
+// every Windows). isVolatile answers whether an open key lasts only until the restart: ERROR_SUCCESS
+// with the answer, ERROR_NOT_SUPPORTED where the system does not say (Wine 8 and Windows XP).
+struct RegistryApi {
+  LONG(WINAPI* openKey)(HKEY parent, LPCWSTR name, DWORD options, REGSAM access, PHKEY result);
+  LONG(WINAPI* createKey)
+  (HKEY parent, LPCWSTR name, DWORD reserved, LPWSTR keyClass, DWORD options, REGSAM access,
+   LPSECURITY_ATTRIBUTES security, PHKEY result, LPDWORD disposition);
+  LONG(WINAPI* setValue)(HKEY key, LPCWSTR name, DWORD reserved, DWORD type, const BYTE* data, DWORD size);
+  LONG(WINAPI* deleteValue)(HKEY key, LPCWSTR name);
+  LONG(WINAPI* deleteKey)(HKEY parent, LPCWSTR name, REGSAM view, DWORD reserved);
+  LONG(WINAPI* isVolatile)(HKEY key, BOOL* isVolatile);
+};
+extern RegistryApi registryApi;
+extern const RegistryApi kRegistryPlatform;  // the real calls, for tests to put back
 
 // Reads a REG_SZ or REG_EXPAND_SZ value (the latter expanded) into a new text the caller releases
 // with free(). Null for a missing value, another type, an empty or blank text, or any failure.

@@ -90,6 +90,16 @@ std::wstring Text_Wide(const char* text) {
   return wide;
 }
 
+std::string Text_Narrow(std::wstring_view wide) {
+  if (wide.empty() || wide.size() > INT_MAX) return std::string();
+  const int units = static_cast<int>(wide.size());
+  const int bytes = WideCharToMultiByte(CP_ACP, 0, wide.data(), units, nullptr, 0, nullptr, nullptr);
+  if (bytes <= 0) return std::string();
+  std::string text(static_cast<std::size_t>(bytes), '\0');
+  WideCharToMultiByte(CP_ACP, 0, wide.data(), units, &text[0], bytes, nullptr, nullptr);
+  return text;
+}
+
 bool Text_FitsAnsiPath(const char* path) {
   if (!path || !*path) return true;
   const int units = MultiByteToWideChar(CP_ACP, 0, path, -1, nullptr, 0);  // with the terminator

@@ -27,6 +27,8 @@ bool Text_Convert(std::string_view text, UINT from, UINT to, std::string* out);
 
 // The process's text as UTF-16 for a wide call, bytes that are no text in its code page replaced.
 std::wstring Text_Wide(const char* text);
+// UTF-16 text as the process's text for showing it, characters the code page lacks replaced.
+std::string Text_Narrow(std::wstring_view wide);
 
 // Whether an ANSI file call can take the path: the limit MAX_PATH counts the UTF-16 units the call
 // turns it into, not its bytes (a Cyrillic letter is two bytes of UTF-8 and one unit).

@@ -47,14 +47,12 @@ std::wstring KernelName(HKEY key) {
 }
 
 std::wstring KernelName(int source, const char* keyPath) {
-  HKEY key = nullptr;
-  if (!UninstallSource_Available(source) ||
-      RegOpenKeyExA(UninstallSource_Root(source), keyPath, 0, KEY_QUERY_VALUE | UninstallSource_View(source),
-                    &key) != ERROR_SUCCESS)
+  const RegRoot root = UninstallSource_RegRoot(source);
+  RegKey key;
+  if (!root.key ||
+      RegOpenKeyExA(root.key, keyPath, 0, KEY_QUERY_VALUE | root.view, key.receive()) != ERROR_SUCCESS)
     return std::wstring();
-  const std::wstring name = KernelName(key);
-  RegCloseKey(key);
-  return name;
+  return KernelName(key);
 }
 
 }  // namespace
@@ -79,21 +77,27 @@ HKEY UninstallSource_Root(int source) {
 
 REGSAM UninstallSource_View(int source) { return source == kSourceMachine64 ? KEY_WOW64_64KEY : 0; }
 
+RegRoot UninstallSource_RegRoot(int source) {
+  RegRoot root;
+  if (!UninstallSource_Available(source)) return root;
+  root.key = UninstallSource_Root(source);
+  root.view = UninstallSource_View(source);
+  return root;
+}
+
 LONG UninstallSource_OpenKey(int source, const char* keyName, REGSAM access, HKEY* key) {
   *key = nullptr;
   if (!UninstallSource_Available(source)) return ERROR_FILE_NOT_FOUND;
   const REGSAM view = UninstallSource_View(source);
-  HKEY uninstall = nullptr;
+  RegKey uninstall;
   const LONG status = RegOpenKeyExA(UninstallSource_Root(source), UninstallSource_Path(source), 0,
-                                    keyName ? KEY_READ | view : access | view, &uninstall);
+                                    keyName ? KEY_READ | view : access | view, uninstall.receive());
   if (status != ERROR_SUCCESS || !keyName) {
-    *key = uninstall;
+    *key = uninstall.release();
     return status;
   }
   // The entry in a second step: the whole path may pass what one ANSI path takes.
-  const LONG opened = RegOpenKeyExA(uninstall, keyName, 0, access | view, key);
-  RegCloseKey(uninstall);
-  return opened;
+  return RegOpenKeyExA(uninstall, keyName, 0, access | view, key);
 }
 
 LONG UninstallSource_CreateKey(int source, REGSAM access, HKEY* key) {
@@ -101,18 +105,6 @@ LONG UninstallSource_CreateKey(int source, REGSAM access, HKEY* key) {
   if (!UninstallSource_Available(source)) return ERROR_FILE_NOT_FOUND;
   return RegCreateKeyExA(UninstallSource_Root(source), UninstallSource_Path(source), 0, nullptr, 0,
                          access | UninstallSource_View(source), nullptr, key, nullptr);
-}
-
-LONG UninstallSource_DeleteSubkey(int source, HKEY parent, const char* name) {
-  const REGSAM view = UninstallSource_View(source);
-  if (!view) return RegDeleteKeyA(parent, name);
-  // RegDeleteKeyA works in the process's own view; the other view needs RegDeleteKeyExA, which
-  // exists wherever there is WOW64.
-  using RegDeleteKeyExAFn = LONG(WINAPI*)(HKEY, LPCSTR, REGSAM, DWORD);
-  const auto deleteKeyEx = reinterpret_cast<RegDeleteKeyExAFn>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("advapi32.dll"), "RegDeleteKeyExA")));
-  if (!deleteKeyEx) return ERROR_CALL_NOT_IMPLEMENTED;
-  return deleteKeyEx(parent, name, view, 0);
 }
 
 const char* UninstallSource_Name(int source) {

@@ -3,12 +3,17 @@
 
 #include <windows.h>
 
+#include "catalogue/registry_win.h"
 #include "catalogue/uninstall_source.h"
 
 // Whether the source exists on this machine: the 64-bit view only for a process under WOW64.
 bool UninstallSource_Available(int source);
+// The registry root a source (or a leftover item's root, numbered alike) lies in, with its view; a
+// null key for a source this machine does not have. What opens keys below a numbered root asks here.
+RegRoot UninstallSource_RegRoot(int source);
+// Its parts: the root key, and the view flag to add to every access right of a key of the source (0
+// for the process's own view).
 HKEY UninstallSource_Root(int source);
-// The view flag to add to every access right of a key of the source (0 for the process's own view).
 REGSAM UninstallSource_View(int source);
 
 // Opens the source's uninstall key (keyName null) or one entry below it, with `access` and the
@@ -17,8 +22,6 @@ REGSAM UninstallSource_View(int source);
 LONG UninstallSource_OpenKey(int source, const char* keyName, REGSAM access, HKEY* key);
 // Creates (or opens) the source's uninstall key with `access` and the source's view.
 LONG UninstallSource_CreateKey(int source, REGSAM access, HKEY* key);
-// Deletes a direct subkey of a key of the source, in the source's view.
-LONG UninstallSource_DeleteSubkey(int source, HKEY parent, const char* name);
 
 // Whether a key path names one and the same key in both sources' views. Windows shares a few keys
 // below HKLM\Software between its 32- and 64-bit views (App Paths among them): found through both

@@ -1,6 +1,7 @@
 // Deleting an uninstall entry's whole key tree, and telling whether an entry is gone. Used by the
 // delete-from-list command and by the uninstall wizard. The tree is held in memory while it is
-// deleted (catalogue/registry_hold_win.h), so that a deletion refused part-way is undone.
+// deleted (catalogue/registry_hold_win.h), so that a deletion refused part-way is undone. Every
+// registry call that may be refused goes through registryApi (catalogue/registry_win.h).
 #pragma once
 
 #include <windows.h>
@@ -9,14 +10,6 @@
 #include <vector>
 
 #include "catalogue/registry_hold_win.h"
-
-// The registry call that opens the uninstall key and answers whether an entry exists. Windows refuses
-// it for want of rights; tests replace it to produce the refusals a test machine never gives. The
-// calls inside the entry's tree are regHoldApi's (registry_hold_win.h).
-struct DflRegistryApi {
-  LONG(WINAPI* openKey)(HKEY parent, LPCSTR name, DWORD options, REGSAM access, PHKEY result);
-};
-extern DflRegistryApi dflRegistry;
 
 enum class DflOutcome {
   kDeleted,      // this call deleted the entry
@@ -42,9 +35,6 @@ LONG DFL_HoldEntry(const char* keyName, int source, HeldKey* held);
 DflResult DFL_DeleteHeld(const char* keyName, int source, LONG holdStatus, HeldKey* held);
 // True only when this call deleted the entry's tree and the entry is gone afterwards.
 int DFL_DeleteRegKey(const char* keyName, int source = 0);
-// Deletes one key with everything below it, children first, in the source's registry view; true
-// when the key itself was deleted. Nothing is put back.
-int DFL_DeleteRegSubkey(HKEY parent, const char* name, int source = 0);
 // True when the entry's key does not exist. A key that exists but cannot be opened (no rights) is
 // not deleted.
 int DFL_IsRegkeyDeleted(const char* keyName, int source = 0);

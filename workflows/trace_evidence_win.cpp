@@ -7,6 +7,7 @@
 #include "backup/leftover_fs_win.h"
 #include "backup/trace_store_win.h"
 #include "catalogue/case_fold.h"
+#include "catalogue/registry_win.h"
 #include "catalogue/uninstall_source_win.h"
 #include "workflows/trace_walk_win.h"
 
@@ -34,13 +35,10 @@ std::uint64_t UtcTime(const std::string& text) {
   return (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
 }
 
-HKEY OpenKey(int root, const std::string& path) {
-  if (!UninstallSource_Available(root)) return nullptr;
-  HKEY key = nullptr;
-  if (RegOpenKeyExW(UninstallSource_Root(root), TraceWalk_Wide(path).c_str(), 0,
-                    KEY_QUERY_VALUE | UninstallSource_View(root), &key) != ERROR_SUCCESS)
-    return nullptr;
-  return key;
+bool OpenKey(int root, const std::string& path, RegKey* key) {
+  const RegRoot place = UninstallSource_RegRoot(root);
+  return place.key && registryApi.openKey(place.key, TraceWalk_Wide(path).c_str(), 0,
+                                          KEY_QUERY_VALUE | place.view, key->receive()) == ERROR_SUCCESS;
 }
 
 }  // namespace
@@ -60,14 +58,13 @@ TraceNow TraceEvidence_MachineNow() {
     return true;
   };
   now.key = [](int root, const std::string& path) {
-    HKEY key = OpenKey(root, path);
-    if (key) RegCloseKey(key);
-    return key != nullptr;
+    RegKey key;
+    return OpenKey(root, path, &key);
   };
   now.value = [](int root, const std::string& path, const std::string& name, std::uint32_t* type,
                  std::string* data) {
-    HKEY key = OpenKey(root, path);
-    if (!key) return false;
+    RegKey key;
+    if (!OpenKey(root, path, &key)) return false;
     const std::wstring wide = TraceWalk_Wide(name);
     DWORD kind = 0, size = 0;
     LONG status = RegQueryValueExW(key, wide.c_str(), nullptr, &kind, nullptr, &size);
@@ -81,7 +78,6 @@ TraceNow TraceEvidence_MachineNow() {
         break;
       }
     }
-    RegCloseKey(key);
     *type = kind;
     return status == ERROR_SUCCESS;
   };

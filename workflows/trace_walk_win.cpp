@@ -43,7 +43,6 @@ class MachineKey : public TraceKey {
     made->time_ = Number(time);
     return made;
   }
-  ~MachineKey() override { RegCloseKey(key_); }
 
   bool Info(std::uint64_t* lastWrite, std::uint32_t* valueCount) override {
     *lastWrite = time_;
@@ -92,17 +91,18 @@ class MachineKey : public TraceKey {
 
   std::unique_ptr<TraceKey> Open(const std::string& name, bool* link) override {
     *link = false;
-    HKEY child = nullptr;
+    RegKey child;
     // Opened as a link, where it is one: then it is seen for what it is rather than followed.
-    if (RegOpenKeyExW(key_, TraceWalk_Wide(name).c_str(), REG_OPTION_OPEN_LINK, KEY_READ | view_, &child) !=
-        ERROR_SUCCESS)
+    if (registryApi.openKey(key_, TraceWalk_Wide(name).c_str(), REG_OPTION_OPEN_LINK, KEY_READ | view_,
+                            child.receive()) != ERROR_SUCCESS)
       return nullptr;
-    std::unique_ptr<MachineKey> made = Make(child, view_);
+    std::unique_ptr<MachineKey> made = Make(child.release(), view_);
     if (!made) return nullptr;
     // A link holds one value, its target, and nothing below it: only such a key needs the question.
     DWORD type = REG_NONE;
     if (made->values_ == 1 && made->subkeys_ == 0 &&
-        RegQueryValueExW(child, L"SymbolicLinkValue", nullptr, &type, nullptr, nullptr) == ERROR_SUCCESS &&
+        RegQueryValueExW(made->key_, L"SymbolicLinkValue", nullptr, &type, nullptr, nullptr) ==
+            ERROR_SUCCESS &&
         type == REG_LINK) {
       *link = true;
       return nullptr;
@@ -112,7 +112,7 @@ class MachineKey : public TraceKey {
 
  private:
   MachineKey(HKEY key, REGSAM view) : key_(key), view_(view) {}
-  HKEY key_;
+  RegKey key_;
   REGSAM view_;
   DWORD subkeys_ = 0;
   DWORD values_ = 0;
@@ -286,16 +286,16 @@ TraceListing TraceDiskFolders::List(const std::string& folder, std::vector<Trace
 
 std::unique_ptr<TraceKey> TraceMachineRegistry::OpenPlace(int root, const std::string& path, bool* missing) {
   *missing = false;
-  if (!UninstallSource_Available(root)) return nullptr;
-  const REGSAM view = UninstallSource_View(root);
-  HKEY key = nullptr;
+  const RegRoot place = UninstallSource_RegRoot(root);
+  if (!place.key) return nullptr;
+  RegKey key;
   const LONG status =
-      RegOpenKeyExW(UninstallSource_Root(root), TraceWalk_Wide(path).c_str(), 0, KEY_READ | view, &key);
+      registryApi.openKey(place.key, TraceWalk_Wide(path).c_str(), 0, KEY_READ | place.view, key.receive());
   if (status != ERROR_SUCCESS) {
     *missing = status == ERROR_FILE_NOT_FOUND;
     return nullptr;
   }
-  return MachineKey::Make(key, view);
+  return MachineKey::Make(key.release(), place.view);
 }
 
 TracePlaces TraceWalk_MachinePlaces() { return MachinePlaces(); }

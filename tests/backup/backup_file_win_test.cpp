@@ -91,8 +91,9 @@ bool RefusedPartWay(HKEY parent, const KeyTree& key, REGSAM view) {
   return false;
 }
 
-LONG WINAPI RefuseDeletingA(HKEY parent, LPCWSTR name) {
-  return lstrcmpW(name, L"A") == 0 ? ERROR_ACCESS_DENIED : RegDeleteKeyW(parent, name);
+LONG WINAPI RefuseDeletingA(HKEY parent, LPCWSTR name, REGSAM view, DWORD reserved) {
+  return lstrcmpW(name, L"A") == 0 ? ERROR_ACCESS_DENIED
+                                   : kRegistryPlatform.deleteKey(parent, name, view, reserved);
 }
 
 std::set<HKEY> NextHandles() {
@@ -112,7 +113,7 @@ class BackupFileTest : public ::testing::Test {
   void TearDown() override {
     Backup_SetDirectoryForTests(nullptr);
     Backup_WriteTreeFn = RegKeyTree_Write;
-    regHoldApi = kRegHoldPlatform;
+    registryApi = kRegistryPlatform;
   }
 
   std::vector<std::string> Files() const {
@@ -442,11 +443,11 @@ TEST_F(BackupFileTest, RestoreRefusedPartWayLeavesTheEntryExactlyAsItWas) {
   EXPECT_EQ(4u, Files().size()) << "the backup of the entry as it was, and its twin, stay";
 
   Backup_WriteTreeFn = RegKeyTree_Write;
-  regHoldApi.deleteKey = RefuseDeletingA;
+  registryApi.deleteKey = RefuseDeletingA;
   result = Backup_RestoreEntry(backup.c_str());
   EXPECT_EQ(EntryRestore::kUndone, result.outcome);
   EXPECT_TRUE(Same(before, HoldOf(L"Victim")));
-  regHoldApi = kRegHoldPlatform;
+  registryApi = kRegistryPlatform;
 
   sandbox.DeleteEntry("Victim");
   Backup_WriteTreeFn = RefusedPartWay;

@@ -112,18 +112,18 @@ HWND LastFocusedIn(HWND dialog) {
 }
 
 // Refusals a test machine never gives.
-LONG WINAPI RefuseUninstallStringValue(HKEY key, LPCSTR name, DWORD reserved, DWORD type, const BYTE* data,
+LONG WINAPI RefuseUninstallStringValue(HKEY key, LPCWSTR name, DWORD reserved, DWORD type, const BYTE* data,
                                        DWORD size) {
-  if (std::strcmp(name, "UninstallString") == 0) return ERROR_ACCESS_DENIED;
-  return RegSetValueExA(key, name, reserved, type, data, size);
+  if (lstrcmpW(name, L"UninstallString") == 0) return ERROR_ACCESS_DENIED;
+  return RegSetValueExW(key, name, reserved, type, data, size);
 }
-LONG WINAPI RefuseDisplayIconDeletion(HKEY key, LPCSTR name) {
-  if (std::strcmp(name, "DisplayIcon") == 0) return ERROR_ACCESS_DENIED;
-  return RegDeleteValueA(key, name);
+LONG WINAPI RefuseDisplayIconDeletion(HKEY key, LPCWSTR name) {
+  if (lstrcmpW(name, L"DisplayIcon") == 0) return ERROR_ACCESS_DENIED;
+  return RegDeleteValueW(key, name);
 }
-LONG WINAPI RefuseUninstallKey(HKEY parent, LPCSTR name, DWORD options, REGSAM access, PHKEY result) {
+LONG WINAPI RefuseUninstallKey(HKEY parent, LPCWSTR name, DWORD options, REGSAM access, PHKEY result) {
   if (parent == HKEY_LOCAL_MACHINE) return ERROR_ACCESS_DENIED;
-  return RegOpenKeyExA(parent, name, options, access, result);
+  return RegOpenKeyExW(parent, name, options, access, result);
 }
 
 class EntryEditorTest : public GuiFixture {
@@ -149,7 +149,7 @@ class EntryEditorTest : public GuiFixture {
   void TearDown() override {
     UnhookWindowsHookEx(focusHook);
     GuiFixture::TearDown();
-    entryRegistry = {RegOpenKeyExA, RegCreateKeyExA, RegSetValueExA, RegDeleteValueA, RegDeleteKeyA};
+    registryApi = kRegistryPlatform;
     entryExtractIcon = ExtractIconA;
   }
 
@@ -426,7 +426,7 @@ TEST_F(EntryEditorTest, PickerOnAFileWithoutIconsShowsNothingAndOkActsAsCancel) 
 // A failed write is reported, keeps the dialog open with what was typed, and leaves no half-written
 // new key behind; the same OK succeeds once the registry lets it.
 TEST_F(EntryEditorTest, FailedWriteIsReportedAndLeavesNoNewKey) {
-  entryRegistry.setValue = RefuseUninstallStringValue;
+  registryApi.setValue = RefuseUninstallStringValue;
   DialogDriver driver;
   driver.Expect(kEditor)
       .SetText(IDC_ENTRY_NAME, "Foo")
@@ -436,7 +436,7 @@ TEST_F(EntryEditorTest, FailedWriteIsReportedAndLeavesNoNewKey) {
         EXPECT_FALSE(Registered("FOO0")) << "the new key is removed again";
         EXPECT_EQ("Foo", d.Text(IDC_ENTRY_NAME));
         EXPECT_EQ("C:\\Foo\\u.exe", d.Text(IDC_ENTRY_COMMAND));
-        entryRegistry.setValue = RegSetValueExA;
+        registryApi.setValue = kRegistryPlatform.setValue;
       })
       .Press(IDOK);
   driver.Expect(kEditor).WithText("could not be saved").Press(IDOK);
@@ -464,7 +464,7 @@ TEST_F(EntryEditorTest, UnopenableUninstallKeyOrEveryNameTakenIsReported) {
   }
 
   gui::SelectRowNamed("delta");
-  entryRegistry.openKey = RefuseUninstallKey;
+  registryApi.openKey = RefuseUninstallKey;
   DialogDriver refused;
   refused.Expect(kEditor).SetText(IDC_ENTRY_NAME, "changed").Press(IDOK).Press(IDCANCEL);
   refused.Expect(kEditor).WithText("could not be saved").Press(IDOK);
@@ -634,7 +634,7 @@ TEST_F(EntryEditorTest, ChangedTextsLongerThanTheEditorHoldsAreRefusedBeforeAnyW
 
 // A refusal part-way through an edit puts back what the edit had already written.
 TEST_F(EntryEditorTest, RefusedIconChangeLeavesTheNameAndCommandAsTheyWere) {
-  entryRegistry.deleteValue = RefuseDisplayIconDeletion;
+  registryApi.deleteValue = RefuseDisplayIconDeletion;
   gui::SelectRowNamed("delta");
   DialogDriver driver;
   driver.Expect(kEditor)

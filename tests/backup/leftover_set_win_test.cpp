@@ -24,6 +24,7 @@
 #include "backup/leftover_fs_win.h"
 #include "backup/leftover_manifest.h"
 #include "catalogue/registry_hold_win.h"
+#include "catalogue/registry_win.h"
 #include "tests/support/registry_sandbox_win.h"
 #include "tests/support/registry_snapshot_win.h"
 
@@ -141,7 +142,7 @@ class LeftoverSetTest : public ::testing::Test {
     LeftoverSet_SetRestoreGuard(nullptr);
     LeftoverFs_MarkReparsePointsForTests({});
     LeftoverFs_SetCrossVolumeForTests(false);
-    regHoldApi = kRegHoldPlatform;
+    registryApi = kRegistryPlatform;
     Backup_SetDirectoryForTests(nullptr);
     // Read-only files would stay behind in the scratch folders.
     for (const std::string& place : {root.path(), backups.path()}) {
@@ -546,7 +547,7 @@ TEST_F(LeftoverSetTest, AFailedMoveAcrossVolumesPutsTheAttributesBack) {
 // Failures the registry gives only to users without rights; here refused on purpose.
 namespace {
 
-LONG WINAPI RefuseDeleteKey(HKEY, LPCWSTR) { return ERROR_ACCESS_DENIED; }
+LONG WINAPI RefuseDeleteKey(HKEY, LPCWSTR, REGSAM, DWORD) { return ERROR_ACCESS_DENIED; }
 LONG WINAPI RefuseSetValue(HKEY, LPCWSTR, DWORD, DWORD, const BYTE*, DWORD) { return ERROR_ACCESS_DENIED; }
 
 }  // namespace
@@ -554,7 +555,7 @@ LONG WINAPI RefuseSetValue(HKEY, LPCWSTR, DWORD, DWORD, const BYTE*, DWORD) { re
 TEST_F(LeftoverSetTest, ARegistryDeletionRefusedDuringRemovePutsEverythingBack) {
   const Files disk = Disk();
   const RegistrySnapshot registry = Registry();
-  regHoldApi.deleteKey = RefuseDeleteKey;
+  registryApi.deleteKey = RefuseDeleteKey;
   std::string folder, report;
   EXPECT_FALSE(LeftoverSet_Create("App", Items(), &folder, &report));
   EXPECT_NE(std::string::npos,
@@ -570,12 +571,12 @@ TEST_F(LeftoverSetTest, ARegistryDeletionRefusedDuringRemovePutsEverythingBack) 
 
 TEST_F(LeftoverSetTest, WhatCannotBePutBackAfterARefusedDeletionStaysInTheSet) {
   const RegistrySnapshot registry = Registry();
-  regHoldApi.deleteKey = RefuseDeleteKey;
-  regHoldApi.setValue = RefuseSetValue;
+  registryApi.deleteKey = RefuseDeleteKey;
+  registryApi.setValue = RefuseSetValue;
   std::string folder, report;
   EXPECT_FALSE(LeftoverSet_Create("App", {FileItem(LeftoverKind::kFolder, app), KeyItem(kSettings)}, &folder,
                                   &report));
-  regHoldApi = kRegHoldPlatform;
+  registryApi = kRegistryPlatform;
   EXPECT_NE(std::string::npos, report.find("Not everything could be put back; the rest is kept in " + folder))
       << report;
   EXPECT_EQ(
@@ -601,10 +602,10 @@ TEST_F(LeftoverSetTest, CouldNotRestoreLeavesTheRegistryAsItWasAndTheItemInTheSe
   RegCloseKey(vendor);
   ASSERT_EQ(ERROR_SUCCESS, RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\Vendor"));
   const RegistrySnapshot removed = Registry();
-  regHoldApi.setValue = RefuseSetValue;
+  registryApi.setValue = RefuseSetValue;
   std::string report;
   EXPECT_EQ(0, LeftoverSet_Restore(set.c_str(), &report));
-  regHoldApi = kRegHoldPlatform;
+  registryApi = kRegistryPlatform;
   EXPECT_EQ("Could not restore HKCU\\Software\\Vendor\\App: it could not be written.\r\n", report);
   EXPECT_EQ(removed, Registry()) << "nothing half-written stays";
   EXPECT_TRUE(Exists(app + "\\app.exe")) << "the folder came back";

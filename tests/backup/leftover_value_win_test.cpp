@@ -15,6 +15,7 @@
 #include "backup/leftover_manifest.h"
 #include "backup/leftover_set_win.h"
 #include "backup/reg_file_win.h"
+#include "catalogue/registry_win.h"
 #include "tests/support/registry_sandbox_win.h"
 #include "tests/support/registry_snapshot_win.h"
 
@@ -84,7 +85,7 @@ class LeftoverValueTest : public ::testing::Test {
     SetRaw("Software\\Vendor\\App", L"Zoom", REG_DWORD, std::string("\3\0\0\0", 4));
   }
   void TearDown() override {
-    regHoldApi = kRegHoldPlatform;
+    registryApi = kRegistryPlatform;
     Backup_SetDirectoryForTests(nullptr);
   }
   static RegistrySnapshot Registry() { return TakeRegistrySnapshot(HKEY_CURRENT_USER, "Software"); }
@@ -155,12 +156,12 @@ TEST_F(LeftoverValueTest, AValueChangedSinceTheRemovalStaysAndSoDoesItsItem) {
 
 LONG WINAPI RefuseTheme(HKEY key, LPCWSTR name, DWORD reserved, DWORD type, const BYTE* data, DWORD size) {
   if (name && std::wstring(name) == L"Theme") return ERROR_ACCESS_DENIED;
-  return kRegHoldPlatform.setValue(key, name, reserved, type, data, size);
+  return kRegistryPlatform.setValue(key, name, reserved, type, data, size);
 }
 
 TEST_F(LeftoverValueTest, ARefusedWritePutsEverythingBackBothWays) {
   const RegistrySnapshot before = Registry();
-  regHoldApi.setValue = RefuseTheme;
+  registryApi.setValue = RefuseTheme;
   std::string set, report;
   EXPECT_FALSE(LeftoverSet_Create("App", Items(), &set, &report));
   EXPECT_EQ("", set) << "nothing is left in a set";
@@ -169,16 +170,16 @@ TEST_F(LeftoverValueTest, ARefusedWritePutsEverythingBackBothWays) {
       << report;
   EXPECT_EQ(before, Registry()) << "the key removed before it is back";
 
-  regHoldApi = kRegHoldPlatform;
+  registryApi = kRegistryPlatform;
   ASSERT_TRUE(LeftoverSet_Create("App", Items(), &set, &report)) << report;
-  regHoldApi.setValue = RefuseTheme;
+  registryApi.setValue = RefuseTheme;
   EXPECT_EQ(0, LeftoverSet_Restore(set.c_str(), &report));
   EXPECT_NE(std::string::npos,
             report.find("Could not restore HKCU\\Software\\Vendor\\Shared [Theme]: it could not be written."))
       << report;
   EXPECT_EQ(std::make_pair(DWORD(REG_DWORD), old), Theme());
   EXPECT_TRUE(Exists(set + "\\registry\\1.bak")) << "it stays in the set";
-  regHoldApi = kRegHoldPlatform;
+  registryApi = kRegistryPlatform;
   EXPECT_EQ(1, LeftoverSet_Restore(set.c_str(), &report)) << report;
   EXPECT_EQ(before, Registry());
 }

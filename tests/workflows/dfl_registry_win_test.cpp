@@ -9,7 +9,6 @@
 #include <sddl.h>
 #include <shlwapi.h>
 
-#include "catalogue/registry_hold_win.h"
 #include "catalogue/registry_win.h"
 #include "tests/support/registry_sandbox_win.h"
 #include "tests/support/registry_snapshot_win.h"
@@ -40,10 +39,6 @@ const wchar_t* refusedSet = nullptr;
 const wchar_t* vanishing = nullptr;
 const wchar_t* guarded = nullptr;
 int deletesBeforeRefusal = -1;  // the delete after this many is refused; -1: none
-LONG WINAPI RefusingOpen(HKEY parent, LPCSTR name, DWORD options, REGSAM access, PHKEY result) {
-  if (refusedOpen && name && std::strcmp(name, refusedOpen) == 0) return ERROR_ACCESS_DENIED;
-  return RegOpenKeyExA(parent, name, options, access, result);
-}
 LONG WINAPI OpenWhileItVanishes(HKEY parent, LPCWSTR name, DWORD options, REGSAM access, PHKEY result) {
   // The deletion's own open (it asks for no DELETE right; the check before it does).
   char narrow[256] = "";
@@ -55,11 +50,11 @@ LONG WINAPI OpenWhileItVanishes(HKEY parent, LPCWSTR name, DWORD options, REGSAM
   if (vanishing && lstrcmpW(name, vanishing) == 0 && !(access & DELETE)) SHDeleteKeyW(parent, name);
   return RegOpenKeyExW(parent, name, options, access, result);
 }
-LONG WINAPI RefusingDelete(HKEY parent, LPCWSTR name) {
+LONG WINAPI RefusingDelete(HKEY parent, LPCWSTR name, REGSAM view, DWORD reserved) {
   if (refusedDelete && lstrcmpW(name, refusedDelete) == 0) return ERROR_ACCESS_DENIED;
   if (deletesBeforeRefusal == 0) return ERROR_ACCESS_DENIED;
   if (deletesBeforeRefusal > 0) --deletesBeforeRefusal;
-  return RegDeleteKeyW(parent, name);
+  return kRegistryPlatform.deleteKey(parent, name, view, reserved);
 }
 LONG WINAPI RefusingCreate(HKEY parent, LPCWSTR name, DWORD reserved, LPWSTR keyClass, DWORD options,
                            REGSAM access, LPSECURITY_ATTRIBUTES security, PHKEY result, LPDWORD disposition) {
@@ -75,12 +70,13 @@ class DflRegistryTest : public ::testing::Test {
  protected:
   RegistrySandbox sandbox;
   void SetUp() override {
-    dflRegistry.openKey = RefusingOpen;
-    regHoldApi = {OpenWhileItVanishes, RefusingDelete, RegDeleteValueW, RefusingCreate, RefusingSet};
+    registryApi.openKey = OpenWhileItVanishes;
+    registryApi.deleteKey = RefusingDelete;
+    registryApi.createKey = RefusingCreate;
+    registryApi.setValue = RefusingSet;
   }
   void TearDown() override {
-    dflRegistry = {RegOpenKeyExA};
-    regHoldApi = kRegHoldPlatform;
+    registryApi = kRegistryPlatform;
     refusedOpen = nullptr;
     refusedDelete = refusedCreate = refusedSet = vanishing = guarded = nullptr;
     deletesBeforeRefusal = -1;
@@ -227,24 +223,88 @@ TEST_F(DflRegistryTest, UndoCarriesOnPastWhatItCannotPutBackAndNamesIt) {
   EXPECT_EQ(1u, after.keys.at("Third").values.count("V"));
 }
 
-// A volatile subkey with a volatile child: a child is put back below its volatile parent as volatile
-// (the platform refuses a lasting key there), and the undo goes on to everything after it.
+// Whether a key is volatile, as Windows answers it from Vista on (NtQueryKey's key flags). Wine 8 does
+// not answer (registryApi.isVolatile gives ERROR_NOT_SUPPORTED there), so this stands in for Windows'
+// answer, told by the key's name which keys the test made volatile; where the system answers, its
+// answer is taken.
+const wchar_t* const kMadeVolatile[] = {L"\\Session", L"\\Token"};
+LONG WINAPI VolatileAsWindowsSays(HKEY key, BOOL* isVolatile) {
+  if (kRegistryPlatform.isVolatile(key, isVolatile) == ERROR_SUCCESS) return ERROR_SUCCESS;
+  using NtQueryKeyFn = LONG(NTAPI*)(HANDLE, int, PVOID, ULONG, PULONG);
+  const auto queryKey = reinterpret_cast<NtQueryKeyFn>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQueryKey")));
+  constexpr int kKeyNameInformation = 3;
+  std::vector<BYTE> buffer(4096);
+  ULONG needed = 0;
+  if (!queryKey ||
+      queryKey(key, kKeyNameInformation, buffer.data(), static_cast<ULONG>(buffer.size()), &needed) < 0)
+    return ERROR_NOT_SUPPORTED;
+  ULONG bytes = 0;
+  std::memcpy(&bytes, buffer.data(), sizeof bytes);
+  const std::wstring name(reinterpret_cast<const wchar_t*>(buffer.data() + sizeof bytes),
+                          bytes / sizeof(wchar_t));
+  *isVolatile = FALSE;
+  for (const wchar_t* end : kMadeVolatile) {
+    const std::wstring tail = end;
+    if (name.size() >= tail.size() && name.compare(name.size() - tail.size(), tail.size(), tail) == 0)
+      *isVolatile = TRUE;
+  }
+  return ERROR_SUCCESS;
+}
+
+LONG WINAPI NoAnswerOnVolatility(HKEY, BOOL*) { return ERROR_NOT_SUPPORTED; }
+
+// Whether the registry refuses a lasting subkey below the key: only a volatile key does.
+LONG CreateLastingChild(const std::string& relative) {
+  HKEY key = nullptr;
+  const LONG status =
+      RegCreateKeyExA(HKEY_LOCAL_MACHINE, EntryPath(relative + "\\Lasting").c_str(), 0, nullptr,
+                      REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key, nullptr);
+  if (status == ERROR_SUCCESS) {
+    RegCloseKey(key);
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, EntryPath(relative + "\\Lasting").c_str());
+  }
+  return status;
+}
+
+// A volatile subkey of a lasting entry, with a volatile child: put back after a refusal part-way,
+// both are volatile again (a lasting child below them is refused), the entry lasting, and the undo
+// goes on to everything after them.
 TEST_F(DflRegistryTest, VolatileKeysComeBackVolatile) {
+  registryApi.isVolatile = VolatileAsWindowsSays;
   AddTree("Fleeting", 0);
   CreateKey(L"Fleeting\\Session", REG_OPTION_VOLATILE);
   CreateKey(L"Fleeting\\Session\\Token", REG_OPTION_VOLATILE);
   RegistrySandbox::SetValueAt(HKEY_LOCAL_MACHINE, EntryPath("Fleeting\\Session\\Token"), {"T", "1"});
   RegistrySandbox::SetValueAt(HKEY_LOCAL_MACHINE, EntryPath("Fleeting\\Zed"), {"Z", "z"});
+  ASSERT_EQ(ERROR_CHILD_MUST_BE_VOLATILE, CreateLastingChild("Fleeting\\Session"));
   const RegistrySnapshot before = TakeRegistrySnapshot(HKEY_LOCAL_MACHINE, EntryPath("Fleeting"));
   for (const wchar_t* refused : {L"Session", L"Fleeting"}) {
     refusedDelete = refused;
     const DflResult result = DFL_DeleteEntry("Fleeting");
     EXPECT_EQ(DflOutcome::kPutBack, result.outcome);
     EXPECT_TRUE(before == TakeRegistrySnapshot(HKEY_LOCAL_MACHINE, EntryPath("Fleeting")));
+    EXPECT_EQ(ERROR_CHILD_MUST_BE_VOLATILE, CreateLastingChild("Fleeting\\Session"))
+        << "refused at " << refused;
+    EXPECT_EQ(ERROR_CHILD_MUST_BE_VOLATILE, CreateLastingChild("Fleeting\\Session\\Token"));
+    EXPECT_EQ(ERROR_SUCCESS, CreateLastingChild("Fleeting\\Zed")) << "a lasting key comes back lasting";
   }
   refusedDelete = nullptr;
   EXPECT_EQ(DflOutcome::kDeleted, DFL_DeleteEntry("Fleeting").outcome);
   EXPECT_FALSE(RegistrySandbox::KeyExists(HKEY_LOCAL_MACHINE, EntryPath("Fleeting")));
+}
+
+// Where the system does not say whether a key is volatile (Wine 8, Windows XP), a key below a volatile
+// one still comes back volatile: the registry refuses it as lasting there.
+TEST_F(DflRegistryTest, WithoutTheSystemsAnswerAChildOfAVolatileKeyComesBackVolatile) {
+  registryApi.isVolatile = NoAnswerOnVolatility;
+  AddTree("Fleeting", 0);
+  CreateKey(L"Fleeting\\Session", REG_OPTION_VOLATILE);
+  CreateKey(L"Fleeting\\Session\\Token", REG_OPTION_VOLATILE);
+  refusedDelete = L"Session";
+  EXPECT_EQ(DflOutcome::kPutBack, DFL_DeleteEntry("Fleeting").outcome);
+  EXPECT_TRUE(RegistrySandbox::KeyExists(HKEY_LOCAL_MACHINE, EntryPath("Fleeting\\Session\\Token")));
+  EXPECT_EQ(ERROR_CHILD_MUST_BE_VOLATILE, CreateLastingChild("Fleeting\\Session\\Token"));
 }
 
 // Removed by someone else (its own uninstaller) between the hold and the delete: that is success, and

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <shlobj.h>
+#include <shlwapi.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 
 #include "backup/backup_file_win.h"
 #include "backup/leftover_fs_win.h"
+#include "backup/leftover_manifest.h"
 #include "backup/leftover_set_win.h"
 #include "catalogue/registry_win.h"
 #include "catalogue/uninstall_list_win.h"
@@ -562,6 +564,8 @@ TEST_F(LeftoversTest, RemoveThenRestoreGivesBackBytesAttributesTimesAndRegistry)
 }
 
 TEST_F(LeftoversTest, RestoreSkipsWhatReappearedAndKeepsItInTheSet) {
+  const auto filesBefore = Files();
+  const RegistrySnapshot registryBefore = Registry();
   std::vector<LeftoverItem> items = Find();
   items.erase(std::remove_if(items.begin(), items.end(), [](const LeftoverItem& i) { return !i.checked; }),
               items.end());
@@ -580,11 +584,41 @@ TEST_F(LeftoversTest, RestoreSkipsWhatReappearedAndKeepsItInTheSet) {
   EXPECT_EQ("MZ sketch 2", files["\\Program Files\\Aurora\\Sketchpad\\sketch.exe"].bytes)
       << "nothing that reappeared is overwritten";
   EXPECT_EQ(0u, files.count("\\Program Files\\Aurora\\Sketchpad\\settings.ini"));
-  // What was skipped stays in the set, and restores once the way is clear.
-  std::string name;
-  ASSERT_TRUE(LeftoverSet_ReadName(folder.c_str(), &name));
-  ASSERT_TRUE(LeftoverSet_Delete(folder.c_str()));
-  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(folder.c_str()));
+
+  // What was skipped stays in the set, stored, and named alone by its manifest...
+  ASSERT_EQ(LeftoverSetState::kWhole, LeftoverSet_Examine(folder.c_str(), nullptr));
+  HANDLE file = CreateFileA((folder + "\\" + kLeftoverManifestFile).c_str(), GENERIC_READ, FILE_SHARE_READ,
+                            nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, file);
+  std::string text(1 << 16, '\0');
+  DWORD read = 0;
+  ReadFile(file, &text[0], static_cast<DWORD>(text.size()), &read, nullptr);
+  CloseHandle(file);
+  text.resize(read);
+  LeftoverManifest left;
+  ASSERT_TRUE(LeftoverManifest_Decode(text, &left));
+  std::vector<std::string> kept;
+  for (const LeftoverManifestEntry& entry : left.entries) {
+    kept.push_back(entry.path);
+    const std::string number = std::to_string(entry.number);
+    const std::string stored = entry.kind == LeftoverKind::kKey ? folder + "\\registry\\" + number + ".bak"
+                                                                : folder + "\\files\\" + number;
+    EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(stored.c_str())) << stored;
+  }
+  std::vector<std::string> skipped = {sketchpad, kSettingsKey};
+  std::sort(kept.begin(), kept.end());
+  std::sort(skipped.begin(), skipped.end());
+  EXPECT_EQ(skipped, kept);
+
+  // ...and restores once the way is clear, byte for byte.
+  ASSERT_TRUE(DeleteFileA((sketchpad + "\\sketch.exe").c_str()));
+  ASSERT_TRUE(RemoveDirectoryA(sketchpad.c_str()));
+  ASSERT_EQ(ERROR_SUCCESS, SHDeleteKeyA(HKEY_CURRENT_USER, kSettingsKey));
+  EXPECT_EQ(1, LeftoverSet_Restore(folder.c_str(), &report)) << report;
+  EXPECT_EQ("", report);
+  EXPECT_TRUE(filesBefore == Files());
+  EXPECT_EQ(registryBefore, Registry());
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(folder.c_str())) << "a set restored whole is gone";
 }
 
 TEST_F(LeftoversTest, FailurePartWayPutsBackEverythingMoved) {

@@ -26,10 +26,11 @@ constexpr const char* kUninstallCaption = "Uninstall Program";
 constexpr const char* kRunningCaption = "Uninstall Process in Progress";
 constexpr const char* kFinishedCaption = "Uninstall Process Finished";
 
-LONG WINAPI RefuseDelete(HKEY, LPCWSTR) { return ERROR_ACCESS_DENIED; }
+LONG WINAPI RefuseDelete(HKEY, LPCWSTR, REGSAM, DWORD) { return ERROR_ACCESS_DENIED; }
 // Refuses only the entry's own key, after everything below it was deleted.
-LONG WINAPI RefuseDeletingNested(HKEY parent, LPCWSTR name) {
-  return lstrcmpW(name, L"Nested") == 0 ? ERROR_ACCESS_DENIED : RegDeleteKeyW(parent, name);
+LONG WINAPI RefuseDeletingNested(HKEY parent, LPCWSTR name, REGSAM view, DWORD reserved) {
+  return lstrcmpW(name, L"Nested") == 0 ? ERROR_ACCESS_DENIED
+                                        : kRegistryPlatform.deleteKey(parent, name, view, reserved);
 }
 
 class RemovalTest : public GuiFixture {
@@ -50,7 +51,7 @@ class RemovalTest : public GuiFixture {
   void TearDown() override {
     GuiFixture::TearDown();
     Backup_SetDirectoryForTests(nullptr);
-    regHoldApi = kRegHoldPlatform;
+    registryApi = kRegistryPlatform;
     bCreateBackup = 0;
     cmd_bCreateBackup = 0;
   }
@@ -224,7 +225,7 @@ TEST_F(RemovalTest, WhatTheBackupCannotHoldExactlyIsNamedBeforeDeleting) {
 }
 
 TEST_F(RemovalTest, DeletionThatFailsIsReportedAndItemStays) {
-  regHoldApi.deleteKey = RefuseDelete;
+  registryApi.deleteKey = RefuseDelete;
   Select("Keeper");
   DialogDriver driver;
   driver.Expect("Uninstall Application").Press(IDCANCEL);
@@ -237,7 +238,7 @@ TEST_F(RemovalTest, DeletionThatFailsIsReportedAndItemStays) {
 }
 
 TEST_F(RemovalTest, DeletionRefusedAtTheEntrysOwnKeyPutsEverythingBack) {
-  regHoldApi.deleteKey = RefuseDeletingNested;
+  registryApi.deleteKey = RefuseDeletingNested;
   Select("Nested App");
   DialogDriver driver;
   driver.Expect("Uninstall Application").Press(IDCANCEL);
@@ -330,7 +331,7 @@ TEST_F(RemovalTest, WizardOffersRemovalOfLeftoverWithRememberedBackupBox) {
 }
 
 TEST_F(RemovalTest, WizardRemovalThatFailsIsReportedAndItemStays) {
-  regHoldApi.deleteKey = RefuseDelete;
+  registryApi.deleteKey = RefuseDelete;
   Select("Leftover App");
   DialogDriver driver;
   driver.Expect(kUninstallCaption).Press(IDOK);
