@@ -26,7 +26,7 @@
 
 namespace {
 
-constexpr UINT kPlanIcons = WM_APP + 40;     // the rows asked for go to the worker
+constexpr UINT kPlanIcons = WM_APP + 40;      // the rows asked for go to the worker
 constexpr UINT kIconsAnswered = WM_APP + 41;  // the worker has answers
 constexpr UINT_PTR kIconSubclass = 0x1C0;
 
@@ -340,7 +340,9 @@ int UninstallList_RowImageSoon(UninstallItem* item, int row, bool* known) {
   return kImageGenericProgram;
 }
 
-bool UninstallList_IconsLoading() { return !asked.empty() || !waiting.empty() || planPosted || worker.Busy(); }
+bool UninstallList_IconsLoading() {
+  return !asked.empty() || !waiting.empty() || planPosted || worker.Busy();
+}
 
 void UninstallList_ForgetRowImages() {
   rowImages.clear();
