@@ -157,8 +157,14 @@ void StartJobs(std::vector<IconJob> jobs) {
   if (jobs.empty()) return;
   if (!worker.Start(hWndUninstallList, kIconsAnswered)) {
     // Without a thread the icons are extracted here, as the rows were drawn.
-    for (const IconJob& job : jobs)
-      if (UninstallItem* item = UninstallList_GetItem(job.itemId)) UninstallList_RowImage(item);
+    for (const IconJob& job : jobs) {
+      const std::vector<int> ids = std::move(waiters[job.key]);
+      waiters.erase(job.key);
+      iconCache.erase(job.key);
+      for (int id : ids) waiting.erase(id);
+      for (int id : ids)
+        if (UninstallItem* item = UninstallList_GetItem(id)) UninstallList_RowImage(item);
+    }
     return;
   }
   worker.Queue(std::move(jobs));

@@ -1,6 +1,7 @@
 // The list's icons come from the icon worker, after the rows: the real window, with the worker held
 // at a gate where a test needs icons to be on their way, and each row checked for the colour of the
-// icon its own entry names (icon_sample.exe: 0 red, 1 green, 2 blue).
+// icon its own entry names (icon_sample.exe: 0 red, 1 green, 2 blue), as the picture that icon makes
+// in an image list of the list's kind.
 #include <windows.h>
 #include <commctrl.h>
 
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/icon_at_size_win.h"
 #include "catalogue/uninstall_list_win.h"
 #include "resources/resource.h"
 #include "shell/app_globals_win.h"
@@ -20,40 +22,39 @@
 #include "shell/uninstall_list_rows_win.h"
 #include "shell/uninstall_listview_win.h"
 #include "tests/support/gui_fixture_win.h"
+#include "tests/support/icon_pixels_win.h"
 
 namespace {
 
-enum Colour { kNone, kRed, kGreen, kBlue, kOther };
+enum Colour { kNone = -1, kRed = 0, kGreen = 1, kBlue = 2 };  // the sample's icon indices
 
-// The colour at the centre of an image of the large image list.
-Colour ColourOf(int image) {
-  HICON icon = ImageList_GetIcon(hLargeImgList, image, ILD_NORMAL);
-  ICONINFO info = {};
-  if (!icon || !GetIconInfo(icon, &info)) return kNone;
-  BITMAP bm = {};
-  GetObjectA(info.hbmColor, sizeof bm, &bm);
-  BITMAPINFO format = {};
-  format.bmiHeader.biSize = sizeof format.bmiHeader;
-  format.bmiHeader.biWidth = bm.bmWidth;
-  format.bmiHeader.biHeight = -bm.bmHeight;
-  format.bmiHeader.biPlanes = 1;
-  format.bmiHeader.biBitCount = 32;
-  std::vector<DWORD> pixels(static_cast<size_t>(bm.bmWidth) * bm.bmHeight);
-  HDC screen = GetDC(nullptr);
-  GetDIBits(screen, info.hbmColor, 0, bm.bmHeight, pixels.data(), &format, DIB_RGB_COLORS);
-  ReleaseDC(nullptr, screen);
-  DeleteObject(info.hbmColor);
-  DeleteObject(info.hbmMask);
-  DestroyIcon(icon);
-  const DWORD p = pixels[static_cast<size_t>(bm.bmHeight / 2) * bm.bmWidth + bm.bmWidth / 2];
-  const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
-  if (r > 150 && g < 100 && b < 100) return kRed;
-  if (g > 150 && r < 100 && b < 100) return kGreen;
-  if (b > 150 && r < 100 && g < 100) return kBlue;
-  return kOther;
+std::vector<unsigned char> PixelsIn(HIMAGELIST list, int image) {
+  HICON icon = ImageList_GetIcon(list, image, ILD_NORMAL);
+  std::vector<unsigned char> bits = IconPixels(icon);
+  if (icon) DestroyIcon(icon);
+  return bits;
 }
 
-constexpr Colour kSampleColours[] = {kRed, kGreen, kBlue};
+// The picture the sample's icon `index` makes in an image list like the list's large one.
+std::vector<unsigned char> SamplePicture(Colour index) {
+  int size = 0, height = 0;
+  ImageList_GetIconSize(hLargeImgList, &size, &height);
+  HIMAGELIST list = ImageList_Create(size, size, ILC_COLOR24 | ILC_MASK, 1, 1);
+  HICON icon = IconAtSize_FromFile(gui::HelperPath("icon_sample.exe").c_str(), index, size);
+  ImageList_AddIcon(list, icon);
+  DestroyIcon(icon);
+  std::vector<unsigned char> bits = PixelsIn(list, 0);
+  ImageList_Destroy(list);
+  return bits;
+}
+
+// Which of the sample's icons an image of the list's large image list shows.
+Colour ColourOf(int image) {
+  const std::vector<unsigned char> bits = PixelsIn(hLargeImgList, image);
+  for (Colour c : {kRed, kGreen, kBlue})
+    if (!bits.empty() && bits == SamplePicture(c)) return c;
+  return kNone;
+}
 
 // The worker, held at a gate before each extraction until the test opens it; the jobs it took, in
 // order, and the icons it made.
@@ -130,6 +131,8 @@ void ExpectEachRowItsOwnIcon(const std::map<std::string, Colour>& expected) {
 }  // namespace
 
 TEST_F(IconLoadingTest, RowsShowAtOnceAndEachGetsItsOwnIconLater) {
+  ASSERT_NE(SamplePicture(kRed), SamplePicture(kGreen));
+  ASSERT_NE(SamplePicture(kGreen), SamplePicture(kBlue));
   // The window is up, its rows listed, while the worker still holds the first icon.
   ASSERT_TRUE(gui::WaitUntil([] { return JobsTaken() > 0; }));
   EXPECT_EQ(gui::kSmallCatalogueNames, gui::RowTexts());
