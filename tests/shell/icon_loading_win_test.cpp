@@ -18,6 +18,7 @@
 #include "catalogue/uninstall_list_win.h"
 #include "resources/resource.h"
 #include "shell/app_globals_win.h"
+#include "shell/dpi_win.h"
 #include "shell/icon_worker_win.h"
 #include "shell/uninstall_list_rows_win.h"
 #include "shell/uninstall_listview_win.h"
@@ -233,6 +234,42 @@ TEST_F(IconLoadingTest, ARefreshDuringLoadingPutsNoIconOnAnotherRow) {
   ASSERT_TRUE(Settled());
   ExpectEachRowItsOwnIcon(
       {{"Aaa First", kRed}, {"beta Player", kBlue}, {"delta", kBlue}, {"Gamma Suite", kNone}});
+}
+
+// A refresh that only removes rows: the icon in hand for a removed entry is dropped, and the rest come.
+TEST_F(IconLoadingTest, AnIconForAnEntryRemovedMeanwhileIsDropped) {
+  ASSERT_TRUE(gui::WaitUntil([] { return JobsTaken() > 0; }));
+  const int first = gui::ListRows()[0].itemId;  // the focused row goes first
+  {
+    std::lock_guard<std::mutex> hold(gate->lock);
+    ASSERT_EQ(first, gate->itemIds[0]);
+  }
+  sandbox.DeleteEntry("AlphaKey");
+  gui::SendCommand(CMD_REFRESH_LIST);
+  ASSERT_EQ(nullptr, UninstallList_GetItem(first));
+  Release();
+  ASSERT_TRUE(Settled());
+  ExpectEachRowItsOwnIcon({{"beta Player", kBlue}, {"delta", kGreen}, {"Gamma Suite", kNone}});
+}
+
+// The window's scale changes while icons are on their way: those at the old size are dropped and every
+// row gets its icon at the new one.
+TEST_F(IconLoadingTest, IconsOfTheOldSizeAreDroppedWhenTheScaleChanges) {
+  ASSERT_TRUE(gui::WaitUntil([] { return JobsTaken() > 0; }));
+  RECT window = {};
+  GetWindowRect(hWndMain, &window);
+  SendMessageA(hWndMain, kWmDpiChanged, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&window));
+  gui::ListRows();
+  Release();
+  ASSERT_TRUE(Settled());
+  int size = 0, height = 0;
+  ImageList_GetIconSize(hLargeImgList, &size, &height);
+  ASSERT_EQ(48, size);
+  ExpectEachRowItsOwnIcon(kCatalogueColours);
+  {
+    std::lock_guard<std::mutex> hold(gate->lock);
+    EXPECT_GT(gate->itemIds.size(), 3u) << "the held icon was extracted again at the new size";
+  }
 }
 
 // Leaving while the worker is stuck in an extraction: the window goes at once (the worker is told to
