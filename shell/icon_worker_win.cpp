@@ -105,6 +105,8 @@ bool IconWorker::Start(HWND notify, UINT message) {
     shared_.reset();
     return false;
   }
+  // Icons come after everything the user does: on a busy machine the interface thread goes first.
+  SetThreadPriority(thread_, THREAD_PRIORITY_BELOW_NORMAL);
   return true;
 }
 
