@@ -97,10 +97,11 @@ int RowOf(int itemId, int hint) {
                                        reinterpret_cast<LPARAM>(&find)));
 }
 
-// The row's image, set: the list view redraws that row alone.
-void SetRowImage(int itemId, int image) {
+// The row's image, remembered and, with `show`, set: the list view redraws that row alone. A row not
+// shown gets it when the list view next asks (finding a row costs a search of every row).
+void SetRowImage(int itemId, int image, bool show = true) {
   rowImages[itemId] = image;
-  if (!hWndUninstallList || !IsWindow(hWndUninstallList)) return;
+  if (!show || !hWndUninstallList || !IsWindow(hWndUninstallList)) return;
   const int at = RowOf(itemId, -1);
   if (at < 0) return;
   LVITEMA row = {};
@@ -112,12 +113,12 @@ void SetRowImage(int itemId, int image) {
 
 // The item gets the image of an extracted location and learns the file its icon came from. A path
 // already there stays: others may hold it, and the same location names the same file.
-void GiveIcon(UninstallItem* item, const CachedIcon& icon) {
+void GiveIcon(UninstallItem* item, const CachedIcon& icon, bool show = true) {
   if (!item->tcsIconPath) {
     item->tcsIconPath = static_cast<char*>(std::malloc(icon.file.size() + 1));
     if (item->tcsIconPath) std::memcpy(item->tcsIconPath, icon.file.c_str(), icon.file.size() + 1);
   }
-  SetRowImage(item->nItemId, icon.image);
+  SetRowImage(item->nItemId, icon.image, show);
 }
 
 int AddImages(HICON large, HICON small) {
@@ -255,8 +256,10 @@ void TakeAnswers() {
   StartJobs(std::move(jobs));
 }
 
-// The row's image found now, on this thread, through the cache.
+// The row's image found now, on this thread, through the cache. Only a row that shows the generic
+// image while it waits for its own is redrawn.
 int ResolveNow(UninstallItem* item) {
+  const bool show = waiting.count(item->nItemId) || asked.count(item->nItemId);
   for (IconSource from : kIconSources) {
     IconLocation at;
     if (!Uninstall_IconLocation(item->tcsKeyName, item->nSource, from, &at)) continue;
@@ -274,10 +277,10 @@ int ResolveNow(UninstallItem* item) {
       known = iconCache.insert_or_assign(key, std::move(found)).first;
     }
     if (known->second.state == CachedIcon::Failed) continue;
-    GiveIcon(item, known->second);
+    GiveIcon(item, known->second, show);
     return known->second.image;
   }
-  SetRowImage(item->nItemId, kImageGenericProgram);
+  SetRowImage(item->nItemId, kImageGenericProgram, show);
   return kImageGenericProgram;
 }
 
