@@ -325,5 +325,6 @@ TEST_F(IconLoadingManyTest, LeavingWithIconsQueuedStopsTheWorker) {
   const DWORD start = GetTickCount();
   shell.Stop();
   EXPECT_LT(GetTickCount() - start, static_cast<DWORD>(IconWorker::kStopWaitMs)) << "joined, not abandoned";
+  // Left to finish, the rows in view would make over thirty jobs.
   EXPECT_LT(JobsTaken(), 10) << "the queued icons were not extracted first";
 }
