@@ -8,8 +8,9 @@
 //            and the extraction of its icon
 //   icons    extracting all 4096 icons once each, which a load that extracted every row's icon
 //            up front would add to the start-up
-// Prints the median of the per-round ratios, the absolute medians, and how many icons the start-up
-// actually extracted (the rows that were drawn).
+// Prints the median of the per-round ratios, the absolute medians, how many icons the start-up
+// extracted on the interface thread before the window settled (the icon worker extracts the drawn
+// rows' icons beside it), and how long after the start the last of them arrived (untimed in the ratio).
 #include <windows.h>
 #include <shellapi.h>
 
@@ -19,6 +20,7 @@
 
 #include "bench/bench_floor_win.h"
 #include "catalogue/uninstall_list_win.h"
+#include "shell/uninstall_list_rows_win.h"
 #include "shell/uninstall_listview_win.h"
 #include "tests/support/gui_fixture_win.h"
 #include "tests/support/registry_sandbox_win.h"
@@ -121,8 +123,8 @@ int main() {
     return 1;
   }
   Floor(drawn);
-  std::vector<double> floors, startups, icons, ratios;
-  int extracted = 0;
+  std::vector<double> floors, startups, icons, ratios, arrivals;
+  int extracted = 0, arrived = 0;
   for (int round = 0; round < kRounds; ++round) {
     const double floor = Floor(drawn);
     icons.push_back(Icons(iconFiles));
@@ -132,6 +134,9 @@ int main() {
     const double startup = Now() - start;
     if (nNumApps != kEntries) std::printf("startup: %d programs listed, expected %d\n", nNumApps, kEntries);
     extracted = ImageList_GetImageCount(hLargeImgList) - kFixedImages;
+    gui::WaitUntil([] { return !UninstallList_IconsLoading(); }, 60000);
+    arrivals.push_back(Now() - start);
+    arrived = ImageList_GetImageCount(hLargeImgList) - kFixedImages;
     shell.Stop();
     floors.push_back(floor);
     startups.push_back(startup);
@@ -145,6 +150,8 @@ int main() {
   std::printf("icons_4096_distinct_ms: %.1f\n", Median(icons) * 1000);
   std::printf("rows_drawn: %u\n", static_cast<unsigned>(drawn.size()));
   std::printf("icons_extracted_at_startup: %d\n", extracted);
+  std::printf("icons_arrived: %d\n", arrived);
+  std::printf("icons_arrived_ms: %.1f\n", Median(arrivals) * 1000);
   std::printf("startup_4096_distinct_icons_vs_floor: %.2f\n", Median(ratios));
   return 0;
 }

@@ -18,55 +18,102 @@
 char IconPath[kIconPathSize];
 FileView IconPathView = FileView::Process;
 
-bool GetIcon_Method1(const char* keyName, int source) {
+namespace {
+
+bool DisplayIconOf(const char* keyName, int source, std::string* out) {
   HKEY key = nullptr;
   if (UninstallSource_OpenKey(source, keyName, KEY_READ, &key) != ERROR_SUCCESS) return false;
-  // Used as stored: a REG_EXPAND_SZ "DisplayIcon" is not expanded.
-  const bool ok = REG_QueryTextInto(key, "DisplayIcon", IconPath, sizeof IconPath);
+  char text[kIconPathSize];
+  const bool ok = REG_QueryTextInto(key, "DisplayIcon", text, sizeof text);
   RegCloseKey(key);
+  if (ok) *out = text;
   return ok;
 }
 
-bool GetIcon_Method2(const char* keyName) {
+bool CacheRecordIconOf(const char* keyName, std::string* out) {
   tagARPCache record;
   if (!GetARPCacheForKey(&record, keyName)) return false;
   const std::u16string wide = ArpRecord_IconPath(record.bytes, record.length);
-  if (wide.empty()) return false;
-  const int written =
-      WideCharToMultiByte(CP_ACP, 0, reinterpret_cast<const wchar_t*>(wide.data()),
-                          static_cast<int>(wide.size()), IconPath, sizeof IconPath - 1, nullptr, nullptr);
-  if (written <= 0) return false;
-  IconPath[written] = '\0';
+  std::string text;
+  if (wide.empty() ||
+      !Text_FromWide(std::wstring_view(reinterpret_cast<const wchar_t*>(wide.data()), wide.size()), CP_ACP,
+                     &text) ||
+      text.size() >= kIconPathSize)
+    return false;
+  *out = std::move(text);
   return true;
 }
 
-HICON MyExtractIcon() {
-  const int index = SplitIconLocation(IconPath);
-  // The file as the entry's view reaches it: extraction loads the file, so the path is rewritten
-  // rather than redirection switched off.
-  const std::string file = FileView_Path(IconPath, IconPathView);
-  // No icon index past the largest int, and no file name the ANSI file calls can't take (MAX_PATH).
-  if (index == kNoIconIndex || !Text_FitsAnsiPath(file.c_str())) return nullptr;
-  HICON icon = ExtractIconA(GetModuleHandleA(nullptr), file.c_str(), static_cast<UINT>(index));
-  // ExtractIconA answers 1 (not an icon handle) for a file that is not an executable or icon file.
-  if (icon == reinterpret_cast<HICON>(1)) return nullptr;
-  return icon;
+bool CopyToIconPath(const std::string& text) {
+  if (text.size() >= sizeof IconPath) return false;
+  std::memcpy(IconPath, text.c_str(), text.size() + 1);
+  return true;
 }
 
-bool Uninstall_FindIcon(const char* keyName, IconLocationTry tryLocation, void* context, int source) {
-  IconPathView = FileView_OfSource(source);
-  // A source that names a file but gives no icon (file gone, index out of range) counts as failed.
-  if (GetIcon_Method1(keyName, source) && tryLocation(context)) return true;
-  // The cache knows the machine's entries only; another key's entry of the same name is another program.
-  return source == kSourceMachine && GetIcon_Method2(keyName) && tryLocation(context);
+}  // namespace
+
+bool Uninstall_IconLocation(const char* keyName, int source, IconSource from, IconLocation* out) {
+  IconLocation found;
+  found.view = FileView_OfSource(source);
+  const bool ok = from == IconSource::DisplayIcon
+                      ? DisplayIconOf(keyName, source, &found.location)
+                      : source == kSourceMachine && CacheRecordIconOf(keyName, &found.location);
+  if (ok) *out = std::move(found);
+  return ok;
+}
+
+bool Uninstall_ExtractIcon(const IconLocation& at, ExtractedIcon* out) {
+  *out = ExtractedIcon();
+  std::string file = at.location;
+  const int index = file.empty() ? 0 : SplitIconLocation(&file[0]);
+  file.resize(std::strlen(file.c_str()));
+  // The file as the entry's view reaches it: extraction loads the file, so the path is rewritten
+  // rather than redirection switched off.
+  std::string reached = FileView_Path(file, at.view);
+  // No icon index past the largest int, and no file name the ANSI file calls can't take (MAX_PATH).
+  if (index == kNoIconIndex || !Text_FitsAnsiPath(reached.c_str())) return false;
+  HICON icon = ExtractIconA(GetModuleHandleA(nullptr), reached.c_str(), static_cast<UINT>(index));
+  // ExtractIconA answers 1 (not an icon handle) for a file that is not an executable or icon file.
+  if (!icon || icon == reinterpret_cast<HICON>(1)) return false;
+  out->icon = icon;
+  out->file = std::move(file);
+  out->reached = std::move(reached);
+  out->index = index;
+  return true;
+}
+
+bool GetIcon_Method1(const char* keyName, int source) {
+  IconLocation at;
+  return Uninstall_IconLocation(keyName, source, IconSource::DisplayIcon, &at) && CopyToIconPath(at.location);
+}
+
+bool GetIcon_Method2(const char* keyName) {
+  IconLocation at;
+  return Uninstall_IconLocation(keyName, kSourceMachine, IconSource::CacheRecord, &at) &&
+         CopyToIconPath(at.location);
+}
+
+HICON MyExtractIcon() {
+  ExtractedIcon extracted;
+  const bool ok = Uninstall_ExtractIcon({IconPath, IconPathView}, &extracted);
+  // IconPath is left the file path, as before, whether it gave an icon or not.
+  SplitIconLocation(IconPath);
+  return ok ? extracted.icon : nullptr;
 }
 
 HICON Uninstall_GetIcon(const char* keyName, char** iconPathOut, int source) {
-  HICON icon = nullptr;
-  const auto extract = [](void* found) { return (*static_cast<HICON*>(found) = MyExtractIcon()) != nullptr; };
-  if (!Uninstall_FindIcon(keyName, extract, &icon, source)) return nullptr;
-  char* copy = static_cast<char*>(std::malloc(std::strlen(IconPath) + 1));
-  if (copy) std::strcpy(copy, IconPath);
-  *iconPathOut = copy;
-  return icon;
+  for (IconSource from : kIconSources) {
+    IconLocation at;
+    if (!Uninstall_IconLocation(keyName, source, from, &at)) continue;
+    // A source that names a file but gives no icon (file gone, index out of range) counts as failed.
+    ExtractedIcon extracted;
+    if (!Uninstall_ExtractIcon(at, &extracted)) continue;
+    IconPathView = at.view;
+    CopyToIconPath(extracted.file);
+    char* copy = static_cast<char*>(std::malloc(extracted.file.size() + 1));
+    if (copy) std::memcpy(copy, extracted.file.c_str(), extracted.file.size() + 1);
+    *iconPathOut = copy;
+    return extracted.icon;
+  }
+  return nullptr;
 }

@@ -226,8 +226,10 @@ void UninstallList_OnLVGetDispInfo(NMLVDISPINFOA* request) {
   UninstallItem* item = UninstallList_GetItem(static_cast<int>(row.lParam));
   if (!item) return;
   if ((row.mask & LVIF_IMAGE) && row.iSubItem == 0) {
-    row.iImage = UninstallList_RowImage(item);
-    row.mask |= LVIF_DI_SETITEM;  // the control keeps the image and does not ask again
+    bool known = false;
+    row.iImage = UninstallList_RowImageSoon(item, row.iItem, &known);
+    // A known image the control keeps and does not ask for again; until then it asks at each redraw.
+    if (known) row.mask |= LVIF_DI_SETITEM;
   }
   if (!(row.mask & LVIF_TEXT) || !row.pszText || row.cchTextMax <= 0) return;
   if (row.iSubItem == 0) {

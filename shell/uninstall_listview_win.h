@@ -23,7 +23,8 @@ constexpr int kImageSortDown = 2;
 // Builds the control with image lists at the window's DPI (nWindowDpi, shell/dpi_win.h).
 HWND UninstallList_CreateWindow(HWND parent);
 // After the window's DPI changed: the image lists made anew at the DPI's sizes; every row's icon is
-// extracted again at the new sizes as the row is next drawn.
+// extracted again at the new sizes as the row is next drawn (icons at the old sizes still on their way
+// are dropped).
 void UninstallList_SetDpi(int dpi);
 int UninstallList_GetStyle();
 void UninstallList_SetStyle(int style);

@@ -76,7 +76,7 @@ void ExpectLaidOutFor(const Scale& scale) {
   EXPECT_EQ(hLargeImgList, ListView_GetImageList(hWndUninstallList, LVSIL_NORMAL));
   EXPECT_EQ(hSmallImgList, ListView_GetImageList(hWndUninstallList, LVSIL_SMALL));
   // The rows ask for their icons again and get them at the new size.
-  for (const gui::ListRow& row : gui::ListRows())
+  for (const gui::ListRow& row : gui::ListRowsWithIcons())
     EXPECT_LT(row.image, ImageList_GetImageCount(hLargeImgList));
 
   const int button = scale.button;

@@ -72,7 +72,7 @@ TEST_F(UninstallListRowsTest, RowIconsComeFromDisplayIconOrTheCacheRecord) {
   }
   gui::SendCommand(CMD_REFRESH_LIST);
 
-  const std::vector<gui::ListRow> rows = gui::ListRows();
+  const std::vector<gui::ListRow> rows = gui::ListRowsWithIcons();
   std::vector<std::vector<unsigned char>> samples;
   for (int i = 0; i < 3; ++i) {
     const gui::ListRow* reference = RowNamed(rows, "Ref" + std::to_string(i));

@@ -55,7 +55,7 @@ POINT RowCentre(int row) {
 }  // namespace
 
 TEST_F(UninstallListViewTest, RowsCarryIconsStateImagesAndItemIds) {
-  const std::vector<gui::ListRow> rows = gui::ListRows();
+  const std::vector<gui::ListRow> rows = gui::ListRowsWithIcons();
   ASSERT_EQ(4u, rows.size());
   for (const gui::ListRow& row : rows) {
     const UninstallItem* item = UninstallList_GetItem(row.itemId);
@@ -294,9 +294,10 @@ TEST_F(UninstallListViewTest, RowsWithTheSameIconShareOneImage) {
     entry.values.push_back({"DisplayIcon", icons + ",2"});
     sandbox.AddEntry(entry);
   }
+  gui::ListRowsWithIcons();  // the first screen's icons are in
   const int imagesBefore = ImageList_GetImageCount(hLargeImgList);
   gui::SendCommand(CMD_REFRESH_LIST);
-  const std::vector<gui::ListRow> rows = gui::ListRows();
+  const std::vector<gui::ListRow> rows = gui::ListRowsWithIcons();
   const gui::ListRow* one = RowNamed(rows, "Same1");
   const gui::ListRow* two = RowNamed(rows, "Same2");
   ASSERT_TRUE(one && two);
@@ -317,14 +318,14 @@ TEST_F(UninstallListViewTest, AnIconFileThatAppearsLaterIsSeenByTheNextRefresh) 
   first.values.push_back({"DisplayIcon", later + ",1"});
   sandbox.AddEntry(first);
   gui::SendCommand(CMD_REFRESH_LIST);
-  EXPECT_EQ(kImageGenericProgram, RowNamed(gui::ListRows(), "Early")->image);
+  EXPECT_EQ(kImageGenericProgram, RowNamed(gui::ListRowsWithIcons(), "Early")->image);
 
   ASSERT_TRUE(CopyFileA(gui::HelperPath("icon_sample.exe").c_str(), later.c_str(), FALSE));
   EntrySpec second = gui::Entry("Late", "Late");
   second.values.push_back({"DisplayIcon", later + ",1"});
   sandbox.AddEntry(second);
   gui::SendCommand(CMD_REFRESH_LIST);
-  EXPECT_GE(RowNamed(gui::ListRows(), "Late")->image, 3);
+  EXPECT_GE(RowNamed(gui::ListRowsWithIcons(), "Late")->image, 3);
   EXPECT_STREQ(later.c_str(), UninstallList_GetItem(RowNamed(gui::ListRows(), "Late")->itemId)->tcsIconPath);
 }
 
@@ -380,8 +381,9 @@ int RowIndexNamed(const std::string& name) {
 
 }  // namespace
 
-// Icons are extracted for the rows the list view draws, not for every row loaded: a row far below
-// the visible part has no icon looked up until it is drawn or asked for.
+// Icons are extracted for the rows the list view draws, once they arrive from the worker, not for
+// every row loaded: a row far below the visible part has no icon looked up until it is drawn or asked
+// for.
 TEST_F(UninstallListViewTest, OnlyDrawnRowsHaveTheirIconsLookedUp) {
   const std::string icons = gui::HelperPath("icon_sample.exe");
   for (int i = 0; i < 300; ++i) {
@@ -391,12 +393,13 @@ TEST_F(UninstallListViewTest, OnlyDrawnRowsHaveTheirIconsLookedUp) {
     entry.values.push_back({"DisplayIcon", icons + "," + std::to_string(i % 3)});
     sandbox.AddEntry(entry);
   }
+  gui::ListRowsWithIcons();  // the first screen's icons are in
   const int imagesBefore = ImageList_GetImageCount(hLargeImgList);
   gui::SendCommand(CMD_REFRESH_LIST);
   ShowWindow(hWndMain, SW_SHOWNORMAL);
   InvalidateRect(hWndUninstallList, nullptr, TRUE);
   UpdateWindow(hWndUninstallList);
-  gui::PumpMessages();
+  ASSERT_TRUE(gui::WaitUntil([] { return !UninstallList_IconsLoading(); }));
 
   const int first = RowIndexNamed("Lazy000");
   const int last = RowIndexNamed("Lazy299");

@@ -4,6 +4,7 @@
 #include "resources/resource.h"
 #include "app/commands_win.h"
 #include "app/main_window_win.h"
+#include "shell/uninstall_list_rows_win.h"
 #include "shell/uninstall_listview_win.h"
 
 namespace {
@@ -159,6 +160,12 @@ std::vector<ListRow> ListRows() {
                     (item.state & LVIS_SELECTED) != 0, (item.state & LVIS_FOCUSED) != 0});
   }
   return rows;
+}
+
+std::vector<ListRow> ListRowsWithIcons() {
+  ListRows();
+  WaitUntil([] { return !UninstallList_IconsLoading(); });
+  return ListRows();
 }
 
 std::vector<std::string> RowTexts() {

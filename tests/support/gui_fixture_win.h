@@ -91,6 +91,9 @@ struct ListRow {
   bool focused;
 };
 std::vector<ListRow> ListRows();
+// The rows once the icons of those in view have come from the icon worker (reading the rows asks for
+// them, so this reads them, waits, and reads them again).
+std::vector<ListRow> ListRowsWithIcons();
 std::vector<std::string> RowTexts();
 void SelectRow(int row);  // as a click would: selected and focused
 void ClearSelection();
