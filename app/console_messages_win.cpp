@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "catalogue/text_win.h"
+
 namespace {
 
 bool IsUsableHandle(HANDLE handle) {
@@ -41,10 +43,8 @@ bool ConsoleMessages_WriteText(HANDLE output, const std::string& text) {
   if (!text.empty() && GetConsoleMode(output, &mode)) {
     // A console shows bytes in its own code page (the OEM one), not the process's: a file name with
     // "é" would come out as another letter. Its wide call takes the characters themselves.
-    const int length = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    if (length > 0) {
-      std::wstring wide(static_cast<std::size_t>(length), L'\0');
-      MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &wide[0], length);
+    const std::wstring wide = Text_Wide(std::string_view(text));
+    if (!wide.empty()) {
       DWORD written = 0;
       return WriteConsoleW(output, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr) != 0;
     }

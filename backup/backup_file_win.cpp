@@ -196,15 +196,9 @@ bool ExactText(std::wstring_view wide, std::string* text) {
 
 // A name for a message: exact where it can be, else with what has no place replaced.
 std::string Readable(const std::wstring& wide) {
-  std::string text;
-  if (Text_FromWide(wide, CP_ACP, &text) || wide.empty()) return text;
-  const int length = WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
-                                         nullptr, nullptr);
-  if (length <= 0) return "?";
-  text.assign(static_cast<std::size_t>(length), '\0');
-  WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), &text[0], length, nullptr,
-                      nullptr);
-  return text;
+  if (wide.empty()) return std::string();
+  const std::string text = Text_Narrow(wide);
+  return text.empty() ? "?" : text;
 }
 
 // The held tree as a backup holds it: names and text data in 8-bit text, other data byte for byte.

@@ -80,13 +80,15 @@ bool Text_Convert(std::string_view text, UINT from, UINT to, std::string* out) {
   return Text_ToWide(text, from, &wide) && Text_FromWide(wide, to, out);
 }
 
-std::wstring Text_Wide(const char* text) {
-  if (!text || !*text) return std::wstring();
-  const int units = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
-  if (units <= 1) return std::wstring();
+std::wstring Text_Wide(const char* text) { return text ? Text_Wide(std::string_view(text)) : std::wstring(); }
+
+std::wstring Text_Wide(std::string_view text) {
+  if (text.empty() || text.size() > INT_MAX) return std::wstring();
+  const int length = static_cast<int>(text.size());
+  const int units = MultiByteToWideChar(CP_ACP, 0, text.data(), length, nullptr, 0);
+  if (units <= 0) return std::wstring();
   std::wstring wide(static_cast<std::size_t>(units), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, text, -1, &wide[0], units);
-  wide.resize(static_cast<std::size_t>(units) - 1);
+  if (MultiByteToWideChar(CP_ACP, 0, text.data(), length, &wide[0], units) != units) return std::wstring();
   return wide;
 }
 
@@ -96,7 +98,8 @@ std::string Text_Narrow(std::wstring_view wide) {
   const int bytes = WideCharToMultiByte(CP_ACP, 0, wide.data(), units, nullptr, 0, nullptr, nullptr);
   if (bytes <= 0) return std::string();
   std::string text(static_cast<std::size_t>(bytes), '\0');
-  WideCharToMultiByte(CP_ACP, 0, wide.data(), units, &text[0], bytes, nullptr, nullptr);
+  if (WideCharToMultiByte(CP_ACP, 0, wide.data(), units, &text[0], bytes, nullptr, nullptr) != bytes)
+    return std::string();
   return text;
 }
 

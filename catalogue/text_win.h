@@ -25,9 +25,14 @@ bool Text_FromWide(std::wstring_view wide, UINT codePage, std::string* out);
 // The same text in another code page; false when it cannot be carried over whole.
 bool Text_Convert(std::string_view text, UINT from, UINT to, std::string* out);
 
-// The process's text as UTF-16 for a wide call, bytes that are no text in its code page replaced.
+// The process's text as UTF-16 for a wide call, bytes that are no text in its code page replaced
+// (U+FFFD in UTF-8). Empty for an absent or empty text, or when the call fails. The second form
+// carries all of text over, NUL bytes too.
 std::wstring Text_Wide(const char* text);
-// UTF-16 text as the process's text for showing it, characters the code page lacks replaced.
+std::wstring Text_Wide(std::string_view text);
+// UTF-16 text as the process's 8-bit text, for showing: a character with no place in the code page
+// becomes its nearest one or the default character ("?"), a lone surrogate U+FFFD in UTF-8. Empty for
+// empty text, or when the call fails. Where the text must stay exact, Text_FromWide says whether it can.
 std::string Text_Narrow(std::wstring_view wide);
 
 // Whether an ANSI file call can take the path: the limit MAX_PATH counts the UTF-16 units the call

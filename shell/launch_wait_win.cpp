@@ -6,8 +6,10 @@
 #include <set>
 
 #include "catalogue/native_view_win.h"
+#include "catalogue/text_rules.h"
 #include "shell/launch_command.h"
 #include "shell/launch_win.h"
+#include "shell/system_message_win.h"
 
 namespace {
 
@@ -15,18 +17,13 @@ constexpr DWORD kSnapshotInterval = 50;  // ms between looks at the process list
 
 bool useJobs = true;
 
+// The system's text for why a start failed, without its closing full stop: more follows it.
 std::string SystemErrorText(DWORD error) {
   if (error == 740)  // ERROR_ELEVATION_REQUIRED
     return "it needs administrator rights; run it from an elevated console";
-  char* text = nullptr;
-  const DWORD length = FormatMessageA(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-      error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-  std::string message = length && text ? std::string(text, length) : "system error " + std::to_string(error);
-  if (text) LocalFree(text);
-  while (!message.empty() &&
-         (message.back() == '\n' || message.back() == '\r' || message.back() == ' ' || message.back() == '.'))
-    message.pop_back();
+  std::string message = SystemMessage_Text(error);
+  if (message.empty()) return "system error " + std::to_string(error);
+  while (!message.empty() && (message.back() == '.' || IsBlankByte(message.back()))) message.pop_back();
   return message;
 }
 

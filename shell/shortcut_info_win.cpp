@@ -2,16 +2,20 @@
 
 #include <windows.h>
 
+#include <string>
+
+#include "catalogue/text_win.h"
 #include "shell/shell_link_session_win.h"
 
 bool ParseShortcutInfo(const char* shortcutPath, char* targetPath) {
   ShellLinkSession session;
   if (!session.Create()) return false;
 
-  WCHAR widePath[kShortcutPathSize];
-  if (!MultiByteToWideChar(CP_ACP, 0, shortcutPath, -1, widePath, static_cast<int>(kShortcutPathSize)))
-    return false;
-  if (FAILED(session.file()->Load(widePath, STGM_READ))) return false;
+  // The path is taken as the shell's ANSI calls take it: what is no text becomes U+FFFD, and a path
+  // longer than their buffer is refused.
+  const std::wstring widePath = Text_Wide(shortcutPath);
+  if (widePath.empty() || widePath.size() >= kShortcutPathSize) return false;
+  if (FAILED(session.file()->Load(widePath.c_str(), STGM_READ))) return false;
   if (FAILED(session.link()->Resolve(nullptr, SLR_ANY_MATCH))) return false;
 
   WIN32_FIND_DATAA found;

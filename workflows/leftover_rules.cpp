@@ -300,6 +300,14 @@ bool MayOfferKey(const std::string& keyPath) {
   return true;
 }
 
+// Whether a key below Software lies in one of the keys the system or every program shares.
+bool InSharedSoftwareKey(const std::string& keyPath) {
+  const std::size_t end = keyPath.find('\\', 9);
+  const std::string top = keyPath.substr(9, end == std::string::npos ? std::string::npos : end - 9);
+  return std::any_of(std::begin(kSharedSoftwareKeys), std::end(kSharedSoftwareKeys),
+                     [&](const char* shared) { return CaseFold_Equal(top, shared); });
+}
+
 // Whether an offered item lies in another offered item (or is the same place, listed again).
 bool Holds(Context& context, const LeftoverItem& outer, const LeftoverItem& inner) {
   if (Leftover_IsRegistry(outer) != Leftover_IsRegistry(inner)) return false;
@@ -318,10 +326,7 @@ bool Holds(Context& context, const LeftoverItem& outer, const LeftoverItem& inne
 bool MayOfferTracedKey(Context& context, int root, const std::string& keyPath) {
   LeftoverItem probe = RegistryItem(LeftoverKind::kKey, root, keyPath, "", "", false);
   if (!Leftover_IsRestorablePlace(probe) || !MayOfferKey(keyPath)) return false;
-  const std::size_t end = keyPath.find('\\', 9);
-  const std::string top = keyPath.substr(9, end == std::string::npos ? std::string::npos : end - 9);
-  if (std::any_of(std::begin(kSharedSoftwareKeys), std::end(kSharedSoftwareKeys),
-                  [&](const char* shared) { return CaseFold_Equal(top, shared); })) {
+  if (InSharedSoftwareKey(keyPath)) {
     const LeftoverProgram& program = context.facts.program;
     const bool ownEntry =
         Leftover_IsPlainName(program.keyName) &&
@@ -341,16 +346,352 @@ bool MayOfferTracedKey(Context& context, int root, const std::string& keyPath) {
   return true;
 }
 
+// The steps of the decision, in the order their items are listed.
+
+bool FolderExists(const LeftoverFacts& facts, const std::string& path) {
+  return !path.empty() && facts.folderExists && facts.folderExists(path);
+}
+
+// What the entry recorded: its location (strong evidence), its uninstaller and its icon.
+struct Recorded {
+  Spot location;
+  LeftoverCommand command;
+  Spot uninstaller, uninstallerFolder;
+  Spot icon, iconFolder;
+  // An uninstaller told what to remove ("host.exe --remove-plugin foo") is another program's: its
+  // folder is no evidence, and weak evidence may neither lie in it nor hold it.
+  bool hostUninstaller = false;
+};
+
+Recorded RecordedPlaces(Context& context) {
+  const LeftoverProgram& program = context.facts.program;
+  Recorded recorded;
+  recorded.location = MakeSpot(context, program.installLocation, false);
+  recorded.command = Leftover_CommandProgram(program.uninstallString, context.facts);
+  recorded.uninstaller = MakeSpot(context, recorded.command.program, true);
+  recorded.uninstallerFolder = ParentOf(context, recorded.uninstaller);
+  recorded.icon = MakeSpot(context, Leftover_IconFile(program.iconPath), true);
+  recorded.iconFolder = ParentOf(context, recorded.icon);
+  const Spot& uninstallerFolder = recorded.uninstallerFolder;
+  recorded.hostUninstaller =
+      !recorded.uninstaller.empty() &&
+      Leftover_ArgumentsNameOther(recorded.command.arguments, [&](const std::string& path) {
+        const std::string file = CanonOf(context, path, true);
+        return !file.empty() && !uninstallerFolder.empty() &&
+               Place_IsInside(file, uninstallerFolder.canonical);
+      });
+  return recorded;
+}
+
+struct WeakFolder {
+  const Spot* folder;  // in the Recorded
+  const char* why;
+};
+
+// The folders that are weak evidence, in the order they are taken: the uninstaller's (not a host's),
+// then the icon's (neither in nor holding a host's); a folder of shared components (Common Files) is
+// none.
+std::vector<WeakFolder> WeakFolders(const Context& context, const Recorded& recorded) {
+  const auto overlapsHost = [&](const Spot& folder) {
+    return recorded.hostUninstaller &&
+           (Place_IsInside(folder.canonical, recorded.uninstallerFolder.canonical) ||
+            Place_IsInside(recorded.uninstallerFolder.canonical, folder.canonical));
+  };
+  std::vector<WeakFolder> weak;
+  if (!recorded.hostUninstaller && !recorded.uninstallerFolder.empty() &&
+      !InsideAny(recorded.uninstallerFolder.canonical, context.shared))
+    weak.push_back({&recorded.uninstallerFolder, "folder of the uninstaller of "});
+  if (!recorded.iconFolder.empty() && !overlapsHost(recorded.iconFolder) &&
+      !InsideAny(recorded.iconFolder.canonical, context.shared))
+    weak.push_back({&recorded.iconFolder, "folder of the icon of "});
+  return weak;
+}
+
+struct ProgramFolder {
+  Spot spot;
+  std::string why;
+  bool strong = false;
+  bool offered = false;  // listed: what lies in it goes with it
+  bool Covers(const std::string& canonical) const {
+    return offered && Place_IsInside(canonical, spot.canonical);
+  }
+};
+
+// The program's folder, when it still exists: the location; else, and then never checked, the folder
+// of the uninstaller or of the icon. Checked only when it lies in none of the user's own folders.
+ProgramFolder ProgramFolderItem(Context& context, const Recorded& recorded,
+                                const std::vector<WeakFolder>& weak, std::vector<LeftoverItem>* items) {
+  const std::string& name = context.facts.program.displayName;
+  ProgramFolder folder;
+  if (!recorded.location.empty() && FolderExists(context.facts, recorded.location.readable)) {
+    folder.spot = recorded.location;
+    folder.why = "install location of " + name;
+    folder.strong = true;
+  } else {
+    for (const WeakFolder& candidate : weak) {
+      if (!FolderExists(context.facts, candidate.folder->readable)) continue;
+      folder.spot = *candidate.folder;
+      folder.why = candidate.why + name;
+      break;
+    }
+  }
+  folder.offered = !folder.spot.empty() && MayOffer(context, folder.spot);
+  if (folder.offered)
+    items->push_back(FileItem(LeftoverKind::kFolder, folder.spot.readable, folder.why,
+                              folder.strong && !InsideAny(folder.spot.canonical, context.userFiles)));
+  return folder;
+}
+
+// What ties shortcuts, App Paths entries and Run values to the program: the folder the entry recorded,
+// gone or not (else the first weak folder), as strongly as that folder ties them; and its own
+// uninstaller, weakly, for a shortcut to it that lies outside that folder.
+struct ProgramTie {
+  Spot folder;
+  bool strong = false;
+  const Spot* uninstaller = nullptr;  // when a shortcut to it is evidence
+};
+
+ProgramTie ProgramTies(const Context& context, const Recorded& recorded,
+                       const std::vector<WeakFolder>& weak) {
+  ProgramTie tie;
+  if (!recorded.location.empty()) {
+    if (MayOffer(context, recorded.location)) {
+      tie.folder = recorded.location;
+      tie.strong = true;
+    }
+  } else if (!weak.empty() && MayOffer(context, *weak.front().folder)) {
+    tie.folder = *weak.front().folder;
+  }
+  if (!recorded.uninstaller.empty() && !recorded.hostUninstaller && MayOffer(context, recorded.uninstaller))
+    tie.uninstaller = &recorded.uninstaller;
+  return tie;
+}
+
+// How a shortcut's target ties it to the program.
+Tie TargetTie(Context& context, const ProgramTie& tie, const std::string& target) {
+  const std::string canonical = CanonOf(context, target, true);
+  if (canonical.empty()) return Tie::kNone;
+  if (!tie.folder.empty() && Place_IsInside(canonical, tie.folder.canonical))
+    return tie.strong ? Tie::kStrong : Tie::kWeak;
+  if (tie.uninstaller && Leftover_SamePath(canonical, tie.uninstaller->canonical)) return Tie::kWeak;
+  return Tie::kNone;
+}
+
+// How a command (an App Paths entry, a Run value) ties to the program: by the program it runs, which
+// *programPath receives when there is a folder to tie it.
+Tie CommandTie(Context& context, const ProgramTie& tie, const std::string& command,
+               std::string* programPath) {
+  if (tie.folder.empty()) return Tie::kNone;
+  *programPath = Leftover_CommandProgram(command, context.facts).program;
+  const std::string canonical = CanonOf(context, *programPath, true);
+  if (canonical.empty() || !Place_IsInside(canonical, tie.folder.canonical)) return Tie::kNone;
+  return tie.strong ? Tie::kStrong : Tie::kWeak;
+}
+
+// A file of the Start menus, placed once. Something unread, or a file whose name places it nowhere,
+// stands for the folder that holds it.
+struct MenuFile {
+  Spot spot;
+  bool unread;
+  Tie tie;
+  const LeftoverShortcut* file;
+};
+
+std::vector<MenuFile> StartMenuFiles(Context& context, const ProgramTie& tie) {
+  std::vector<MenuFile> menuFiles;
+  for (const LeftoverShortcut& file : context.facts.startMenuFiles) {
+    MenuFile entry{MakeSpot(context, file.path, file.readable), !file.readable, Tie::kNone, &file};
+    if (entry.spot.empty()) {
+      const std::string raw(Trim(file.path));
+      const std::size_t slash = raw.find_last_of("\\/");
+      if (slash == std::string::npos) continue;
+      entry.spot = MakeSpot(context, raw.substr(0, slash), false);
+      entry.unread = true;
+      if (entry.spot.empty()) continue;
+    }
+    if (!entry.unread) {
+      entry.tie = TargetTie(context, tie, file.target);
+      if (entry.tie != Tie::kNone && !MayOffer(context, entry.spot)) entry.tie = Tie::kNone;
+    }
+    menuFiles.push_back(std::move(entry));
+  }
+  return menuFiles;
+}
+
+// Whether a Start menu folder would be left empty: everything at any depth in it was read and is one
+// of the program's own shortcuts; *allStrong says whether each of them is strongly tied.
+bool HoldsOnlyOwnShortcuts(const std::vector<MenuFile>& menuFiles, const std::string& candidate,
+                           bool* allStrong) {
+  *allStrong = true;
+  for (const MenuFile& entry : menuFiles) {
+    if (!Place_IsInside(entry.spot.canonical, candidate)) continue;
+    if (entry.unread || entry.tie == Tie::kNone) return false;
+    *allStrong = *allStrong && entry.tie == Tie::kStrong;
+  }
+  return true;
+}
+
+bool IsStartMenuRoot(const Context& context, const std::string& canonical) {
+  return std::any_of(context.startMenus.begin(), context.startMenus.end(),
+                     [&](const std::string& root) { return Leftover_SamePath(canonical, root); });
+}
+
+// The program's shortcuts, in the Start menus and on the desktops, then the Start menu folders that
+// hold only them: for each shortcut the highest such folder below a Start menu root, checked when every
+// shortcut in it is strongly tied; a shortcut in no such folder is listed itself.
+void ShortcutItems(Context& context, const ProgramTie& tie, const ProgramFolder& folder,
+                   std::vector<LeftoverItem>* items) {
+  const std::vector<MenuFile> menuFiles = StartMenuFiles(context, tie);
+  std::vector<std::pair<Spot, bool>> menuFolders;
+  for (const MenuFile& entry : menuFiles) {
+    if (entry.unread || entry.tie == Tie::kNone || folder.Covers(entry.spot.canonical)) continue;
+    Spot highest;
+    bool highestStrong = false;
+    for (Spot parent = ParentOf(context, entry.spot); !parent.empty(); parent = ParentOf(context, parent)) {
+      bool allStrong = false;
+      if (IsStartMenuRoot(context, parent.canonical) || !InsideAny(parent.canonical, context.startMenus) ||
+          !MayOffer(context, parent) || !HoldsOnlyOwnShortcuts(menuFiles, parent.canonical, &allStrong))
+        break;
+      highest = parent;
+      highestStrong = allStrong;
+    }
+    if (!highest.empty()) {
+      if (std::none_of(menuFolders.begin(), menuFolders.end(), [&](const std::pair<Spot, bool>& f) {
+            return Leftover_SamePath(f.first.canonical, highest.canonical);
+          }))
+        menuFolders.emplace_back(highest, highestStrong);
+      continue;
+    }
+    items->push_back(FileItem(LeftoverKind::kShortcut, entry.spot.readable,
+                              "shortcut to " + entry.file->target, entry.tie == Tie::kStrong));
+  }
+  for (const LeftoverShortcut& file : context.facts.desktopFiles) {
+    if (!file.readable) continue;
+    const Spot spot = MakeSpot(context, file.path, true);
+    if (spot.empty() || folder.Covers(spot.canonical)) continue;
+    const Tie tied = TargetTie(context, tie, file.target);
+    if (tied == Tie::kNone || !MayOffer(context, spot)) continue;
+    items->push_back(
+        FileItem(LeftoverKind::kShortcut, spot.readable, "shortcut to " + file.target, tied == Tie::kStrong));
+  }
+  for (const auto& menuFolder : menuFolders)
+    items->push_back(
+        FileItem(LeftoverKind::kFolder, menuFolder.first.readable,
+                 "Start menu folder holding only shortcuts of " + context.facts.program.displayName,
+                 menuFolder.second));
+}
+
+// The entry's own uninstall key, while it is there.
+void EntryKeyItem(const Context& context, std::vector<LeftoverItem>* items) {
+  const LeftoverProgram& program = context.facts.program;
+  if (context.facts.entryKeyExists && !program.keyName.empty() &&
+      program.keyName.find('\\') == std::string::npos)
+    items->push_back(RegistryItem(LeftoverKind::kKey, program.source,
+                                  std::string(kUserUninstallKeyPath) + "\\" + program.keyName, "",
+                                  "uninstall entry of " + program.displayName, true));
+}
+
+// The program's name and publisher as places are named after them.
+struct ProgramNames {
+  // The display name can name a key or folder (a plain name, with no blanks around it), and no other
+  // registered program bears it: what is named after it may be the program's.
+  bool nameIsOwn = false;
+  std::string publisher;  // trimmed
+  bool plainPublisher = false;
+};
+
+ProgramNames NamesOfProgram(const Context& context) {
+  const LeftoverProgram& program = context.facts.program;
+  const std::string& name = program.displayName;
+  ProgramNames names;
+  const std::string trimmedName(Trim(name));
+  names.nameIsOwn =
+      Leftover_IsPlainName(trimmedName) && trimmedName == name && !context.otherNames.count(Folded(name));
+  names.publisher = std::string(Trim(program.publisher));
+  names.plainPublisher = Leftover_IsPlainName(names.publisher) && names.publisher == program.publisher;
+  return names;
+}
+
+// Its settings keys, in every root that has them: Software\<publisher>\<name>, checked; Software\<name>
+// bears only the name: never checked, and not offered when another program is named or published under
+// it ("Quill" holds "Quill Viewer"'s Software\Quill\Viewer), nor when it is the publisher's own key
+// (Software\<publisher>, which holds that key). Never a key the system or every program shares.
+void SettingsKeyItems(const Context& context, const ProgramNames& names, std::vector<LeftoverItem>* items) {
+  const LeftoverFacts& facts = context.facts;
+  const std::string& name = facts.program.displayName;
+  if (!names.nameIsOwn) return;
+  std::vector<std::pair<std::string, bool>> keys;  // the key, and whether it starts checked
+  if (names.plainPublisher) keys.emplace_back("Software\\" + names.publisher + "\\" + name, true);
+  const std::string folded = Folded(name);
+  const auto namedUnder = [&](const std::set<std::string>& others) {
+    return std::any_of(others.begin(), others.end(), [&](const std::string& other) {
+      return other == folded || (other.size() > folded.size() &&
+                                 other.compare(0, folded.size(), folded) == 0 && other[folded.size()] == ' ');
+    });
+  };
+  if (!namedUnder(context.otherNames) && !namedUnder(context.otherPublishers) &&
+      !(names.plainPublisher && CaseFold_Equal(names.publisher, name)))
+    keys.emplace_back("Software\\" + name, false);
+  for (const auto& key : keys) {
+    if (InSharedSoftwareKey(key.first) || !MayOfferKey(key.first)) continue;
+    for (int root : facts.roots)
+      if (facts.keyExists && facts.keyExists(root, key.first))
+        items->push_back(
+            RegistryItem(LeftoverKind::kKey, root, key.first, "", "settings key of " + name, key.second));
+  }
+}
+
+// The App Paths entries and Run values that start a program in its folder; only a subkey of App Paths,
+// and only a value of a Run key, is ever taken from those lists.
+void StartedProgramItems(Context& context, const ProgramTie& tie, std::vector<LeftoverItem>* items) {
+  for (const LeftoverAppPath& appPath : context.facts.appPaths) {
+    std::string programPath;
+    if (!Leftover_SamePath(Place_Parent(appPath.keyPath), kLeftoverAppPathsKey) ||
+        LastStep(appPath.keyPath).empty())
+      continue;
+    const Tie tied = CommandTie(context, tie, appPath.command, &programPath);
+    if (tied != Tie::kNone)
+      items->push_back(RegistryItem(LeftoverKind::kKey, appPath.root, appPath.keyPath, "",
+                                    "App Paths entry for " + programPath, tied == Tie::kStrong));
+  }
+  for (const LeftoverRunValue& run : context.facts.runValues) {
+    std::string programPath;
+    if (!Leftover_SamePath(run.keyPath, kLeftoverRunKey)) continue;
+    const Tie tied = CommandTie(context, tie, run.command, &programPath);
+    if (tied != Tie::kNone)
+      items->push_back(RegistryItem(LeftoverKind::kValue, run.root, run.keyPath, run.valueName,
+                                    "started with Windows: " + programPath, tied == Tie::kStrong));
+  }
+}
+
+// Data folders named after the program (<root>\<name>, <root>\<publisher>\<name>): a name is no
+// proof, so they are never checked.
+void DataFolderItems(Context& context, const ProgramNames& names, const ProgramFolder& folder,
+                     std::vector<LeftoverItem>* items) {
+  const LeftoverFacts& facts = context.facts;
+  const std::string& name = facts.program.displayName;
+  if (!names.nameIsOwn) return;
+  for (const std::string& dataRoot : facts.places.dataRoots) {
+    const std::string base = Place_Readable(dataRoot, facts.system.expand);
+    if (base.empty()) continue;
+    std::vector<std::string> candidates = {base + "\\" + name};
+    if (names.plainPublisher) candidates.push_back(base + "\\" + names.publisher + "\\" + name);
+    for (const std::string& candidate : candidates) {
+      const Spot spot = MakeSpot(context, candidate, false);
+      if (spot.empty() || folder.Covers(spot.canonical) || !FolderExists(facts, candidate) ||
+          !MayOffer(context, spot))
+        continue;
+      items->push_back(FileItem(LeftoverKind::kFolder, candidate, kLeftoverDataWhy, false));
+    }
+  }
+}
+
 // Whether a value the program's installer changed may be put back: in a Run key, or in a key the
 // traced-key rules allow below a top-level key of no one else's (not the system's, not every
 // program's, not this program's own settings). The restore guard allows the same places.
 bool MayOfferOldValue(Context& context, int root, const std::string& keyPath) {
   if (Leftover_SamePath(keyPath, kLeftoverRunKey)) return true;
-  if (!MayOfferTracedKey(context, root, keyPath)) return false;
-  const std::size_t end = keyPath.find('\\', 9);
-  const std::string top = keyPath.substr(9, end == std::string::npos ? std::string::npos : end - 9);
-  return std::none_of(std::begin(kSharedSoftwareKeys), std::end(kSharedSoftwareKeys),
-                      [&](const char* shared) { return CaseFold_Equal(top, shared); });
+  return MayOfferTracedKey(context, root, keyPath) && !InSharedSoftwareKey(keyPath);
 }
 
 // What the traces say of a place prevails over what the other rules make of it: they know whether the
@@ -378,6 +719,88 @@ void LetTracesPrevail(Context& context, std::size_t tracedFrom, const std::vecto
   for (std::size_t i = 0; i < items->size(); ++i)
     if (!drop[i]) kept.push_back(std::move((*items)[i]));
   *items = std::move(kept);
+}
+
+// What the program's installer or first run created, as its traces say, and is still there: checked
+// when it is as the trace left it, unchecked when it changed since (it may hold the user's work).
+// A value the install changed is offered, never checked, to be put back.
+void TracedItems(Context& context, std::vector<LeftoverItem>* items) {
+  const std::size_t tracedFrom = items->size();
+  std::vector<std::size_t> tracedChanged;
+  for (const TraceEvidence& evidence : context.facts.traced) {
+    if (evidence.state == TraceEvidenceState::kGone || evidence.bookkeeping) continue;
+    const std::size_t before = items->size();
+    const TraceRecord& record = evidence.record;
+    const bool asLeft = evidence.state == TraceEvidenceState::kAsLeft;
+    std::string why = evidence.byFirstRun ? kLeftoverFirstRunWhy : kLeftoverTracedWhy;
+    if (!asLeft) why += std::string(", ") + kLeftoverTracedChangedWhy;
+    switch (record.kind) {
+      case TraceRecordKind::kCreatedFolder:
+      case TraceRecordKind::kCreatedFile: {
+        const bool isFile = record.kind == TraceRecordKind::kCreatedFile;
+        const Spot spot = MakeSpot(context, record.path, isFile);
+        if (spot.empty() || !MayOffer(context, spot)) break;
+        items->push_back(FileItem(isFile ? LeftoverKind::kFile : LeftoverKind::kFolder, spot.readable, why,
+                                  asLeft && !InsideAny(spot.canonical, context.userFiles)));
+        break;
+      }
+      case TraceRecordKind::kCreatedKey:
+        if (MayOfferTracedKey(context, record.root, record.path))
+          items->push_back(RegistryItem(LeftoverKind::kKey, record.root, record.path, "", why, asLeft));
+        break;
+      case TraceRecordKind::kCreatedValue:
+        if (Leftover_SamePath(record.path, kLeftoverRunKey) ||
+            MayOfferTracedKey(context, record.root, record.path))
+          items->push_back(
+              RegistryItem(LeftoverKind::kValue, record.root, record.path, record.name, why, asLeft));
+        break;
+      case TraceRecordKind::kChangedValue:
+        // Put back, never removed, and never checked; not when it changed again since (the newer data
+        // is someone's choice, not the install's).
+        if (asLeft && MayOfferOldValue(context, record.root, record.path)) {
+          LeftoverItem old = RegistryItem(LeftoverKind::kOldValue, record.root, record.path, record.name,
+                                          kLeftoverOldValueWhy, false);
+          old.oldType = record.oldType;
+          old.oldData = record.oldData;
+          items->push_back(std::move(old));
+        }
+        break;
+      default:  // entries are no leftovers
+        break;
+    }
+    if (!asLeft && items->size() > before) tracedChanged.push_back(before);
+  }
+  LetTracesPrevail(context, tracedFrom, tracedChanged, items);
+}
+
+// What bears the name of another program whose places could not be read, or holds a folder or key of
+// that name, may be that program's: it does not start checked.
+void UncheckWhatOthersMayOwn(const Context& context, std::vector<LeftoverItem>* items) {
+  const LeftoverFacts& facts = context.facts;
+  for (LeftoverItem& item : *items) {
+    if (!item.checked || item.kind == LeftoverKind::kShortcut || item.kind == LeftoverKind::kValue) continue;
+    const std::string last = Folded(LastStep(item.path));
+    for (const UnresolvedName& other : context.unresolved) {
+      const std::string inner = item.path + "\\" + other.name;
+      if (last == other.folded ||
+          (item.kind == LeftoverKind::kFolder ? FolderExists(facts, inner)
+                                              : facts.keyExists && facts.keyExists(item.root, inner)))
+        item.checked = false;
+    }
+  }
+}
+
+// One item per place: whatever lies inside another item goes with it (of two items for one place, the
+// first stays).
+std::vector<LeftoverItem> OutermostItems(Context& context, const std::vector<LeftoverItem>& items) {
+  std::vector<LeftoverItem> outer;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    bool inner = false;
+    for (std::size_t j = 0; j < items.size() && !inner; ++j)
+      inner = j != i && Holds(context, items[j], items[i]) && (j < i || !Holds(context, items[i], items[j]));
+    if (!inner) outer.push_back(items[i]);
+  }
+  return outer;
 }
 
 }  // namespace
@@ -501,325 +924,20 @@ bool Leftover_MayOffer(const std::string& path, const LeftoverFacts& facts) {
 
 std::vector<LeftoverItem> Leftover_Decide(const LeftoverFacts& facts) {
   Context context = MakeContext(facts);
-  const LeftoverProgram& program = facts.program;
-  const std::string& name = program.displayName;
+  const Recorded recorded = RecordedPlaces(context);
+  const std::vector<WeakFolder> weak = WeakFolders(context, recorded);
   std::vector<LeftoverItem> items;
-  const auto folderExists = [&facts](const std::string& path) {
-    return !path.empty() && facts.folderExists && facts.folderExists(path);
-  };
-
-  // What the entry recorded: its location (strong evidence), its uninstaller and its icon.
-  const Spot location = MakeSpot(context, program.installLocation, false);
-  const LeftoverCommand command = Leftover_CommandProgram(program.uninstallString, facts);
-  const Spot uninstaller = MakeSpot(context, command.program, true);
-  const Spot uninstallerFolder = ParentOf(context, uninstaller);
-  const Spot icon = MakeSpot(context, Leftover_IconFile(program.iconPath), true);
-  const Spot iconFolder = ParentOf(context, icon);
-  // An uninstaller told what to remove ("host.exe --remove-plugin foo") is another program's: its
-  // folder is no evidence, and weak evidence may neither lie in it nor hold it.
-  const bool hostUninstaller =
-      !uninstaller.empty() && Leftover_ArgumentsNameOther(command.arguments, [&](const std::string& path) {
-        const std::string file = CanonOf(context, path, true);
-        return !file.empty() && !uninstallerFolder.empty() &&
-               Place_IsInside(file, uninstallerFolder.canonical);
-      });
-  const auto overlapsHost = [&](const Spot& folder) {
-    return hostUninstaller && (Place_IsInside(folder.canonical, uninstallerFolder.canonical) ||
-                               Place_IsInside(uninstallerFolder.canonical, folder.canonical));
-  };
-  struct Weak {
-    const Spot* folder;
-    const char* why;
-  };
-  // A folder of shared components (Common Files) is no weak evidence either.
-  std::vector<Weak> weak;
-  if (!hostUninstaller && !uninstallerFolder.empty() &&
-      !InsideAny(uninstallerFolder.canonical, context.shared))
-    weak.push_back({&uninstallerFolder, "folder of the uninstaller of "});
-  if (!iconFolder.empty() && !overlapsHost(iconFolder) && !InsideAny(iconFolder.canonical, context.shared))
-    weak.push_back({&iconFolder, "folder of the icon of "});
-
-  // The folder, when it still exists: the location; else, and then never checked, the folder of the
-  // uninstaller or of the icon.
-  Spot folder;
-  std::string folderWhy;
-  bool folderStrong = false;
-  if (!location.empty() && folderExists(location.readable)) {
-    folder = location;
-    folderWhy = "install location of " + name;
-    folderStrong = true;
-  } else {
-    for (const Weak& candidate : weak) {
-      if (!folderExists(candidate.folder->readable)) continue;
-      folder = *candidate.folder;
-      folderWhy = candidate.why + name;
-      break;
-    }
-  }
-  const bool folderOffered = !folder.empty() && MayOffer(context, folder);
-  if (folderOffered)
-    items.push_back(FileItem(LeftoverKind::kFolder, folder.readable, folderWhy,
-                             folderStrong && !InsideAny(folder.canonical, context.userFiles)));
-
-  // Shortcuts, App Paths entries and Run values are tied by the folder the entry recorded, gone or
-  // not, and by its own uninstaller; as strongly as that folder ties them.
-  Spot tie;
-  bool tieStrong = false;
-  if (!location.empty()) {
-    if (MayOffer(context, location)) {
-      tie = location;
-      tieStrong = true;
-    }
-  } else if (!weak.empty() && MayOffer(context, *weak.front().folder)) {
-    tie = *weak.front().folder;
-  }
-  // A shortcut to an uninstaller that lies outside the recorded folder is weak evidence.
-  const bool uninstallerTied = !uninstaller.empty() && !hostUninstaller && MayOffer(context, uninstaller);
-  const auto tiedToProgram = [&](const std::string& target) {
-    const std::string canonical = CanonOf(context, target, true);
-    if (canonical.empty()) return Tie::kNone;
-    if (!tie.empty() && Place_IsInside(canonical, tie.canonical))
-      return tieStrong ? Tie::kStrong : Tie::kWeak;
-    if (uninstallerTied && Leftover_SamePath(canonical, uninstaller.canonical)) return Tie::kWeak;
-    return Tie::kNone;
-  };
-  const auto coveredByFolder = [&](const std::string& canonical) {
-    return folderOffered && Place_IsInside(canonical, folder.canonical);
-  };
-
-  // The Start menu's files, each placed once. Something unread, or a file whose name places it
-  // nowhere, stands for the folder that holds it.
-  struct MenuFile {
-    Spot spot;
-    bool unread;
-    Tie tie;
-    const LeftoverShortcut* file;
-  };
-  std::vector<MenuFile> menuFiles;
-  for (const LeftoverShortcut& file : facts.startMenuFiles) {
-    MenuFile entry{MakeSpot(context, file.path, file.readable), !file.readable, Tie::kNone, &file};
-    if (entry.spot.empty()) {
-      const std::string raw(Trim(file.path));
-      const std::size_t slash = raw.find_last_of("\\/");
-      if (slash == std::string::npos) continue;
-      entry.spot = MakeSpot(context, raw.substr(0, slash), false);
-      entry.unread = true;
-      if (entry.spot.empty()) continue;
-    }
-    if (!entry.unread) {
-      entry.tie = tiedToProgram(file.target);
-      if (entry.tie != Tie::kNone && !MayOffer(context, entry.spot)) entry.tie = Tie::kNone;
-    }
-    menuFiles.push_back(std::move(entry));
-  }
-  // A Start menu folder goes with them when it would be left empty: everything at any depth in it was
-  // read and is one of the program's own shortcuts. The highest such folder below a Start menu root is
-  // offered, checked when every shortcut in it is strongly tied.
-  const auto onlyOwnShortcuts = [&](const std::string& candidate, bool* allStrong) {
-    *allStrong = true;
-    for (const MenuFile& entry : menuFiles) {
-      if (!Place_IsInside(entry.spot.canonical, candidate)) continue;
-      if (entry.unread || entry.tie == Tie::kNone) return false;
-      *allStrong = *allStrong && entry.tie == Tie::kStrong;
-    }
-    return true;
-  };
-  const auto isStartMenuRoot = [&](const std::string& canonical) {
-    return std::any_of(context.startMenus.begin(), context.startMenus.end(),
-                       [&](const std::string& root) { return Leftover_SamePath(canonical, root); });
-  };
-  std::vector<std::pair<Spot, bool>> menuFolders;
-  std::vector<LeftoverItem> shortcutItems;
-  for (const MenuFile& entry : menuFiles) {
-    if (entry.unread || entry.tie == Tie::kNone || coveredByFolder(entry.spot.canonical)) continue;
-    Spot highest;
-    bool highestStrong = false;
-    for (Spot parent = ParentOf(context, entry.spot); !parent.empty(); parent = ParentOf(context, parent)) {
-      bool allStrong = false;
-      if (isStartMenuRoot(parent.canonical) || !InsideAny(parent.canonical, context.startMenus) ||
-          !MayOffer(context, parent) || !onlyOwnShortcuts(parent.canonical, &allStrong))
-        break;
-      highest = parent;
-      highestStrong = allStrong;
-    }
-    if (!highest.empty()) {
-      if (std::none_of(menuFolders.begin(), menuFolders.end(), [&](const std::pair<Spot, bool>& f) {
-            return Leftover_SamePath(f.first.canonical, highest.canonical);
-          }))
-        menuFolders.emplace_back(highest, highestStrong);
-      continue;
-    }
-    shortcutItems.push_back(FileItem(LeftoverKind::kShortcut, entry.spot.readable,
-                                     "shortcut to " + entry.file->target, entry.tie == Tie::kStrong));
-  }
-  for (const LeftoverShortcut& file : facts.desktopFiles) {
-    if (!file.readable) continue;
-    const Spot spot = MakeSpot(context, file.path, true);
-    if (spot.empty() || coveredByFolder(spot.canonical)) continue;
-    const Tie tie = tiedToProgram(file.target);
-    if (tie == Tie::kNone || !MayOffer(context, spot)) continue;
-    shortcutItems.push_back(
-        FileItem(LeftoverKind::kShortcut, spot.readable, "shortcut to " + file.target, tie == Tie::kStrong));
-  }
-  items.insert(items.end(), shortcutItems.begin(), shortcutItems.end());
-  for (const auto& menuFolder : menuFolders)
-    items.push_back(FileItem(LeftoverKind::kFolder, menuFolder.first.readable,
-                             "Start menu folder holding only shortcuts of " + name, menuFolder.second));
-
-  // Registry.
-  if (facts.entryKeyExists && !program.keyName.empty() && program.keyName.find('\\') == std::string::npos)
-    items.push_back(RegistryItem(LeftoverKind::kKey, program.source,
-                                 std::string(kUserUninstallKeyPath) + "\\" + program.keyName, "",
-                                 "uninstall entry of " + name, true));
-  const std::string trimmedName(Trim(name));
-  const std::string publisher(Trim(program.publisher));
-  const bool plainName = Leftover_IsPlainName(trimmedName) && trimmedName == name;
-  const bool plainPublisher = Leftover_IsPlainName(publisher) && publisher == program.publisher;
-  if (plainName && !context.otherNames.count(Folded(name))) {
-    std::vector<std::pair<std::string, bool>> keys;  // the key, and whether it starts checked
-    if (plainPublisher) keys.emplace_back("Software\\" + publisher + "\\" + name, true);
-    // Software\<name> bears only the name: never checked, and not offered when another program is
-    // named or published under it ("Quill" holds "Quill Viewer"'s Software\Quill\Viewer), nor when it
-    // is the publisher's own key (Software\<publisher>, which holds that key).
-    const std::string folded = Folded(name);
-    const auto namedUnder = [&](const std::set<std::string>& names) {
-      return std::any_of(names.begin(), names.end(), [&](const std::string& other) {
-        return other == folded ||
-               (other.size() > folded.size() && other.compare(0, folded.size(), folded) == 0 &&
-                other[folded.size()] == ' ');
-      });
-    };
-    if (!namedUnder(context.otherNames) && !namedUnder(context.otherPublishers) &&
-        !(plainPublisher && CaseFold_Equal(publisher, name)))
-      keys.emplace_back("Software\\" + name, false);
-    for (const auto& key : keys) {
-      const std::size_t end = key.first.find('\\', 9);
-      const std::string top = key.first.substr(9, end == std::string::npos ? std::string::npos : end - 9);
-      if (std::any_of(std::begin(kSharedSoftwareKeys), std::end(kSharedSoftwareKeys),
-                      [&](const char* shared) { return CaseFold_Equal(top, shared); }) ||
-          !MayOfferKey(key.first))
-        continue;
-      for (int root : facts.roots)
-        if (facts.keyExists && facts.keyExists(root, key.first))
-          items.push_back(
-              RegistryItem(LeftoverKind::kKey, root, key.first, "", "settings key of " + name, key.second));
-    }
-  }
-  const auto commandTie = [&](const std::string& text, std::string* programPath) {
-    if (tie.empty()) return Tie::kNone;
-    *programPath = Leftover_CommandProgram(text, facts).program;
-    const std::string canonical = CanonOf(context, *programPath, true);
-    if (canonical.empty() || !Place_IsInside(canonical, tie.canonical)) return Tie::kNone;
-    return tieStrong ? Tie::kStrong : Tie::kWeak;
-  };
-  // Only a subkey of App Paths, and only a value of a Run key, is ever taken from those lists.
-  for (const LeftoverAppPath& appPath : facts.appPaths) {
-    std::string programPath;
-    if (!Leftover_SamePath(Place_Parent(appPath.keyPath), kLeftoverAppPathsKey) ||
-        LastStep(appPath.keyPath).empty())
-      continue;
-    const Tie tied = commandTie(appPath.command, &programPath);
-    if (tied != Tie::kNone)
-      items.push_back(RegistryItem(LeftoverKind::kKey, appPath.root, appPath.keyPath, "",
-                                   "App Paths entry for " + programPath, tied == Tie::kStrong));
-  }
-  for (const LeftoverRunValue& run : facts.runValues) {
-    std::string programPath;
-    if (!Leftover_SamePath(run.keyPath, kLeftoverRunKey)) continue;
-    const Tie tied = commandTie(run.command, &programPath);
-    if (tied != Tie::kNone)
-      items.push_back(RegistryItem(LeftoverKind::kValue, run.root, run.keyPath, run.valueName,
-                                   "started with Windows: " + programPath, tied == Tie::kStrong));
-  }
-
-  // Data folders named after the program: a name is no proof, so they are never checked.
-  if (plainName && !context.otherNames.count(Folded(name))) {
-    for (const std::string& dataRoot : facts.places.dataRoots) {
-      const std::string base = Place_Readable(dataRoot, facts.system.expand);
-      if (base.empty()) continue;
-      std::vector<std::string> candidates = {base + "\\" + name};
-      if (plainPublisher) candidates.push_back(base + "\\" + publisher + "\\" + name);
-      for (const std::string& candidate : candidates) {
-        const Spot spot = MakeSpot(context, candidate, false);
-        if (spot.empty() || coveredByFolder(spot.canonical) || !folderExists(candidate) ||
-            !MayOffer(context, spot))
-          continue;
-        items.push_back(FileItem(LeftoverKind::kFolder, candidate, kLeftoverDataWhy, false));
-      }
-    }
-  }
-
-  // What the program's installer or first run created, as its traces say, and is still there: checked
-  // when it is as the trace left it, unchecked when it changed since (it may hold the user's work).
-  const std::size_t tracedFrom = items.size();
-  std::vector<std::size_t> tracedChanged;
-  for (const TraceEvidence& evidence : facts.traced) {
-    if (evidence.state == TraceEvidenceState::kGone || evidence.bookkeeping) continue;
-    const std::size_t before = items.size();
-    const TraceRecord& record = evidence.record;
-    const bool asLeft = evidence.state == TraceEvidenceState::kAsLeft;
-    std::string why = evidence.byFirstRun ? kLeftoverFirstRunWhy : kLeftoverTracedWhy;
-    if (!asLeft) why += std::string(", ") + kLeftoverTracedChangedWhy;
-    switch (record.kind) {
-      case TraceRecordKind::kCreatedFolder:
-      case TraceRecordKind::kCreatedFile: {
-        const bool isFile = record.kind == TraceRecordKind::kCreatedFile;
-        const Spot spot = MakeSpot(context, record.path, isFile);
-        if (spot.empty() || !MayOffer(context, spot)) break;
-        items.push_back(FileItem(isFile ? LeftoverKind::kFile : LeftoverKind::kFolder, spot.readable, why,
-                                 asLeft && !InsideAny(spot.canonical, context.userFiles)));
-        break;
-      }
-      case TraceRecordKind::kCreatedKey:
-        if (MayOfferTracedKey(context, record.root, record.path))
-          items.push_back(RegistryItem(LeftoverKind::kKey, record.root, record.path, "", why, asLeft));
-        break;
-      case TraceRecordKind::kCreatedValue:
-        if (Leftover_SamePath(record.path, kLeftoverRunKey) ||
-            MayOfferTracedKey(context, record.root, record.path))
-          items.push_back(
-              RegistryItem(LeftoverKind::kValue, record.root, record.path, record.name, why, asLeft));
-        break;
-      case TraceRecordKind::kChangedValue:
-        // Put back, never removed, and never checked; not when it changed again since (the newer data
-        // is someone's choice, not the install's).
-        if (asLeft && MayOfferOldValue(context, record.root, record.path)) {
-          LeftoverItem old = RegistryItem(LeftoverKind::kOldValue, record.root, record.path, record.name,
-                                          kLeftoverOldValueWhy, false);
-          old.oldType = record.oldType;
-          old.oldData = record.oldData;
-          items.push_back(std::move(old));
-        }
-        break;
-      default:  // entries are no leftovers
-        break;
-    }
-    if (!asLeft && items.size() > before) tracedChanged.push_back(before);
-  }
-  LetTracesPrevail(context, tracedFrom, tracedChanged, &items);
-
-  // What bears the name of another program whose places could not be read may be that program's.
-  for (LeftoverItem& item : items) {
-    if (!item.checked || item.kind == LeftoverKind::kShortcut || item.kind == LeftoverKind::kValue) continue;
-    const std::string last = Folded(LastStep(item.path));
-    for (const UnresolvedName& other : context.unresolved) {
-      const std::string inner = item.path + "\\" + other.name;
-      if (last == other.folded ||
-          (item.kind == LeftoverKind::kFolder ? folderExists(inner)
-                                              : facts.keyExists && facts.keyExists(item.root, inner)))
-        item.checked = false;
-    }
-  }
-
-  // One item per place: whatever lies inside another item goes with it.
-  std::vector<LeftoverItem> outer;
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    bool inner = false;
-    for (std::size_t j = 0; j < items.size() && !inner; ++j)
-      inner = j != i && Holds(context, items[j], items[i]) && (j < i || !Holds(context, items[i], items[j]));
-    if (!inner) outer.push_back(items[i]);
-  }
-
+  const ProgramFolder folder = ProgramFolderItem(context, recorded, weak, &items);
+  const ProgramTie tie = ProgramTies(context, recorded, weak);
+  ShortcutItems(context, tie, folder, &items);
+  EntryKeyItem(context, &items);
+  const ProgramNames names = NamesOfProgram(context);
+  SettingsKeyItems(context, names, &items);
+  StartedProgramItems(context, tie, &items);
+  DataFolderItems(context, names, folder, &items);
+  TracedItems(context, &items);
+  UncheckWhatOthersMayOwn(context, &items);
+  std::vector<LeftoverItem> outer = OutermostItems(context, items);
   // A program still installed would lose what it runs from: everything is shown, nothing checked.
   if (facts.stillInstalled)
     for (LeftoverItem& item : outer) item.checked = false;

@@ -1,6 +1,7 @@
 #include "workflows/leftover_scan_win.h"
 
 #include <windows.h>
+#include <winternl.h>
 #include <objidl.h>
 #include <shlobj.h>
 #include <shobjidl.h>
@@ -449,6 +450,36 @@ bool Identity(const std::string& path, PlaceId* id) {
   return true;
 }
 
+// The file index alone, which the system tells without asking for the volume's serial (under Wine
+// that question goes to another process and costs several times the open): only places that share
+// an index are asked for their whole identity. Where the call is missing or refused, the index of
+// the whole identity.
+bool FileIndex(const std::string& path, std::uint64_t* index) {
+  using QueryInformationFile = LONG(WINAPI*)(HANDLE, IO_STATUS_BLOCK*, void*, ULONG, ULONG);
+  static const auto query = reinterpret_cast<QueryInformationFile>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQueryInformationFile")));
+  constexpr ULONG kFileInternalInformation = 6;  // the file index, as GetFileInformationByHandle gives it
+  if (query) {
+    const std::wstring wide = Wide(Reach(path));
+    if (wide.empty()) return false;
+    HANDLE handle = CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    IO_STATUS_BLOCK status = {};
+    LARGE_INTEGER internal = {};
+    const bool known = query(handle, &status, &internal, sizeof internal, kFileInternalInformation) >= 0;
+    CloseHandle(handle);
+    if (known) {
+      *index = static_cast<std::uint64_t>(internal.QuadPart);
+      return true;
+    }
+  }
+  PlaceId id;
+  if (!Identity(path, &id)) return false;
+  *index = id.file;
+  return true;
+}
+
 bool SearchProgram(const std::string& name, std::string* fullPath) {
   char found[MAX_PATH * 2] = "";
   char* file = nullptr;
@@ -474,6 +505,7 @@ LeftoverFacts MachineFacts(const LeftoverProgram& program) {
   facts.system.expand = ExpandText;
   facts.system.longName = LongName;
   facts.system.identity = Identity;
+  facts.system.fileIndex = FileIndex;
   for (int root = 0; root < kUninstallSourceCount; ++root)
     if (UninstallSource_Available(root)) facts.roots.push_back(root);
   return facts;

@@ -152,16 +152,38 @@ PlaceCanon::Known PlaceCanon::Step(const Known& parent, std::string_view step, b
     if (!longStep.empty() && Place_NormalPath(longPath) == longPath)
       known.spelling = parent.spelling.empty() ? longPath : Join(parent.spelling, longStep);
   }
-  PlaceId id;
-  if (askIdentity && system_.identity && system_.identity(known.spelling, &id)) {
-    known.exists = true;
-    const auto seen = byId_.find(id);
-    if (seen != byId_.end())
-      known.spelling = seen->second;
-    else
-      byId_.emplace(id, known.spelling);
-  }
+  if (askIdentity) known.exists = SeenAs(&known.spelling);
   return known;
+}
+
+bool PlaceCanon::SeenAs(std::string* spelling) {
+  if (!system_.identity) return false;
+  PlaceId id;
+  if (!system_.fileIndex) {
+    if (!system_.identity(*spelling, &id)) return false;
+    const auto seen = byId_.emplace(id, *spelling).first;
+    *spelling = seen->second;
+    return true;
+  }
+  std::uint64_t index = 0;
+  if (!system_.fileIndex(*spelling, &index)) return false;
+  std::vector<Indexed>& places = byIndex_[index];
+  if (places.empty()) {
+    places.push_back({*spelling, PlaceId(), false});
+    return true;
+  }
+  // Another place had this index: the same place, or one of another volume. Its identity was not
+  // needed until now; it is asked by the spelling it was met with, which leads to it.
+  const bool identified = system_.identity(*spelling, &id);
+  for (Indexed& place : places) {
+    if (!place.identified) place.identified = system_.identity(place.spelling, &place.id);
+    if (identified && place.identified && place.id == id) {
+      *spelling = place.spelling;
+      return true;
+    }
+  }
+  if (identified) places.push_back({*spelling, id, true});
+  return true;
 }
 
 std::string PlaceCanon::Canonical(const std::string& normalPath, bool isFile) {

@@ -9,6 +9,10 @@
 // that exists is looked up by its identity (volume serial and file index): the first spelling seen of
 // an identity is the spelling of that place from then on, so every later spelling of it (and of
 // everything below it) becomes the same text. Steps below one that does not exist keep their text.
+// Any existing step may be another's alias (a drive letter made by subst, or under Wine every drive,
+// leads to a folder that is an ordinary step of another spelling), so no step can skip the lookup; but
+// where the system tells the file index alone, and more cheaply than the volume serial, only places
+// that share a file index are asked for their whole identity: one place has one index.
 //
 // Platform-free: the system's answers (environment, long names, identities) are passed in;
 // leftover_scan_win.cpp supplies the real ones, tests supply their own (Wine makes no junctions).
@@ -19,6 +23,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct PlaceId {
   std::uint32_t volume = 0;
@@ -34,6 +39,9 @@ struct PlaceSystem {
   std::function<std::string(const std::string& path)> longName;
   // The identity of an existing file or folder; false when it does not exist or cannot be opened.
   std::function<bool(const std::string& path, PlaceId* id)> identity;
+  // The file index alone (PlaceId::file) of an existing file or folder, false as identity is; may be
+  // left empty, and is used only together with identity.
+  std::function<bool(const std::string& path, std::uint64_t* index)> fileIndex;
 };
 
 // A path made comparable: blanks around it gone, '/' as '\', doubled separators and a trailing one
@@ -72,9 +80,20 @@ class PlaceCanon {
     std::string spelling;
     bool exists = false;
   };
+  // A place met with a file index: its spelling, and its identity once it was needed.
+  struct Indexed {
+    std::string spelling;
+    PlaceId id;
+    bool identified = false;
+  };
   Known Step(const Known& parent, std::string_view step, bool askIdentity);
+  // The spelling the place at `spelling` was first seen by, looked up by identity or by file index;
+  // false when it does not exist.
+  bool SeenAs(std::string* spelling);
 
   PlaceSystem system_;
   std::map<std::string, Known> byFolded_;  // the case folding of a normal path: what it is
   std::map<PlaceId, std::string> byId_;    // an identity: the first spelling seen of it
+  // A file index: the places seen with it, first seen first, each a different identity.
+  std::map<std::uint64_t, std::vector<Indexed>> byIndex_;
 };

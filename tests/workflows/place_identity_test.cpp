@@ -46,21 +46,42 @@ TEST(PlaceIdentity, ReadableDropsWhatOnlySpellsThePlace) {
 }
 
 // A file system with short names and aliases (a junction, a second drive letter); it counts what it is
-// asked.
+// asked. With indexVolumes, folder i has file index i % indexVolumes on volume i / indexVolumes, so
+// folders of different volumes share indexes.
 struct FileSystem {
   std::vector<std::string> folders;  // folded, each with its ancestors
   std::map<std::string, std::string> longNames;
   std::vector<std::pair<std::string, std::string>> aliases;
-  int longAsked = 0, identityAsked = 0;
+  std::size_t indexVolumes = 0;
+  int longAsked = 0, identityAsked = 0, indexAsked = 0;
 
   std::string Real(const std::string& path) const {
     for (const auto& alias : aliases)
       if (Place_IsInside(path, alias.first))
-        return Place_NormalPath(alias.second + path.substr(alias.first.size()));
+        return Place_NormalPath(alias.second + "\\" + path.substr(alias.first.size()));
     return path;
   }
-  PlaceSystem System() {
+  bool Find(const std::string& path, PlaceId* id) const {
+    const std::string real = CaseFold_Utf8(Real(path));
+    for (std::size_t i = 0; i < folders.size(); ++i) {
+      if (folders[i] != real) continue;
+      id->volume = static_cast<std::uint32_t>(indexVolumes ? 1 + i / indexVolumes : 1);
+      id->file = indexVolumes ? i % indexVolumes : i;
+      return true;
+    }
+    return false;
+  }
+  PlaceSystem System(bool withIndex = false) {
     PlaceSystem system;
+    if (withIndex) {
+      system.fileIndex = [this](const std::string& path, std::uint64_t* index) {
+        ++indexAsked;
+        PlaceId id;
+        if (!Find(path, &id)) return false;
+        *index = id.file;
+        return true;
+      };
+    }
     system.longName = [this](const std::string& path) {
       ++longAsked;
       const auto found = longNames.find(CaseFold_Utf8(path));
@@ -68,14 +89,7 @@ struct FileSystem {
     };
     system.identity = [this](const std::string& path, PlaceId* id) {
       ++identityAsked;
-      const std::string real = CaseFold_Utf8(Real(path));
-      for (std::size_t i = 0; i < folders.size(); ++i) {
-        if (folders[i] != real) continue;
-        id->volume = 1;
-        id->file = i;
-        return true;
-      }
-      return false;
+      return Find(path, id);
     };
     return system;
   }
@@ -108,6 +122,36 @@ TEST(PlaceIdentity, EverySpellingOfOnePlaceBecomesTheFirstOneSeen) {
   EXPECT_EQ(3, counted.identityAsked) << "remembered, and a file is not asked";
   EXPECT_EQ("C:\\a\\file.exe", second.Canonical("c:\\a\\file.exe", true));
   EXPECT_EQ(3, counted.identityAsked);
+}
+
+// Where the system tells file indexes, only places that share one are asked for their whole identity,
+// and every spelling still meets its place: an alias met before the folder it leads to (a drive made
+// by subst), a junction, a short name; folders of two volumes that share an index stay apart.
+TEST(PlaceIdentity, WithFileIndexesOnlyPlacesSharingOneAreAskedForTheirIdentity) {
+  FileSystem fs;
+  fs.folders = {"c:\\", "c:\\program files", "c:\\program files\\vendor", "c:\\users", "c:\\users\\bob",
+                "d:\\", "d:\\data"};
+  fs.indexVolumes = 5;  // D:\ has C:\'s index, D:\data C:\Program Files'
+  fs.longNames["c:\\progra~1"] = "C:\\Program Files";
+  fs.aliases = {{"T:\\", "C:\\Program Files"}, {"C:\\Documents and Settings", "C:\\users"}};
+  PlaceCanon canon(fs.System(true));
+  EXPECT_EQ("T:\\Vendor", canon.Canonical("T:\\Vendor"));
+  EXPECT_EQ(0, fs.identityAsked) << "no two places shared an index yet";
+  EXPECT_EQ("T:\\Vendor\\Bar", canon.Canonical("C:\\Program Files\\Vendor\\Bar"));
+  EXPECT_EQ("T:\\Vendor", canon.Canonical("C:\\PROGRA~1\\vendor"));
+  EXPECT_EQ("C:\\users\\bob", canon.Canonical("C:\\users\\bob"));
+  EXPECT_EQ("C:\\users\\bob\\AppData", canon.Canonical("C:\\Documents and Settings\\bob\\AppData"));
+  EXPECT_EQ("D:\\", canon.Canonical("D:\\"));
+  EXPECT_EQ("D:\\data", canon.Canonical("D:\\data"));
+  EXPECT_EQ("T:\\Vendor\\x.exe", canon.Canonical("C:\\Program Files\\Vendor\\x.exe", true));
+
+  // Places that share no index are never asked for their identity.
+  FileSystem plain;
+  plain.folders = {"c:\\", "c:\\a", "c:\\a\\b"};
+  PlaceCanon second(plain.System(true));
+  EXPECT_EQ("C:\\a\\b\\gone", second.Canonical("C:\\a\\b\\gone"));
+  EXPECT_EQ(4, plain.indexAsked);  // C:\, C:\a, C:\a\b, C:\a\b\gone
+  EXPECT_EQ(0, plain.identityAsked);
 }
 
 }  // namespace
