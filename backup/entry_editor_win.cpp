@@ -236,6 +236,11 @@ bool WriteValues(HKEY key, const EntryWrite& w, bool* undone) {
       if (!RestoreValue(key, *it)) *undone = false;
     return false;
   };
+  // A refused write changed nothing of its own value: only those before it are put back.
+  auto refused = [&] {
+    done.pop_back();
+    return undo();
+  };
   // Keeps the value as it is before its write; false when it cannot be kept.
   auto save = [&](const wchar_t* name) {
     SavedValue saved = SaveValue(key, name);
@@ -245,19 +250,19 @@ bool WriteValues(HKEY key, const EntryWrite& w, bool* undone) {
   };
   if (w.writeName) {
     if (!save(L"DisplayName")) return undo();
-    if (SetText(key, L"DisplayName", w.name, nameType) != ERROR_SUCCESS) return undo();
+    if (SetText(key, L"DisplayName", w.name, nameType) != ERROR_SUCCESS) return refused();
   }
   if (w.writeCommand) {
     if (!save(L"UninstallString")) return undo();
-    if (SetText(key, L"UninstallString", w.command, commandType) != ERROR_SUCCESS) return undo();
+    if (SetText(key, L"UninstallString", w.command, commandType) != ERROR_SUCCESS) return refused();
   }
   if (!w.writeIcon) return true;
   if (!save(L"DisplayIcon")) return undo();
   if (w.location.empty()) {
     const LONG deleted = registryApi.deleteValue(key, L"DisplayIcon");
-    return deleted == ERROR_SUCCESS || deleted == ERROR_FILE_NOT_FOUND || undo();
+    return deleted == ERROR_SUCCESS || deleted == ERROR_FILE_NOT_FOUND || refused();
   }
-  return SetText(key, L"DisplayIcon", w.location) == ERROR_SUCCESS || undo();
+  return SetText(key, L"DisplayIcon", w.location) == ERROR_SUCCESS || refused();
 }
 
 int RunEditor(HWND owner) {

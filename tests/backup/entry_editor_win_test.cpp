@@ -692,36 +692,49 @@ void RefuseFromNowOn(std::vector<Refusal> these) {
 
 // An edit refused part-way whose undo is refused too: the failure is reported, the dialog keeps what was
 // typed, every value whose put-back passes has its old data again, the one whose put-back was refused
-// keeps the edit's, and the list shows what the entry now holds once the dialog is left.
+// keeps the edit's, and the list shows what the entry now holds once the dialog is left. A put-back refused
+// for a value whose own write was refused changes nothing: the entry is as it was, and the list is not
+// read again.
 TEST_F(EntryEditorTest, RefusedUndoOfAnEditPutsBackWhatItCanAndTheListShowsTheRest) {
   const std::string icon = icons + ",1";
   const struct {
     const char* what;
     std::vector<Refusal> refused;
-    std::string name, command, icon;
+    std::string name, command;
+    bool readAgain;
   } cases[] = {
       {"icon refused, the command's put-back too",
        {{Refusal::kDeleteValue, L"DisplayIcon", 1}, {Refusal::kSet, L"UninstallString", 2}},
        "delta",
        "other.exe",
-       icon},
+       true},
       {"icon refused, the name's put-back too",
        {{Refusal::kDeleteValue, L"DisplayIcon", 1}, {Refusal::kSet, L"DisplayName", 2}},
        "delta renamed",
        "notepad.exe",
-       icon},
+       true},
       {"command refused, the name's put-back too",
        {{Refusal::kSet, L"UninstallString", 1}, {Refusal::kSet, L"DisplayName", 2}},
        "delta renamed",
        "notepad.exe",
-       icon},
+       true},
       {"icon refused, every put-back too",
        {{Refusal::kDeleteValue, L"DisplayIcon", 1},
         {Refusal::kSet, L"DisplayName", 2},
         {Refusal::kSet, L"UninstallString", 2}},
        "delta renamed",
        "other.exe",
-       icon},
+       true},
+      {"command refused, and every write of it after",
+       {{Refusal::kSet, L"UninstallString", 1}},
+       "delta",
+       "notepad.exe",
+       false},
+      {"icon refused, and every write of it after",
+       {{Refusal::kDeleteValue, L"DisplayIcon", 1}, {Refusal::kSet, L"DisplayIcon", 1}},
+       "delta",
+       "notepad.exe",
+       false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -731,6 +744,7 @@ TEST_F(EntryEditorTest, RefusedUndoOfAnEditPutsBackWhatItCanAndTheListShowsTheRe
       sandbox.SetValue("DeltaKey", v);
     gui::SendCommand(CMD_REFRESH_LIST);
     gui::SelectRowNamed("delta");
+    sandbox.AddEntry(gui::Entry("Late", "Late Arrival"));  // listed only if the list is read again
     RefuseFromNowOn(c.refused);
     DialogDriver driver;
     driver.Expect(kEditor)
@@ -748,11 +762,13 @@ TEST_F(EntryEditorTest, RefusedUndoOfAnEditPutsBackWhatItCanAndTheListShowsTheRe
     EXPECT_TRUE(driver.AllAnswered());
     EXPECT_EQ(c.name, Value("DeltaKey", "DisplayName"));
     EXPECT_EQ(c.command, Value("DeltaKey", "UninstallString"));
-    EXPECT_EQ(c.icon, Value("DeltaKey", "DisplayIcon"));
+    EXPECT_EQ(icon, Value("DeltaKey", "DisplayIcon"));
+    EXPECT_EQ(c.readAgain, gui::Listed("Late Arrival"));
     EXPECT_TRUE(gui::Listed(c.name)) << "the list shows the entry as it now is";
     if (c.name != "delta") {
       EXPECT_FALSE(gui::Listed("delta"));
     }
+    sandbox.DeleteEntry("Late");
   }
 }
 
