@@ -55,6 +55,9 @@ bool bIconChanged = false;
 // is shown and written back as stored, unexpanded and expandable: expanded here it would name the
 // folder of this process's view (a 32-bit one under WOW64), not the program's.
 DWORD nameType = REG_SZ, commandType = REG_SZ;
+// Whether a refused write left something of itself that its undo could not put back: the list is then
+// read again however the dialog ends, so that it shows the entry as it now is.
+bool bWriteLeftChanges = false;
 
 // The units of UTF-16 that text takes: what the user sees as its length.
 std::size_t Utf16Length(const std::string& text) { return Text_Wide(text.c_str()).size(); }
@@ -213,20 +216,30 @@ SavedValue SaveValue(HKEY key, const wchar_t* name) {
   return saved;
 }
 
-void RestoreValue(HKEY key, const SavedValue& saved) {
+// Whether the value is as it was again.
+bool RestoreValue(HKEY key, const SavedValue& saved) {
   if (saved.existed)
-    registryApi.setValue(key, saved.name, 0, saved.type, saved.data.data(),
-                         static_cast<DWORD>(saved.data.size()));
-  else
-    registryApi.deleteValue(key, saved.name);
+    return registryApi.setValue(key, saved.name, 0, saved.type, saved.data.data(),
+                                static_cast<DWORD>(saved.data.size())) == ERROR_SUCCESS;
+  const LONG deleted = registryApi.deleteValue(key, saved.name);
+  return deleted == ERROR_SUCCESS || deleted == ERROR_FILE_NOT_FOUND;
 }
 
-// Writes the planned values; when one is refused, those already written get their old data back.
-bool WriteValues(HKEY key, const EntryWrite& w) {
+// Writes the planned values; when one is refused, those already written get their old data back (every
+// one that the registry lets be put back: a refused put-back does not stop the others). `undone` tells
+// whether a refused write was put back whole.
+bool WriteValues(HKEY key, const EntryWrite& w, bool* undone) {
   std::vector<SavedValue> done;
   auto undo = [&] {
-    for (auto it = done.rbegin(); it != done.rend(); ++it) RestoreValue(key, *it);
+    *undone = true;
+    for (auto it = done.rbegin(); it != done.rend(); ++it)
+      if (!RestoreValue(key, *it)) *undone = false;
     return false;
+  };
+  // A refused write changed nothing of its own value: only those before it are put back.
+  auto refused = [&] {
+    done.pop_back();
+    return undo();
   };
   // Keeps the value as it is before its write; false when it cannot be kept.
   auto save = [&](const wchar_t* name) {
@@ -237,27 +250,28 @@ bool WriteValues(HKEY key, const EntryWrite& w) {
   };
   if (w.writeName) {
     if (!save(L"DisplayName")) return undo();
-    if (SetText(key, L"DisplayName", w.name, nameType) != ERROR_SUCCESS) return undo();
+    if (SetText(key, L"DisplayName", w.name, nameType) != ERROR_SUCCESS) return refused();
   }
   if (w.writeCommand) {
     if (!save(L"UninstallString")) return undo();
-    if (SetText(key, L"UninstallString", w.command, commandType) != ERROR_SUCCESS) return undo();
+    if (SetText(key, L"UninstallString", w.command, commandType) != ERROR_SUCCESS) return refused();
   }
   if (!w.writeIcon) return true;
   if (!save(L"DisplayIcon")) return undo();
   if (w.location.empty()) {
     const LONG deleted = registryApi.deleteValue(key, L"DisplayIcon");
-    return deleted == ERROR_SUCCESS || deleted == ERROR_FILE_NOT_FOUND || undo();
+    return deleted == ERROR_SUCCESS || deleted == ERROR_FILE_NOT_FOUND || refused();
   }
-  return SetText(key, L"DisplayIcon", w.location) == ERROR_SUCCESS || undo();
+  return SetText(key, L"DisplayIcon", w.location) == ERROR_SUCCESS || refused();
 }
 
 int RunEditor(HWND owner) {
+  bWriteLeftChanges = false;
   const INT_PTR result =
       DialogBoxParamA(global_hInstance, MAKEINTRESOURCEA(IDD_ENTRY_EDITOR), owner, EntryEditor_DialogProc, 0);
-  if (result != IDOK) return 0;
+  if (result != IDOK && !bWriteLeftChanges) return 0;
   UninstallList_RefreshItems();
-  return 1;
+  return result == IDOK ? 1 : 0;
 }
 
 bool EndsInShortcutExtension(const char* path) {
@@ -286,11 +300,15 @@ int WritePlanned(const EntryWrite& planned) {
   } else if (!CreateNewEntryKey(uninstall, root.view, planned.name, &key, &created)) {
     return 0;
   }
-  const bool written = WriteValues(key, planned);
+  bool undone = true;
+  const bool written = WriteValues(key, planned, &undone);
   key.reset();
+  if (written) return 1;
   // A half-written new entry would show up in the list as if it had been saved.
-  if (!written && !created.empty()) registryApi.deleteKey(uninstall, created.c_str(), root.view, 0);
-  return written ? 1 : 0;
+  if (!created.empty() && registryApi.deleteKey(uninstall, created.c_str(), root.view, 0) == ERROR_SUCCESS)
+    undone = true;
+  if (!undone) bWriteLeftChanges = true;
+  return 0;
 }
 
 }  // namespace

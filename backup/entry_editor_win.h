@@ -20,7 +20,8 @@ extern const char* tcsEntryKeyName;   // the edited entry's key name; null for a
 extern int nEntrySource;              // the edited entry's uninstall key (uninstall_source_win.h)
 extern HICON hAppEntryIcon;           // the chosen icon; null when none is chosen
 
-// Each runs the dialog and, when it ends with OK, reads the list again. True for OK.
+// Each runs the dialog and, when it ends with OK, reads the list again. True for OK. A dialog left after a
+// refused save whose undo was refused too also reads the list again: the entry may hold part of the edit.
 int GUI_NewUninstallEntry(HWND owner);
 int GUI_EditUninstallEntry(HWND owner);  // nothing (false) when no program is selected
 int GUI_DropEditUninstallEntry(HWND owner, const char* path);
@@ -34,5 +35,7 @@ void EntryEditor_OnOk(HWND dialog);
 // Writes the entry from the dialog's boxes and the chosen icon. A text longer than the editor holds
 // (kEntryTextSize - 1) is refused before anything is written. On failure nothing of a key this write
 // created is left behind, values an edit had already written get their old data back, and false is
-// returned.
+// returned. Where the registry refuses that undo too, all of it that it lets through is still done: a
+// value whose put-back is refused keeps the new data, a new key whose deletion is refused stays with
+// whatever of its values could not be deleted.
 int EntryEditor_WriteEntry(HWND dialog);

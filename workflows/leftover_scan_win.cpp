@@ -292,12 +292,13 @@ class Walker {
   unsigned files_ = 0;
 };
 
-HKEY OpenKey(int root, const std::string& path) {
-  HKEY key = nullptr;
-  if (!UninstallSource_Available(root) ||
-      RegOpenKeyExA(UninstallSource_Root(root), path.c_str(), 0, KEY_READ | UninstallSource_View(root),
-                    &key) != ERROR_SUCCESS)
-    return nullptr;
+// The key `path` below a numbered root, opened for reading in the root's view; null when the root is
+// missing on this machine or the key cannot be opened.
+RegKey OpenKey(int root, const std::string& path) {
+  const RegRoot at = UninstallSource_RegRoot(root);
+  RegKey key;
+  if (!at.key || RegOpenKeyExA(at.key, path.c_str(), 0, KEY_READ | at.view, key.receive()) != ERROR_SUCCESS)
+    key.release();  // a refused open leaves nothing to close
   return key;
 }
 
@@ -311,7 +312,7 @@ std::string QueryText(HKEY key, const char* name) {
 }
 
 void ReadAppPaths(int root, std::vector<LeftoverAppPath>* appPaths) {
-  HKEY key = OpenKey(root, kLeftoverAppPathsKey);
+  const RegKey key = OpenKey(root, kLeftoverAppPathsKey);
   if (!key) return;
   char name[kKeyNameBytes];
   for (DWORD index = 0;; ++index) {
@@ -319,16 +320,16 @@ void ReadAppPaths(int root, std::vector<LeftoverAppPath>* appPaths) {
     const LONG status = RegEnumKeyExA(key, index, name, &length, nullptr, nullptr, nullptr, nullptr);
     if (status == ERROR_NO_MORE_ITEMS) break;
     if (status != ERROR_SUCCESS) continue;
-    HKEY sub = nullptr;
-    if (RegOpenKeyExA(key, name, 0, KEY_READ | UninstallSource_View(root), &sub) != ERROR_SUCCESS) continue;
+    RegKey sub;
+    if (RegOpenKeyExA(key, name, 0, KEY_READ | UninstallSource_RegRoot(root).view, sub.receive()) !=
+        ERROR_SUCCESS)
+      continue;
     appPaths->push_back({root, std::string(kLeftoverAppPathsKey) + "\\" + name, QueryText(sub, nullptr)});
-    RegCloseKey(sub);
   }
-  RegCloseKey(key);
 }
 
 void ReadRunValues(int root, std::vector<LeftoverRunValue>* runValues) {
-  HKEY key = OpenKey(root, kLeftoverRunKey);
+  const RegKey key = OpenKey(root, kLeftoverRunKey);
   if (!key) return;
   std::vector<char> name(16384);
   for (DWORD index = 0;; ++index) {
@@ -339,18 +340,15 @@ void ReadRunValues(int root, std::vector<LeftoverRunValue>* runValues) {
     const std::string valueName(name.data(), length);
     runValues->push_back({root, kLeftoverRunKey, valueName, QueryText(key, valueName.c_str())});
   }
-  RegCloseKey(key);
 }
 
 // The icon an entry names in its key, for entries whose row has not been drawn yet.
 std::string DisplayIcon(const UninstallItem& item) {
   if (item.tcsIconPath) return item.tcsIconPath;
-  HKEY key = nullptr;
-  if (UninstallSource_OpenKey(item.nSource, item.tcsKeyName, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+  RegKey key;
+  if (UninstallSource_OpenKey(item.nSource, item.tcsKeyName, KEY_QUERY_VALUE, key.receive()) != ERROR_SUCCESS)
     return std::string();
-  const std::string icon = QueryText(key, "DisplayIcon");
-  RegCloseKey(key);
-  return icon;
+  return QueryText(key, "DisplayIcon");
 }
 
 // Whether a value is there but is no text the program can read (another type, say).
@@ -363,8 +361,8 @@ bool PresentButUnread(HKEY key, const char* name, const std::string& text) {
 // whose places cannot be read, is marked unreadable: what bears its names is then kept careful.
 void ReadRegistered(const LeftoverProgram& program, std::vector<LeftoverProgram>* others) {
   for (int source = 0; source < kUninstallSourceCount; ++source) {
-    HKEY uninstall = nullptr;
-    if (UninstallSource_OpenKey(source, nullptr, KEY_READ, &uninstall) != ERROR_SUCCESS) continue;
+    RegKey uninstall;
+    if (UninstallSource_OpenKey(source, nullptr, KEY_READ, uninstall.receive()) != ERROR_SUCCESS) continue;
     char name[kKeyNameBytes];
     for (DWORD index = 0;; ++index) {
       DWORD length = sizeof name;
@@ -375,9 +373,9 @@ void ReadRegistered(const LeftoverProgram& program, std::vector<LeftoverProgram>
       LeftoverProgram other;
       other.keyName = name;
       other.source = source;
-      HKEY entry = nullptr;
-      if (RegOpenKeyExA(uninstall, name, 0, KEY_QUERY_VALUE | UninstallSource_View(source), &entry) !=
-          ERROR_SUCCESS) {
+      RegKey entry;
+      if (RegOpenKeyExA(uninstall, name, 0, KEY_QUERY_VALUE | UninstallSource_RegRoot(source).view,
+                        entry.receive()) != ERROR_SUCCESS) {
         other.unreadable = true;
         others->push_back(other);
         continue;
@@ -391,9 +389,7 @@ void ReadRegistered(const LeftoverProgram& program, std::vector<LeftoverProgram>
                          PresentButUnread(entry, "UninstallString", other.uninstallString) ||
                          PresentButUnread(entry, "DisplayIcon", other.iconPath);
       others->push_back(other);
-      RegCloseKey(entry);
     }
-    RegCloseKey(uninstall);
   }
 }
 
@@ -496,11 +492,7 @@ LeftoverFacts MachineFacts(const LeftoverProgram& program) {
   facts.places = placesForTests ? *placesForTests : MachinePlaces();
   facts.folderExists = [](const std::string& path) { return Exists(path, true); };
   facts.fileExists = [](const std::string& path) { return Exists(path, false); };
-  facts.keyExists = [](int root, const std::string& path) {
-    HKEY key = OpenKey(root, path);
-    if (key) RegCloseKey(key);
-    return key != nullptr;
-  };
+  facts.keyExists = [](int root, const std::string& path) { return OpenKey(root, path) != nullptr; };
   facts.searchProgram = SearchProgram;
   facts.system.expand = ExpandText;
   facts.system.longName = LongName;
@@ -514,13 +506,13 @@ LeftoverFacts MachineFacts(const LeftoverProgram& program) {
 // Still installed: the entry is listed (a display name and an uninstall command), its uninstaller is
 // there and it is not suspicious.
 bool StillInstalled(const LeftoverProgram& program) {
-  HKEY key = nullptr;
+  RegKey key;
   if (program.keyName.empty() || UninstallSource_OpenKey(program.source, program.keyName.c_str(),
-                                                         KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+                                                         KEY_QUERY_VALUE, key.receive()) != ERROR_SUCCESS)
     return false;
   char* name = REG_DupValue(key, "DisplayName");
   char* command = REG_DupValue(key, "UninstallString");
-  RegCloseKey(key);
+  key.reset();
   bool installed = false;
   if (name && command && !IsSuspiciousUninstallString(command)) {
     const LaunchTarget target = Launch_FindTarget(command);
@@ -580,10 +572,10 @@ bool FolderHoldsOther(const std::string& folder, const std::set<std::string>& as
 
 // The same for a key: a value or subkey the traces do not name, or a key that cannot be read.
 bool KeyHoldsOther(int root, const std::string& path, const std::set<std::string>& asLeft) {
-  HKEY key = nullptr;
-  if (!UninstallSource_Available(root) ||
-      RegOpenKeyExW(UninstallSource_Root(root), TraceWalk_Wide(path).c_str(), 0,
-                    KEY_READ | UninstallSource_View(root), &key) != ERROR_SUCCESS)
+  const RegRoot at = UninstallSource_RegRoot(root);
+  RegKey key;
+  if (!at.key || RegOpenKeyExW(at.key, TraceWalk_Wide(path).c_str(), 0, KEY_READ | at.view, key.receive()) !=
+                     ERROR_SUCCESS)
     return true;
   bool other = false;
   wchar_t name[16384];
@@ -603,7 +595,6 @@ bool KeyHoldsOther(int root, const std::string& path, const std::set<std::string
     other = status != ERROR_SUCCESS || !asLeft.count(TracedKeyId(root, child)) ||
             KeyHoldsOther(root, child, asLeft);
   }
-  RegCloseKey(key);
   return other;
 }
 
@@ -644,11 +635,11 @@ bool FindLeftovers(const LeftoverProgram& program, std::vector<LeftoverItem>* it
   LeftoverFacts facts = MachineFacts(program);
   if (progress && !progress("the uninstall keys")) return false;
   ReadRegistered(program, &facts.others);
-  HKEY entry = nullptr;
+  RegKey entry;
   facts.entryKeyExists =
-      !program.keyName.empty() &&
-      UninstallSource_OpenKey(program.source, program.keyName.c_str(), KEY_READ, &entry) == ERROR_SUCCESS;
-  if (entry) RegCloseKey(entry);
+      !program.keyName.empty() && UninstallSource_OpenKey(program.source, program.keyName.c_str(), KEY_READ,
+                                                          entry.receive()) == ERROR_SUCCESS;
+  entry.reset();
   facts.stillInstalled = facts.entryKeyExists && StillInstalled(program);
   if (stillInstalled) *stillInstalled = facts.stillInstalled;
 

@@ -651,6 +651,173 @@ TEST_F(EntryEditorTest, RefusedIconChangeLeavesTheNameAndCommandAsTheyWere) {
   EXPECT_EQ(icons + ",1", Value("DeltaKey", "DisplayIcon"));
 }
 
+// Refusals of the write and then of its undo: a call refused from its `from`-th use on, so that a value's
+// own write passes and its put-back is refused. deleteKey matches whatever key it is asked to delete.
+struct Refusal {
+  enum Call { kSet, kDeleteValue, kDeleteKey } call;
+  const wchar_t* name;
+  int from;
+};
+std::vector<Refusal> refusals;
+std::vector<std::pair<int, std::wstring>> calls;  // every call of the entry's values so far
+
+bool Refuse(Refusal::Call call, LPCWSTR name) {
+  const std::wstring which = name ? name : L"";
+  calls.push_back({call, which});
+  const int uses = static_cast<int>(std::count(calls.begin(), calls.end(), calls.back()));
+  for (const Refusal& r : refusals)
+    if (r.call == call && (call == Refusal::kDeleteKey || which == r.name) && uses >= r.from) return true;
+  return false;
+}
+LONG WINAPI RefusingSet(HKEY key, LPCWSTR name, DWORD reserved, DWORD type, const BYTE* data, DWORD size) {
+  if (Refuse(Refusal::kSet, name)) return ERROR_ACCESS_DENIED;
+  return kRegistryPlatform.setValue(key, name, reserved, type, data, size);
+}
+LONG WINAPI RefusingDeleteValue(HKEY key, LPCWSTR name) {
+  if (Refuse(Refusal::kDeleteValue, name)) return ERROR_ACCESS_DENIED;
+  return kRegistryPlatform.deleteValue(key, name);
+}
+LONG WINAPI RefusingDeleteKey(HKEY parent, LPCWSTR name, REGSAM view, DWORD reserved) {
+  if (Refuse(Refusal::kDeleteKey, name)) return ERROR_ACCESS_DENIED;
+  return kRegistryPlatform.deleteKey(parent, name, view, reserved);
+}
+
+void RefuseFromNowOn(std::vector<Refusal> these) {
+  refusals = std::move(these);
+  calls.clear();
+  registryApi.setValue = RefusingSet;
+  registryApi.deleteValue = RefusingDeleteValue;
+  registryApi.deleteKey = RefusingDeleteKey;
+}
+
+// An edit refused part-way whose undo is refused too: the failure is reported, the dialog keeps what was
+// typed, every value whose put-back passes has its old data again, the one whose put-back was refused
+// keeps the edit's, and the list shows what the entry now holds once the dialog is left. A put-back refused
+// for a value whose own write was refused changes nothing: the entry is as it was, and the list is not
+// read again.
+TEST_F(EntryEditorTest, RefusedUndoOfAnEditPutsBackWhatItCanAndTheListShowsTheRest) {
+  const std::string icon = icons + ",1";
+  const struct {
+    const char* what;
+    std::vector<Refusal> refused;
+    std::string name, command;
+    bool readAgain;
+  } cases[] = {
+      {"icon refused, the command's put-back too",
+       {{Refusal::kDeleteValue, L"DisplayIcon", 1}, {Refusal::kSet, L"UninstallString", 2}},
+       "delta",
+       "other.exe",
+       true},
+      {"icon refused, the name's put-back too",
+       {{Refusal::kDeleteValue, L"DisplayIcon", 1}, {Refusal::kSet, L"DisplayName", 2}},
+       "delta renamed",
+       "notepad.exe",
+       true},
+      {"command refused, the name's put-back too",
+       {{Refusal::kSet, L"UninstallString", 1}, {Refusal::kSet, L"DisplayName", 2}},
+       "delta renamed",
+       "notepad.exe",
+       true},
+      {"icon refused, every put-back too",
+       {{Refusal::kDeleteValue, L"DisplayIcon", 1},
+        {Refusal::kSet, L"DisplayName", 2},
+        {Refusal::kSet, L"UninstallString", 2}},
+       "delta renamed",
+       "other.exe",
+       true},
+      {"command refused, and every write of it after",
+       {{Refusal::kSet, L"UninstallString", 1}},
+       "delta",
+       "notepad.exe",
+       false},
+      {"icon refused, and every write of it after",
+       {{Refusal::kDeleteValue, L"DisplayIcon", 1}, {Refusal::kSet, L"DisplayIcon", 1}},
+       "delta",
+       "notepad.exe",
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const RegValueSpec& v :
+         {RegValueSpec("DisplayName", "delta"), RegValueSpec("UninstallString", "notepad.exe"),
+          RegValueSpec("DisplayIcon", icon)})
+      sandbox.SetValue("DeltaKey", v);
+    gui::SendCommand(CMD_REFRESH_LIST);
+    gui::SelectRowNamed("delta");
+    sandbox.AddEntry(gui::Entry("Late", "Late Arrival"));  // listed only if the list is read again
+    RefuseFromNowOn(c.refused);
+    DialogDriver driver;
+    driver.Expect(kEditor)
+        .SetText(IDC_ENTRY_NAME, "delta renamed")
+        .SetText(IDC_ENTRY_COMMAND, "other.exe")
+        .Press(IDC_ENTRY_CLEAR_ICON)
+        .Press(IDOK)
+        .Check([](DialogView& d) {
+          EXPECT_EQ("delta renamed", d.Text(IDC_ENTRY_NAME)) << "the dialog stays open with what was typed";
+          registryApi = kRegistryPlatform;
+        })
+        .Press(IDCANCEL);
+    driver.Expect(kEditor).WithText("could not be saved").Press(IDOK);
+    gui::SendCommand(CMD_EDIT_UNINSTALL_ENTRY);
+    EXPECT_TRUE(driver.AllAnswered());
+    EXPECT_EQ(c.name, Value("DeltaKey", "DisplayName"));
+    EXPECT_EQ(c.command, Value("DeltaKey", "UninstallString"));
+    EXPECT_EQ(icon, Value("DeltaKey", "DisplayIcon"));
+    EXPECT_EQ(c.readAgain, gui::Listed("Late Arrival"));
+    EXPECT_TRUE(gui::Listed(c.name)) << "the list shows the entry as it now is";
+    if (c.name != "delta") {
+      EXPECT_FALSE(gui::Listed("delta"));
+    }
+    sandbox.DeleteEntry("Late");
+  }
+}
+
+// A new entry refused part-way whose undo is refused too: the failure is reported, and of the key it
+// created only what the registry would not let go remains. A key left without its name is not listed.
+TEST_F(EntryEditorTest, RefusedUndoOfANewEntryLeavesOnlyWhatTheRegistryKept) {
+  const struct {
+    const char* what;
+    std::vector<Refusal> refused;
+    bool keyLeft;
+    std::string name;
+  } cases[] = {
+      {"the new key's deletion refused",
+       {{Refusal::kSet, L"UninstallString", 1}, {Refusal::kDeleteKey, nullptr, 1}},
+       true,
+       kNone},
+      {"the name's deletion refused, the key's passes",
+       {{Refusal::kSet, L"UninstallString", 1}, {Refusal::kDeleteValue, L"DisplayName", 1}},
+       false,
+       "(no key)"},
+      {"the name's deletion and the key's refused",
+       {{Refusal::kSet, L"UninstallString", 1},
+        {Refusal::kDeleteValue, L"DisplayName", 1},
+        {Refusal::kDeleteKey, nullptr, 1}},
+       true,
+       "Foo"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    RefuseFromNowOn(c.refused);
+    DialogDriver driver;
+    driver.Expect(kEditor)
+        .SetText(IDC_ENTRY_NAME, "Foo")
+        .SetText(IDC_ENTRY_COMMAND, "C:\\Foo\\u.exe")
+        .Press(IDOK)
+        .Check([](DialogView&) { registryApi = kRegistryPlatform; })
+        .Press(IDCANCEL);
+    driver.Expect(kEditor).WithText("could not be saved").Press(IDOK);
+    gui::SendCommand(CMD_NEW_UNINSTALL_ENTRY);
+    EXPECT_TRUE(driver.AllAnswered());
+    EXPECT_EQ(c.keyLeft, Registered("FOO0"));
+    EXPECT_EQ(c.name, Value("FOO0", "DisplayName"));
+    EXPECT_EQ(c.keyLeft ? kNone : "(no key)", Value("FOO0", "UninstallString"));
+    EXPECT_FALSE(Registered("FOO1"));
+    EXPECT_FALSE(gui::Listed("Foo")) << "an entry without its command is not listed";
+    if (c.keyLeft) sandbox.DeleteEntry("FOO0");
+  }
+}
+
 // Paths the ANSI icon calls cannot take (MAX_PATH or more) are never handed to them: a dropped file
 // there shows no icon in the editor, and the picker lists none for it.
 std::vector<std::string> longIconPaths;

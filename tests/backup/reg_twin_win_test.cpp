@@ -16,6 +16,7 @@
 #include "backup/leftover_manifest.h"
 #include "backup/leftover_set_win.h"
 #include "catalogue/registry_win.h"
+#include "catalogue/text_win.h"
 #include "catalogue/uninstall_source_win.h"
 #include "tests/backup/reg_file_reader.h"
 #include "tests/support/golden.h"
@@ -289,10 +290,7 @@ class Wow64RegTwin : public ::testing::Test {
       if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall", 0,
                         KEY_ALL_ACCESS | view, &uninstall) != ERROR_SUCCESS)
         continue;
-      using DeleteFn = LONG(WINAPI*)(HKEY, LPCSTR, REGSAM, DWORD);
-      const auto deleteKeyEx = reinterpret_cast<DeleteFn>(
-          reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("advapi32.dll"), "RegDeleteKeyExA")));
-      if (deleteKeyEx) deleteKeyEx(uninstall, key.c_str(), view, 0);
+      kRegistryPlatform.deleteKey(uninstall, Text_Wide(key.c_str()).c_str(), view, 0);
       RegCloseKey(uninstall);
     }
   }
