@@ -515,13 +515,6 @@ LONG ExistingEntry(const BackupContents& contents, int source, std::string* name
   return ERROR_SUCCESS;
 }
 
-// Marks every key and value of a held tree as removed, so that RegHold_Restore writes all of it.
-void MarkAllRemoved(HeldKey* key) {
-  key->deleted = true;
-  for (HeldValue& value : key->values) value.deleted = true;
-  for (HeldKey& subkey : key->subkeys) MarkAllRemoved(&subkey);
-}
-
 // Undoes a restore that failed part-way: what it wrote goes, and the entry as it was held comes back
 // (none when there was none). The parts that could not be put back.
 std::vector<std::string> PutBack(HKEY uninstall, int source, const std::string& keyName, bool existed,
@@ -536,8 +529,8 @@ std::vector<std::string> PutBack(HKEY uninstall, int source, const std::string& 
     lost.push_back(keyName);
   }
   if (existed) {
-    MarkAllRemoved(before);
-    for (const std::wstring& part : RegHold_Restore(uninstall, *before, view)) lost.push_back(Readable(part));
+    for (const std::wstring& part : RegHold_Restore(uninstall, RegHold_MarkedWhole(*before), view))
+      lost.push_back(Readable(part));
   }
   return lost;
 }
