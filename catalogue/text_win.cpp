@@ -82,13 +82,13 @@ bool Text_Convert(std::string_view text, UINT from, UINT to, std::string* out) {
 
 std::wstring Text_Wide(const char* text) { return text ? Text_Wide(std::string_view(text)) : std::wstring(); }
 
-std::wstring Text_Wide(std::string_view text) {
+std::wstring Text_Wide(std::string_view text, UINT codePage) {
   if (text.empty() || text.size() > INT_MAX) return std::wstring();
   const int length = static_cast<int>(text.size());
-  const int units = MultiByteToWideChar(CP_ACP, 0, text.data(), length, nullptr, 0);
+  const int units = MultiByteToWideChar(codePage, 0, text.data(), length, nullptr, 0);
   if (units <= 0) return std::wstring();
   std::wstring wide(static_cast<std::size_t>(units), L'\0');
-  if (MultiByteToWideChar(CP_ACP, 0, text.data(), length, &wide[0], units) != units) return std::wstring();
+  if (MultiByteToWideChar(codePage, 0, text.data(), length, &wide[0], units) != units) return std::wstring();
   return wide;
 }
 

@@ -27,9 +27,10 @@ bool Text_Convert(std::string_view text, UINT from, UINT to, std::string* out);
 
 // The process's text as UTF-16 for a wide call, bytes that are no text in its code page replaced
 // (U+FFFD in UTF-8). Empty for an absent or empty text, or when the call fails. The second form
-// carries all of text over, NUL bytes too.
+// carries all of text over, NUL bytes too, and takes text of another code page (CP_UTF8 for files that
+// are UTF-8 whatever the process's code page) as well.
 std::wstring Text_Wide(const char* text);
-std::wstring Text_Wide(std::string_view text);
+std::wstring Text_Wide(std::string_view text, UINT codePage = CP_ACP);
 // UTF-16 text as the process's 8-bit text, for showing: a character with no place in the code page
 // becomes its nearest one or the default character ("?"), a lone surrogate U+FFFD in UTF-8. Empty for
 // empty text, or when the call fails. Where the text must stay exact, Text_FromWide says whether it can.

@@ -6,6 +6,7 @@
 
 #include "backup/backup_file_win.h"
 #include "catalogue/registry_win.h"
+#include "catalogue/text_win.h"
 #include "catalogue/uninstall_source_win.h"
 
 namespace {
@@ -18,10 +19,10 @@ constexpr DWORD kFindFirstExLargeFetch = 2;
 std::unique_ptr<TracePlaces> placesForTests;
 
 std::string Utf8(const wchar_t* wide, int length) {
-  if (length <= 0) return std::string();
-  const int bytes = WideCharToMultiByte(CP_UTF8, 0, wide, length, nullptr, 0, nullptr, nullptr);
-  std::string text(static_cast<std::size_t>(bytes > 0 ? bytes : 0), '\0');
-  if (bytes > 0) WideCharToMultiByte(CP_UTF8, 0, wide, length, &text[0], bytes, nullptr, nullptr);
+  std::string text;
+  if (length <= 0 ||
+      !Text_FromWide(std::wstring_view(wide, static_cast<std::size_t>(length)), CP_UTF8, &text))
+    return std::string();
   return text;
 }
 
@@ -230,14 +231,7 @@ TracePlaces MachinePlaces() {
 
 }  // namespace
 
-std::wstring TraceWalk_Wide(const std::string& utf8) {
-  if (utf8.empty()) return std::wstring();
-  const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(length > 0 ? length : 0), L'\0');
-  if (length > 0)
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &wide[0], length);
-  return wide;
-}
+std::wstring TraceWalk_Wide(const std::string& utf8) { return Text_Wide(utf8, CP_UTF8); }
 
 std::string TraceWalk_Utf8(const std::wstring& wide) {
   return Utf8(wide.data(), static_cast<int>(wide.size()));
