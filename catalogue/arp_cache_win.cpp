@@ -9,27 +9,43 @@
 
 static_assert(sizeof(tagARPCache::bytes) == kArpRecordSize, "record buffer matches the cache layout");
 
-bool GetARPCacheForKey(tagARPCache* record, const char* keyName) {
+HKEY ArpCache_OpenKey() {
+  HKEY cache = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kArpCacheKeyPath, 0, KEY_READ, &cache) != ERROR_SUCCESS)
+    return nullptr;
+  return cache;
+}
+
+bool GetARPCacheForKeyIn(HKEY cache, tagARPCache* record, const char* keyName) {
   std::memset(record->bytes, 0, sizeof record->bytes);
   record->length = 0;
-  HKEY cache = nullptr;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kArpCacheKeyPath, 0, KEY_READ, &cache) != ERROR_SUCCESS) return false;
+  if (!cache) return false;
   HKEY entry = nullptr;
-  if (RegOpenKeyExA(cache, keyName, 0, KEY_READ, &entry) != ERROR_SUCCESS) {
-    RegCloseKey(cache);
-    return false;
-  }
+  if (RegOpenKeyExA(cache, keyName, 0, KEY_READ, &entry) != ERROR_SUCCESS) return false;
   DWORD size = sizeof record->bytes;
   const bool ok =
       RegQueryValueExA(entry, "SlowInfoCache", nullptr, nullptr, record->bytes, &size) == ERROR_SUCCESS;
   RegCloseKey(entry);
-  RegCloseKey(cache);
   if (ok) record->length = size <= sizeof record->bytes ? size : sizeof record->bytes;
   return ok;
 }
 
-std::int64_t Uninstall_GetSizeInformation(const char* keyName) {
+bool GetARPCacheForKey(tagARPCache* record, const char* keyName) {
+  HKEY cache = ArpCache_OpenKey();
+  const bool ok = GetARPCacheForKeyIn(cache, record, keyName);
+  if (cache) RegCloseKey(cache);
+  return ok;
+}
+
+std::int64_t Uninstall_GetSizeInformationIn(HKEY cache, const char* keyName) {
   tagARPCache record;
-  if (!GetARPCacheForKey(&record, keyName)) return 0;
+  if (!GetARPCacheForKeyIn(cache, &record, keyName)) return 0;
   return ArpRecord_Size(record.bytes, record.length);
+}
+
+std::int64_t Uninstall_GetSizeInformation(const char* keyName) {
+  HKEY cache = ArpCache_OpenKey();
+  const std::int64_t size = Uninstall_GetSizeInformationIn(cache, keyName);
+  if (cache) RegCloseKey(cache);
+  return size;
 }

@@ -157,12 +157,36 @@ bool IsItemCurrent(HKEY uninstallKey, const UninstallItem* item, std::uint64_t n
   return current;
 }
 
+// While a load walks the machine's entries, the ARP cache key it opened once for the walk (null when
+// there is none); outside a walk each size lookup opens the key itself.
+struct HeldArpCache {
+  bool held = false;
+  HKEY key = nullptr;
+};
+HeldArpCache heldArpCache;
+
+class ArpCacheForWalk {
+ public:
+  ArpCacheForWalk() : outer_(heldArpCache) { heldArpCache = {true, ArpCache_OpenKey()}; }
+  ~ArpCacheForWalk() {
+    if (heldArpCache.key) RegCloseKey(heldArpCache.key);
+    heldArpCache = outer_;
+  }
+  ArpCacheForWalk(const ArpCacheForWalk&) = delete;
+  ArpCacheForWalk& operator=(const ArpCacheForWalk&) = delete;
+
+ private:
+  HeldArpCache outer_;
+};
+
 // An entry's size: the Add/Remove Programs cache's record where there is one (it exists for the
 // machine's key only, and only before Windows Vista), else the entry's own "EstimatedSize", which
 // Windows Installer and most installers write in kilobytes.
 std::int64_t ItemSize(HKEY key, const char* keyName, int source) {
   if (source == kSourceMachine) {
-    if (const std::int64_t cached = Uninstall_GetSizeInformation(keyName)) return cached;
+    const std::int64_t cached = heldArpCache.held ? Uninstall_GetSizeInformationIn(heldArpCache.key, keyName)
+                                                  : Uninstall_GetSizeInformation(keyName);
+    if (cached) return cached;
   }
   DWORD kilobytes = 0, type = 0, size = sizeof kilobytes;
   if (RegQueryValueExA(key, "EstimatedSize", nullptr, &type, reinterpret_cast<BYTE*>(&kilobytes), &size) !=
@@ -211,6 +235,8 @@ int ParseNewItemsOf(int source, UninstallListReads reads) {
     if (UninstallItems[i]->nSource == source) listed.insert(UninstallItems[i]->tcsKeyName);
 
   const REGSAM view = UninstallSource_View(source);
+  std::optional<ArpCacheForWalk> arpCache;
+  if (source == kSourceMachine && (reads & kReadSize)) arpCache.emplace();
   for (DWORD index = 0; index < count; ++index) {
     DWORD length = static_cast<DWORD>(name.size());
     LONG status =

@@ -410,6 +410,11 @@ void UninstallList_DeleteRow(int itemId) {
 void UninstallList_ResortRows() {
   if (!hWndUninstallList) return;
   ListView_SortItems(hWndUninstallList, UninstallList_WindowSort, nLastSortColumn);
+  // Rows are added at the top and the sort moves them, so in the icon views most rows stand away from
+  // their places in the arrangement. Arranged while the batch is still open, they move without a
+  // redraw; the list view would otherwise move them when redrawing is switched on again, invalidating
+  // each row on its own, which costs more than the sort. The list and details views ignore this.
+  if (batchOpen) ListView_Arrange(hWndUninstallList, LVA_DEFAULT);
   CloseBatch();
 }
 

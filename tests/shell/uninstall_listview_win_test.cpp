@@ -341,6 +341,11 @@ TEST_F(UninstallListViewTest, LoadedRowsAreArrangedAndDrawn) {
     ListView_GetItemPosition(hWndUninstallList, i, &at);
     positions.emplace_back(at.x, at.y);
   }
+  // In name order, row after row: each row stands after the one before it, in reading order.
+  for (int i = 1; i < count; ++i)
+    EXPECT_TRUE(std::make_pair(positions[i - 1].second, positions[i - 1].first) <
+                std::make_pair(positions[i].second, positions[i].first))
+        << "row " << i << " stands before row " << i - 1;
   std::sort(positions.begin(), positions.end());
   EXPECT_EQ(positions.end(), std::adjacent_find(positions.begin(), positions.end()))
       << "no two rows on one spot";
