@@ -104,8 +104,9 @@ Target TargetOf(const UninstallItem* item) {
 EntryCommands ReadEntryCommands(const Target& target, FileView view) {
   EntryCommands commands;
   commands.keyName = target.keyName;
-  HKEY key = nullptr;
-  if (UninstallSource_OpenKey(target.source, target.keyName.c_str(), KEY_READ, &key) != ERROR_SUCCESS)
+  RegKey key;
+  if (UninstallSource_OpenKey(target.source, target.keyName.c_str(), KEY_READ, key.receive()) !=
+      ERROR_SUCCESS)
     return commands;
   for (auto [name, text] : {std::pair{"UninstallString", &commands.uninstallString},
                             std::pair{"QuietUninstallString", &commands.quietUninstallString}}) {
@@ -118,7 +119,6 @@ EntryCommands ReadEntryCommands(const Target& target, FileView view) {
           ERROR_SUCCESS &&
       type == REG_DWORD && size == sizeof flag)
     commands.windowsInstaller = flag == 1;
-  RegCloseKey(key);
   return commands;
 }
 

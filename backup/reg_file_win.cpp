@@ -216,9 +216,9 @@ RegFilePlace RegFile_PlaceOf(int root, const std::string& path) {
   if (root == kSourceUser) return RegFilePlace::CurrentUser;
   if (root == kSourceMachine64 || !UninstallSource_Available(kSourceMachine64)) return RegFilePlace::Machine;
   for (std::string at = path; !at.empty(); at = ParentPath(at)) {
-    HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, at.c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) continue;
-    RegCloseKey(key);
+    RegKey key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, at.c_str(), 0, KEY_QUERY_VALUE, key.receive()) != ERROR_SUCCESS)
+      continue;
     return UninstallSource_SameKey(kSourceMachine, kSourceMachine64, at.c_str())
                ? RegFilePlace::Machine
                : RegFilePlace::Machine32OnWow;

@@ -20,21 +20,18 @@ bool GetARPCacheForKeyIn(HKEY cache, tagARPCache* record, const char* keyName) {
   std::memset(record->bytes, 0, sizeof record->bytes);
   record->length = 0;
   if (!cache) return false;
-  HKEY entry = nullptr;
-  if (RegOpenKeyExA(cache, keyName, 0, KEY_READ, &entry) != ERROR_SUCCESS) return false;
+  RegKey entry;
+  if (RegOpenKeyExA(cache, keyName, 0, KEY_READ, entry.receive()) != ERROR_SUCCESS) return false;
   DWORD size = sizeof record->bytes;
   const bool ok =
       RegQueryValueExA(entry, "SlowInfoCache", nullptr, nullptr, record->bytes, &size) == ERROR_SUCCESS;
-  RegCloseKey(entry);
   if (ok) record->length = size <= sizeof record->bytes ? size : sizeof record->bytes;
   return ok;
 }
 
 bool GetARPCacheForKey(tagARPCache* record, const char* keyName) {
-  HKEY cache = ArpCache_OpenKey();
-  const bool ok = GetARPCacheForKeyIn(cache, record, keyName);
-  if (cache) RegCloseKey(cache);
-  return ok;
+  const RegKey cache(ArpCache_OpenKey());
+  return GetARPCacheForKeyIn(cache, record, keyName);
 }
 
 std::int64_t Uninstall_GetSizeInformationIn(HKEY cache, const char* keyName) {
@@ -44,8 +41,6 @@ std::int64_t Uninstall_GetSizeInformationIn(HKEY cache, const char* keyName) {
 }
 
 std::int64_t Uninstall_GetSizeInformation(const char* keyName) {
-  HKEY cache = ArpCache_OpenKey();
-  const std::int64_t size = Uninstall_GetSizeInformationIn(cache, keyName);
-  if (cache) RegCloseKey(cache);
-  return size;
+  const RegKey cache(ArpCache_OpenKey());
+  return Uninstall_GetSizeInformationIn(cache, keyName);
 }

@@ -21,11 +21,10 @@ FileView IconPathView = FileView::Process;
 namespace {
 
 bool DisplayIconOf(const char* keyName, int source, std::string* out) {
-  HKEY key = nullptr;
-  if (UninstallSource_OpenKey(source, keyName, KEY_READ, &key) != ERROR_SUCCESS) return false;
+  RegKey key;
+  if (UninstallSource_OpenKey(source, keyName, KEY_READ, key.receive()) != ERROR_SUCCESS) return false;
   char text[kIconPathSize];
   const bool ok = REG_QueryTextInto(key, "DisplayIcon", text, sizeof text);
-  RegCloseKey(key);
   if (ok) *out = text;
   return ok;
 }

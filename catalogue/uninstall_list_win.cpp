@@ -128,10 +128,10 @@ std::optional<std::string> ValuesOf(HKEY key) {
   return values;
 }
 
-HKEY OpenUninstallKey(int source) {
+RegKey OpenUninstallKey(int source) {
   HKEY key = nullptr;
-  if (UninstallSource_OpenKey(source, nullptr, KEY_READ, &key) != ERROR_SUCCESS) return nullptr;
-  return key;
+  if (UninstallSource_OpenKey(source, nullptr, KEY_READ, &key) != ERROR_SUCCESS) return RegKey();
+  return RegKey(key);
 }
 
 // True when the listed item's subkey still exists with the time it had when the item was read (and,
@@ -140,9 +140,10 @@ HKEY OpenUninstallKey(int source) {
 bool IsItemCurrent(HKEY uninstallKey, const UninstallItem* item, std::uint64_t now,
                    UninstallListReads reads) {
   if ((ReadsOf(item->nItemId) & reads) != reads) return false;
-  HKEY sub = nullptr;
-  if (!uninstallKey || RegOpenKeyExA(uninstallKey, item->tcsKeyName, 0,
-                                     KEY_READ | UninstallSource_View(item->nSource), &sub) != ERROR_SUCCESS)
+  RegKey sub;
+  if (!uninstallKey ||
+      RegOpenKeyExA(uninstallKey, item->tcsKeyName, 0, KEY_READ | UninstallSource_View(item->nSource),
+                    sub.receive()) != ERROR_SUCCESS)
     return false;
   FILETIME time;
   bool current = UninstallList_KeyTimeFn(sub, &time) && SameTime(time, item->ftLastWriteTime);
@@ -153,7 +154,6 @@ bool IsItemCurrent(HKEY uninstallKey, const UninstallItem* item, std::uint64_t n
     // Began an increment after the write: whatever changes the key from here on gives it a later time.
     if (current && now >= Ticks(time) + ClockIncrement()) FreshValues().erase(fresh);
   }
-  RegCloseKey(sub);
   return current;
 }
 
@@ -212,15 +212,13 @@ constexpr DWORD kMaxBytesPerUnit = 3;
 constexpr int kMaxNameGrowths = 4;
 
 int ParseNewItemsOf(int source, UninstallListReads reads) {
-  HKEY uninstallKey = OpenUninstallKey(source);
+  const RegKey uninstallKey = OpenUninstallKey(source);
   if (!uninstallKey) return 0;
   DWORD count = 0;
   DWORD longest = 0;
   if (RegQueryInfoKeyA(uninstallKey, nullptr, nullptr, nullptr, &count, &longest, nullptr, nullptr, nullptr,
-                       nullptr, nullptr, nullptr) != ERROR_SUCCESS) {
-    RegCloseKey(uninstallKey);
+                       nullptr, nullptr, nullptr) != ERROR_SUCCESS)
     return 0;
-  }
   // The registry counts the longest name in UTF-16 units; in the process's 8-bit text one unit takes
   // up to three bytes (UTF-8). The buffer holds the bytes of the longest name the registry allows, and
   // grows should a name still not fit: a key skipped here would be a program missing from the list.
@@ -248,13 +246,12 @@ int ParseNewItemsOf(int source, UninstallListReads reads) {
     }
     if (status != ERROR_SUCCESS) continue;
     if (listed.count(std::string_view(name.data(), length))) continue;
-    HKEY sub = nullptr;
-    if (RegOpenKeyExA(uninstallKey, name.data(), 0, KEY_READ | view, &sub) != ERROR_SUCCESS) continue;
+    RegKey sub;
+    if (RegOpenKeyExA(uninstallKey, name.data(), 0, KEY_READ | view, sub.receive()) != ERROR_SUCCESS)
+      continue;
     if (UninstallList_LoadItem(sub, name.data(), source, reads))
       listed.insert(UninstallItems[nNumApps - 1]->tcsKeyName);
-    RegCloseKey(sub);
   }
-  RegCloseKey(uninstallKey);
   return 1;
 }
 
@@ -271,7 +268,7 @@ int UninstallList_RefreshItems(UninstallListReads reads) {
 }
 
 int UninstallList_ValidateItems(UninstallListReads reads) {
-  HKEY uninstallKeys[kUninstallSourceCount] = {};
+  RegKey uninstallKeys[kUninstallSourceCount];
   for (int source = 0; source < kUninstallSourceCount; ++source)
     uninstallKeys[source] = OpenUninstallKey(source);
   // Without the machine's key there is no list at all; a missing per-user or 64-bit key only means
@@ -286,8 +283,6 @@ int UninstallList_ValidateItems(UninstallListReads reads) {
       UninstallList_RemoveItem(UninstallItems[i]->nItemId);  // the next item moves into place i
     }
   }
-  for (HKEY key : uninstallKeys)
-    if (key) RegCloseKey(key);
   return machineKey ? 1 : 0;
 }
 
@@ -366,10 +361,10 @@ UninstallItem* UninstallList_ReadMore(int itemId, UninstallListReads reads) {
   const UninstallListReads had = ReadsOf(itemId);
   const UninstallListReads missing = reads & ~had;
   if (!missing) return item;
-  HKEY key = nullptr;
-  if (UninstallSource_OpenKey(item->nSource, item->tcsKeyName, KEY_READ, &key) != ERROR_SUCCESS) return item;
+  RegKey key;
+  if (UninstallSource_OpenKey(item->nSource, item->tcsKeyName, KEY_READ, key.receive()) != ERROR_SUCCESS)
+    return item;
   ReadValues(item, key, missing);
-  RegCloseKey(key);
   if ((had | missing) == kReadEverything)
     PartialReads().erase(itemId);
   else
