@@ -168,10 +168,18 @@ void RegistrySandbox::SetArpRecordBytes(const std::string& keyName, const std::s
   RegCloseKey(cache);
 }
 
-TempDir::TempDir() {
+namespace {
+std::string TempPath() {
   char base[MAX_PATH];
   GetTempPathA(MAX_PATH, base);
-  path_ = std::string(base) + "reverezaviv-test-" + UniqueSuffix();
+  return base;
+}
+}  // namespace
+
+TempDir::TempDir() : TempDir(TempPath()) {}
+
+TempDir::TempDir(const std::string& base) {
+  path_ = base + "reverezaviv-test-" + UniqueSuffix();
   CreateDirectoryA(path_.c_str(), nullptr);
 }
 

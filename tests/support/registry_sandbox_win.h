@@ -76,7 +76,11 @@ class RegistrySandbox {
 class TempDir {
  public:
   TempDir();
+  // The same folder below `base` (ending in a backslash) instead of the temporary folder.
+  explicit TempDir(const std::string& base);
   ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
   const std::string& path() const { return path_; }
   std::string File(const std::string& name) const { return path_ + "\\" + name; }
   // Creates a file (and missing directories) with the given contents; returns its path.
