@@ -1,6 +1,7 @@
 #include "backup/leftover_manifest.h"
 
 #include "backup/crc32.h"
+#include "backup/hex_text.h"
 
 #include <set>
 
@@ -11,25 +12,16 @@ constexpr std::string_view kFirstLineV2 = "Leftover set 2";
 constexpr std::string_view kFirstLineV3 = "Leftover set 3";
 
 std::string Escape(std::string_view text) {
-  static const char kHex[] = "0123456789ABCDEF";
   std::string out;
   for (char c : text) {
     const unsigned char byte = static_cast<unsigned char>(c);
     if (byte < 32 || c == '%') {
-      out += '%';
-      out += kHex[byte >> 4];
-      out += kHex[byte & 15];
+      out += '%' + HexText_Number(byte, 2);
     } else {
       out += c;
     }
   }
   return out;
-}
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 
 bool Unescape(std::string_view text, std::string* out) {
@@ -41,50 +33,13 @@ bool Unescape(std::string_view text, std::string* out) {
       continue;
     }
     if (i + 2 >= text.size()) return false;
-    const int high = HexDigit(text[i + 1]), low = HexDigit(text[i + 2]);
+    const int high = HexText_Digit(text[i + 1]), low = HexText_Digit(text[i + 2]);
     // Only what the encoder escapes: one text, one spelling.
     const int byte = high * 16 + low;
     if (high < 0 || low < 0 || (byte >= 32 && byte != '%')) return false;
     out->push_back(static_cast<char>(byte));
     i += 2;
   }
-  return true;
-}
-
-std::string Hex(std::uint64_t value, int digits) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string out(static_cast<std::size_t>(digits), '0');
-  for (int i = digits; i-- > 0; value >>= 4) out[static_cast<std::size_t>(i)] = kHex[value & 15];
-  return out;
-}
-
-bool ParseHex(std::string_view text, std::size_t digits, std::uint64_t* value) {
-  if (text.size() != digits) return false;
-  std::uint64_t result = 0;
-  for (char c : text) {
-    const int digit = HexDigit(c);
-    if (digit < 0) return false;
-    result = result * 16 + static_cast<unsigned>(digit);
-  }
-  *value = result;
-  return true;
-}
-
-std::string HexBytes(std::string_view bytes) {
-  std::string out;
-  for (char c : bytes) out += Hex(static_cast<unsigned char>(c), 2);
-  return out;
-}
-
-bool ParseHexBytes(std::string_view text, std::string* bytes) {
-  if (text.size() % 2 != 0) return false;
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); i += 2) {
-    std::uint64_t byte = 0;
-    if (!ParseHex(text.substr(i, 2), 2, &byte)) return false;
-    out.push_back(static_cast<char>(byte));
-  }
-  *bytes = std::move(out);
   return true;
 }
 
@@ -121,7 +76,7 @@ bool ParseOldValue(const std::vector<std::string_view>& fields, LeftoverManifest
   std::uint64_t type = 0;
   if (fields.size() != 7 || !ParseNumber(fields[1], &entry->number) || !ParseRoot(fields[2], &entry->root) ||
       !Unescape(fields[3], &entry->path) || entry->path.empty() || !Unescape(fields[4], &entry->valueName) ||
-      !ParseHex(fields[5], 8, &type) || !ParseHexBytes(fields[6], &entry->oldData))
+      !HexText_ParseNumber(fields[5], 8, &type) || !HexText_ParseBytes(fields[6], &entry->oldData))
     return false;
   entry->kind = LeftoverKind::kOldValue;
   entry->oldType = static_cast<std::uint32_t>(type);
@@ -136,8 +91,9 @@ bool ParseEntry(const std::vector<std::string_view>& fields, int version, Leftov
   const bool registry = IsRegistryKind(entry->kind);
   if (fields[0] == "item") {
     std::uint64_t attributes = 0;
-    if (registry || !ParseHex(fields[3], 8, &attributes) || !ParseHex(fields[4], 16, &entry->creationTime) ||
-        !ParseHex(fields[5], 16, &entry->lastWriteTime) || !Unescape(fields[6], &entry->path) ||
+    if (registry || !HexText_ParseNumber(fields[3], 8, &attributes) ||
+        !HexText_ParseNumber(fields[4], 16, &entry->creationTime) ||
+        !HexText_ParseNumber(fields[5], 16, &entry->lastWriteTime) || !Unescape(fields[6], &entry->path) ||
         entry->path.empty())
       return false;
     entry->attributes = static_cast<std::uint32_t>(attributes);
@@ -179,18 +135,19 @@ std::string LeftoverManifest_Encode(const LeftoverManifest& manifest) {
     const char* root = UninstallSource_Label(entry.root);
     if (entry.kind == LeftoverKind::kOldValue) {
       out += "old\t" + number + "\t" + (root ? root : "") + "\t" + Escape(entry.path) + "\t" +
-             Escape(entry.valueName) + "\t" + Hex(entry.oldType, 8) + "\t" + HexBytes(entry.oldData) + "\n";
+             Escape(entry.valueName) + "\t" + HexText_Number(entry.oldType, 8) + "\t" +
+             HexText_Bytes(entry.oldData) + "\n";
     } else if (IsRegistryKind(entry.kind)) {
       out += "reg\t" + number + "\t" + Leftover_KindName(entry.kind) + "\t" + (root ? root : "") + "\t" +
              Escape(entry.path) + "\t" + Escape(entry.valueName) + "\t\n";
     } else {
-      out += "item\t" + number + "\t" + Leftover_KindName(entry.kind) + "\t" + Hex(entry.attributes, 8) +
-             "\t" + Hex(entry.creationTime, 16) + "\t" + Hex(entry.lastWriteTime, 16) + "\t" +
-             Escape(entry.path) + "\n";
+      out += "item\t" + number + "\t" + Leftover_KindName(entry.kind) + "\t" +
+             HexText_Number(entry.attributes, 8) + "\t" + HexText_Number(entry.creationTime, 16) + "\t" +
+             HexText_Number(entry.lastWriteTime, 16) + "\t" + Escape(entry.path) + "\n";
     }
   }
-  out +=
-      "end\t" + std::to_string(manifest.entries.size()) + "\t" + Hex(LeftoverManifest_Crc32(out), 8) + "\n";
+  out += "end\t" + std::to_string(manifest.entries.size()) + "\t" +
+         HexText_Number(LeftoverManifest_Crc32(out), 8) + "\n";
   return out;
 }
 
@@ -226,7 +183,8 @@ bool LeftoverManifest_Decode(std::string_view text, LeftoverManifest* manifest) 
       unsigned count = 0;
       std::uint64_t crc = 0;
       if (!named || fields.size() != 3 || !ParseNumber(fields[1], &count) || count != result.entries.size() ||
-          !ParseHex(fields[2], 8, &crc) || crc != LeftoverManifest_Crc32(whole.substr(0, lineStart)))
+          !HexText_ParseNumber(fields[2], 8, &crc) ||
+          crc != LeftoverManifest_Crc32(whole.substr(0, lineStart)))
         return false;
       ended = true;
       continue;

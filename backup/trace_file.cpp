@@ -1,6 +1,7 @@
 #include "backup/trace_file.h"
 
 #include "backup/crc32.h"
+#include "backup/hex_text.h"
 
 #include <cstdio>
 
@@ -10,7 +11,6 @@ constexpr std::string_view kFirstLine = "Reverezaviv trace 1";
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr const char* kHeaderNames[] = {"installer", "arguments", "started", "finished", "result"};
 constexpr int kHeaderLines = 6;  // the first line and the five named ones
-const char kHex[] = "0123456789ABCDEF";
 
 const char* const kRootNames[kTraceRootCount] = {"HKLM", "HKLM64", "HKCU"};
 
@@ -19,9 +19,7 @@ std::string Escape(std::string_view text) {
   out.reserve(text.size());
   for (char c : text) {
     if (c == '\t' || c == '\r' || c == '\n' || c == '%') {
-      out += '%';
-      out += kHex[static_cast<unsigned char>(c) >> 4];
-      out += kHex[static_cast<unsigned char>(c) & 15];
+      out += '%' + HexText_Number(static_cast<unsigned char>(c), 2);
     } else {
       out += c;
     }
@@ -50,52 +48,6 @@ bool Unescape(std::string_view text, std::string* out) {
       return false;
     }
     i += 2;
-  }
-  return true;
-}
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-std::string HexNumber(std::uint64_t value, int digits) {
-  std::string out(static_cast<std::size_t>(digits), '0');
-  for (int i = digits; i-- > 0; value >>= 4) out[static_cast<std::size_t>(i)] = kHex[value & 15];
-  return out;
-}
-
-bool ParseHexNumber(std::string_view text, std::size_t digits, std::uint64_t* value) {
-  if (text.size() != digits) return false;
-  std::uint64_t result = 0;
-  for (char c : text) {
-    const int digit = HexDigit(c);
-    if (digit < 0) return false;
-    result = result * 16 + static_cast<unsigned>(digit);
-  }
-  *value = result;
-  return true;
-}
-
-std::string HexData(std::string_view data) {
-  std::string out;
-  out.reserve(data.size() * 2);
-  for (char c : data) {
-    out += kHex[static_cast<unsigned char>(c) >> 4];
-    out += kHex[static_cast<unsigned char>(c) & 15];
-  }
-  return out;
-}
-
-bool ParseHexData(std::string_view text, std::string* data) {
-  if (text.size() % 2) return false;
-  data->clear();
-  data->reserve(text.size() / 2);
-  for (std::size_t i = 0; i < text.size(); i += 2) {
-    const int high = HexDigit(text[i]), low = HexDigit(text[i + 1]);
-    if (high < 0 || low < 0) return false;
-    data->push_back(static_cast<char>(high * 16 + low));
   }
   return true;
 }
@@ -191,18 +143,19 @@ std::string RecordLine(const TraceRecord& r) {
     case TraceRecordKind::kCreatedFolder:
       return Join({"created", "folder", Escape(r.path)});
     case TraceRecordKind::kCreatedFile:
-      return Join({"created", "file", Escape(r.path), std::to_string(r.size), HexNumber(r.time, 16)});
+      return Join({"created", "file", Escape(r.path), std::to_string(r.size), HexText_Number(r.time, 16)});
     case TraceRecordKind::kCreatedKey:
       return Join({"created", "key", Escape(root + "\\" + r.path)});
     case TraceRecordKind::kCreatedValue:
       return Join({"created", "value", Escape(root + "\\" + r.path), Escape(r.name), std::to_string(r.type),
-                   HexData(r.data)});
+                   HexText_Bytes(r.data)});
     case TraceRecordKind::kChangedValue:
       return Join({"changed", "value", Escape(root + "\\" + r.path), Escape(r.name),
-                   std::to_string(r.oldType), HexData(r.oldData), std::to_string(r.type), HexData(r.data)});
+                   std::to_string(r.oldType), HexText_Bytes(r.oldData), std::to_string(r.type),
+                   HexText_Bytes(r.data)});
     case TraceRecordKind::kChangedFile:
-      return Join({"changed", "file", Escape(r.path), std::to_string(r.oldSize), HexNumber(r.oldTime, 16),
-                   std::to_string(r.size), HexNumber(r.time, 16)});
+      return Join({"changed", "file", Escape(r.path), std::to_string(r.oldSize),
+                   HexText_Number(r.oldTime, 16), std::to_string(r.size), HexText_Number(r.time, 16)});
   }
   return std::string();
 }
@@ -234,11 +187,12 @@ bool ParseRecord(const std::vector<std::string_view>& f, TraceRecord* r) {
     if (r->path.empty()) return false;
     if (created) {
       r->kind = TraceRecordKind::kCreatedFile;
-      return f.size() == 5 && ParseDecimal(f[3], ~0ull, &r->size) && ParseHexNumber(f[4], 16, &r->time);
+      return f.size() == 5 && ParseDecimal(f[3], ~0ull, &r->size) && HexText_ParseNumber(f[4], 16, &r->time);
     }
     r->kind = TraceRecordKind::kChangedFile;
-    return f.size() == 7 && ParseDecimal(f[3], ~0ull, &r->oldSize) && ParseHexNumber(f[4], 16, &r->oldTime) &&
-           ParseDecimal(f[5], ~0ull, &r->size) && ParseHexNumber(f[6], 16, &r->time);
+    return f.size() == 7 && ParseDecimal(f[3], ~0ull, &r->oldSize) &&
+           HexText_ParseNumber(f[4], 16, &r->oldTime) && ParseDecimal(f[5], ~0ull, &r->size) &&
+           HexText_ParseNumber(f[6], 16, &r->time);
   }
   if (f[1] == "key" && created) {
     r->kind = TraceRecordKind::kCreatedKey;
@@ -249,11 +203,12 @@ bool ParseRecord(const std::vector<std::string_view>& f, TraceRecord* r) {
     if (created) {
       r->kind = TraceRecordKind::kCreatedValue;
       return f.size() == 6 && Unescape(f[3], &r->name) && ParseU32(f[4], &r->type) &&
-             ParseHexData(f[5], &r->data);
+             HexText_ParseBytes(f[5], &r->data);
     }
     r->kind = TraceRecordKind::kChangedValue;
     return f.size() == 8 && Unescape(f[3], &r->name) && ParseU32(f[4], &r->oldType) &&
-           ParseHexData(f[5], &r->oldData) && ParseU32(f[6], &r->type) && ParseHexData(f[7], &r->data);
+           HexText_ParseBytes(f[5], &r->oldData) && ParseU32(f[6], &r->type) &&
+           HexText_ParseBytes(f[7], &r->data);
   }
   return false;
 }
@@ -316,7 +271,7 @@ std::string TraceEncoder::Record(const TraceRecord& record) {
 }
 
 std::string TraceEncoder::End() {
-  return Join({"end", std::to_string(count_), HexNumber(crc_, 8)}) + std::string(kLineEnd);
+  return Join({"end", std::to_string(count_), HexText_Number(crc_, 8)}) + std::string(kLineEnd);
 }
 
 bool TraceDecoder::Feed(std::string_view bytes) {
@@ -387,7 +342,7 @@ bool TraceDecoder::Line(std::string_view raw) {
   if (fields[0] == "end") {
     std::uint64_t count = 0, crc = 0;
     if (fields.size() != 3 || !ParseDecimal(fields[1], ~0ull, &count) || count != count_ ||
-        !ParseHexNumber(fields[2], 8, &crc) || crc != crc_)
+        !HexText_ParseNumber(fields[2], 8, &crc) || crc != crc_)
       return false;
     ended_ = true;
     return true;
