@@ -11,28 +11,13 @@
 #include "backup/backup_file_win.h"
 #include "backup/leftover_set_win.h"
 #include "resources/resource.h"
+#include "tests/support/backup_list_win.h"
 #include "tests/support/dialog_driver_win.h"
 #include "tests/support/gui_fixture_win.h"
 
 namespace {
 
 constexpr const char* kCaption = "Restore Backup";
-
-std::vector<std::string> Rows(const DialogView& dialog) {
-  HWND list = GetDlgItem(dialog.hwnd(), IDC_BACKUP_LIST);
-  std::vector<std::string> rows;
-  for (int i = 0; i < ListView_GetItemCount(list); ++i) {
-    char text[1024] = "";
-    ListView_GetItemText(list, i, 0, text, sizeof text);
-    rows.push_back(text);
-  }
-  return rows;
-}
-
-void SelectRow(const DialogView& dialog, int row) {
-  ListView_SetItemState(GetDlgItem(dialog.hwnd(), IDC_BACKUP_LIST), row, LVIS_SELECTED | LVIS_FOCUSED,
-                        LVIS_SELECTED | LVIS_FOCUSED);
-}
 
 class LeftoverSetManagerTest : public GuiFixture {
  protected:
@@ -68,17 +53,17 @@ TEST_F(LeftoverSetManagerTest, ADamagedSetIsListedNeverRestoredAndDeletedWhole) 
   DialogDriver driver;
   driver.Expect(kCaption)
       .Check([&](DialogView& d) {
-        EXPECT_EQ(std::vector<std::string>{name + " (damaged leftovers)"}, Rows(d));
-        SelectRow(d, 0);
+        EXPECT_EQ(std::vector<std::string>{name + " (damaged leftovers)"}, BackupList_Rows(d));
+        BackupList_Select(d, 0);
       })
       .Press(IDC_BACKUP_RESTORE)
       .Check([&](DialogView& d) {
-        EXPECT_EQ(1u, Rows(d).size());
+        EXPECT_EQ(1u, BackupList_Rows(d).size());
         EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(program.c_str()));
-        SelectRow(d, 0);
+        BackupList_Select(d, 0);
       })
       .Press(IDC_BACKUP_DELETE)
-      .Check([&](DialogView& d) { EXPECT_TRUE(Rows(d).empty()); })
+      .Check([&](DialogView& d) { EXPECT_TRUE(BackupList_Rows(d).empty()); })
       .Press(IDCANCEL);
   driver.Expect("Error").WithText("is damaged or was altered: nothing was restored").Press(IDOK);
   driver.Expect("Confirm Delete").WithText("delete the selected leftovers").Press(IDYES);

@@ -11,26 +11,11 @@
 #include "backup/backup_file_win.h"
 #include "backup/trace_store_win.h"
 #include "resources/resource.h"
+#include "tests/support/backup_list_win.h"
 #include "tests/support/dialog_driver_win.h"
 #include "tests/support/gui_fixture_win.h"
 
 namespace {
-
-std::vector<std::string> Rows(const DialogView& dialog) {
-  HWND list = GetDlgItem(dialog.hwnd(), IDC_BACKUP_LIST);
-  std::vector<std::string> rows;
-  for (int i = 0; i < ListView_GetItemCount(list); ++i) {
-    char text[1024] = "";
-    ListView_GetItemText(list, i, 0, text, sizeof text);
-    rows.push_back(text);
-  }
-  return rows;
-}
-
-void SelectRow(const DialogView& dialog, int row) {
-  ListView_SetItemState(GetDlgItem(dialog.hwnd(), IDC_BACKUP_LIST), row, LVIS_SELECTED | LVIS_FOCUSED,
-                        LVIS_SELECTED | LVIS_FOCUSED);
-}
 
 bool Enabled(const DialogView& dialog, int control) {
   return IsWindowEnabled(GetDlgItem(dialog.hwnd(), control)) != FALSE;
@@ -72,20 +57,20 @@ TEST_F(TraceManagerTest, ATraceIsListedNeverRestoredOrExportedAndDeletedOnlyOnYe
   DialogDriver driver;
   driver.Expect("Restore Backup")
       .Check([&](DialogView& d) {
-        ASSERT_EQ(std::vector<std::string>{"App One (trace)"}, Rows(d));
-        SelectRow(d, 0);
+        ASSERT_EQ(std::vector<std::string>{"App One (trace)"}, BackupList_Rows(d));
+        BackupList_Select(d, 0);
         EXPECT_FALSE(Enabled(d, IDC_BACKUP_RESTORE));
         EXPECT_FALSE(Enabled(d, IDC_BACKUP_EXPORT));
         EXPECT_TRUE(Enabled(d, IDC_BACKUP_DELETE));
       })
       .Press(IDC_BACKUP_DELETE)
       .Check([&](DialogView& d) {
-        EXPECT_EQ(1u, Rows(d).size()) << "No keeps it";
+        EXPECT_EQ(1u, BackupList_Rows(d).size()) << "No keeps it";
         EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(path.c_str()));
-        SelectRow(d, 0);
+        BackupList_Select(d, 0);
       })
       .Press(IDC_BACKUP_DELETE)
-      .Check([&](DialogView& d) { EXPECT_TRUE(Rows(d).empty()); })
+      .Check([&](DialogView& d) { EXPECT_TRUE(BackupList_Rows(d).empty()); })
       .Press(IDCANCEL);
   driver.Expect("Confirm Delete").WithText("delete the selected trace").Press(IDNO);
   driver.Expect("Confirm Delete").WithText("delete the selected trace").Press(IDYES);
