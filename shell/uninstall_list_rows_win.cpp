@@ -3,8 +3,8 @@
 // all the rest of loading. The list view asks for a row's image as it draws it (its image is a
 // callback); the rows asked for are gathered, and once the messages of the moment are handled, those
 // still in view go to the icon worker, nearest first (icon_order.h). Each answer comes back as a
-// message to the list view, which adds the icon to the image lists and sets that row's image alone.
-// Nothing the user does waits for an icon.
+// message to the icon loading's window, which adds the icon to the image lists and sets that row's image
+// alone. Nothing the user does waits for an icon.
 #include <windows.h>
 #include <commctrl.h>
 
@@ -28,7 +28,6 @@ namespace {
 
 constexpr UINT kPlanIcons = WM_APP + 40;      // the rows asked for go to the worker
 constexpr UINT kIconsAnswered = WM_APP + 41;  // the worker has answers
-constexpr UINT_PTR kIconSubclass = 0x1C0;
 
 // One extraction per icon location and refresh: entries of one product line or installer share their
 // icon file, and extracting and adding the same icon again costs more than all the registry reads of
@@ -52,6 +51,8 @@ std::unordered_map<std::string, std::vector<int>> waiters;
 unsigned loadEpoch = 0;
 bool planPosted = false;
 IconWorker worker;
+// Where the worker's answers and the plans are posted (IconLoadingProc); null without a list view.
+HWND iconLoadingWindow = nullptr;
 
 // Rows are added in batches (a refresh loads every new subkey, then re-sorts). While a batch is open
 // the list view does not redraw: in the icon views it would re-arrange every row after each insert,
@@ -156,7 +157,7 @@ void Request(UninstallItem* item, std::vector<IconJob>* jobs) {
 
 void StartJobs(std::vector<IconJob> jobs) {
   if (jobs.empty()) return;
-  if (!worker.Start(hWndUninstallList, kIconsAnswered)) {
+  if (!iconLoadingWindow || !worker.Start(iconLoadingWindow, kIconsAnswered)) {
     // Without a thread the icons are extracted here, as the rows were drawn.
     for (const IconJob& job : jobs) {
       const std::vector<int> ids = std::move(waiters[job.key]);
@@ -216,8 +217,8 @@ void PlanIcons() {
 }
 
 void PostPlan() {
-  if (planPosted || !hWndUninstallList) return;
-  planPosted = PostMessageA(hWndUninstallList, kPlanIcons, 0, 0) != FALSE;
+  if (planPosted || !iconLoadingWindow) return;
+  planPosted = PostMessageA(iconLoadingWindow, kPlanIcons, 0, 0) != FALSE;
 }
 
 // The worker's answers: each extracted icon goes into the image lists once, and every row waiting for
@@ -298,9 +299,12 @@ void CloseBatch() {
   SendMessageA(hWndUninstallList, WM_SETREDRAW, TRUE, 0);
 }
 
-// The list view's own messages: the icon loading's two, and its end. The worker is stopped before the
-// list view (and with it the image lists) goes.
-LRESULT CALLBACK IconLoadingProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
+// The icon loading's own window: a hidden child of the list view that takes the loading's two messages
+// and goes with the list view, stopping the worker before the image lists go (a child is destroyed
+// before its parent frees what it owns). A window of its own rather than a subclass of the list view:
+// under Wine a subclass costs every message to the list view a round trip to the window server, which
+// made loading thousands of rows several times slower.
+LRESULT CALLBACK IconLoadingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case kPlanIcons:
       PlanIcons();
@@ -309,26 +313,41 @@ LRESULT CALLBACK IconLoadingProc(HWND list, UINT message, WPARAM wParam, LPARAM 
       TakeAnswers();
       return 0;
     case WM_DESTROY:
-      worker.Stop();
-      ForgetLoading();
-      rowImages.clear();
-      planPosted = false;
-      batchOpen = false;
-      break;
-    case WM_NCDESTROY:
-      RemoveWindowSubclass(list, IconLoadingProc, kIconSubclass);
-      break;
+      if (window == iconLoadingWindow) {
+        worker.Stop();
+        ForgetLoading();
+        rowImages.clear();
+        planPosted = false;
+        batchOpen = false;
+        iconLoadingWindow = nullptr;
+      }
+      return 0;
     default:
-      break;
+      return DefWindowProcA(window, message, wParam, lParam);
   }
-  return DefSubclassProc(list, message, wParam, lParam);
+}
+
+HWND CreateIconLoadingWindow(HWND list) {
+  static const char kClass[] = "ReverezavivIconLoading";
+  WNDCLASSA windowClass = {};
+  if (!GetClassInfoA(global_hInstance, kClass, &windowClass)) {
+    windowClass.lpfnWndProc = IconLoadingProc;
+    windowClass.hInstance = global_hInstance;
+    windowClass.lpszClassName = kClass;
+    if (!RegisterClassA(&windowClass)) return nullptr;
+  }
+  return CreateWindowExA(0, kClass, "", WS_CHILD | WS_DISABLED, 0, 0, 0, 0, list, nullptr, global_hInstance,
+                         nullptr);
 }
 
 }  // namespace
 
 void UninstallList_FollowItems() {
   uninstallListRows = {UninstallList_AddRow, UninstallList_DeleteRow, UninstallList_ResortRows};
-  if (hWndUninstallList) SetWindowSubclass(hWndUninstallList, IconLoadingProc, kIconSubclass, 0);
+  if (!hWndUninstallList) return;
+  if (iconLoadingWindow && IsWindow(iconLoadingWindow) && GetParent(iconLoadingWindow) == hWndUninstallList)
+    return;
+  iconLoadingWindow = CreateIconLoadingWindow(hWndUninstallList);
 }
 
 int UninstallList_RowImage(UninstallItem* item) {
