@@ -230,6 +230,11 @@ class UninstallRun {
   // run then).
   bool RunEntry(std::size_t i, int* exitCode) {
     const std::string& text = command_.entryTexts[i];
+    // After a check that could not read the list, the list held is the one from before: an entry an
+    // earlier uninstaller took would still be found in it. Read afresh, or run nothing on it.
+    if (!listCurrent_ && !(listCurrent_ = UninstallList_RefreshItems(kReadNamesOnly) != 0))
+      return Report(i, UninstallResult::NotRun, "find", "the list of installed programs could not be read",
+                    exitCode);
     const EntryLookup lookup = EntryArgument_Find(command_.entries[i], text);
     // An earlier uninstaller of the batch may have registered another entry of the same name since.
     if (lookup.match == EntryMatch::Ambiguous)
@@ -265,6 +270,7 @@ class UninstallRun {
     // Also after a time-out: an uninstaller that removed its entry and left a helper running did its work.
     bool listRead = true;
     run.entryGone = launched.started && !StillListed(target, &listRead);
+    listCurrent_ = listRead;
     UninstallOutcome outcome = JudgeUninstallRun(run);
     if (!listRead) {
       // An unreadable list proves nothing about the entry.
@@ -333,6 +339,7 @@ class UninstallRun {
   const RemovalCommand& command_;
   std::vector<UninstallResult> results_;
   Journal journal_;
+  bool listCurrent_ = true;  // the list held was read whole by the last refresh
 };
 
 }  // namespace

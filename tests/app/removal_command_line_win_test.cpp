@@ -261,16 +261,25 @@ TEST_F(RemovalRun, LeftoversThatCannotAllMoveAreAllPutBack) {
 }
 
 // The uninstaller took the machine's whole uninstall key with it: the list cannot be read afterwards,
-// so whether its entry is gone is not known. That is no removal, and no leftovers are searched.
-TEST_F(RemovalRun, AListThatCannotBeReadAfterwardsIsNoRemoval) {
+// so whether its entry is gone is not known. That is no removal, and no leftovers are searched. The
+// next entry of the batch is not looked up in the list from before: nothing more runs.
+TEST_F(RemovalRun, AListThatCannotBeReadAfterwardsIsNoRemovalAndRunsNothingMore) {
   const std::string entryPath = sandbox.EntryPathForChildren("Taker");
   Entry("Taker", "Taker App", RemovingKey(entryPath.substr(0, entryPath.rfind('\\'))));
-  const ChildRun run = Uninstall("HKLM:Taker /leftovers");
+  Entry("After", "After App", "\"" + BinFilePath("record_args.exe") + "\"");
+  const std::string record = dir.File("after.txt");
+  const ChildRun run = Uninstall("HKLM:Taker HKLM:After /leftovers", record);
   EXPECT_EQ(static_cast<DWORD>(kUninstallExitNotRemoved), run.exitCode) << run.err;
-  EXPECT_EQ("failed\tHKLM:Taker\tthe list could not be read afterwards to check the entry\r\n", run.out);
+  EXPECT_EQ(
+      "failed\tHKLM:Taker\tthe list could not be read afterwards to check the entry\r\n"
+      "not-run\tHKLM:After\tthe list of installed programs could not be read\r\n",
+      run.out);
   EXPECT_NE(std::string::npos, Journal().find("HKLM:Taker\tuninstall\tfailed: the list could not be read"))
       << Journal();
+  EXPECT_NE(std::string::npos, Journal().find("HKLM:After\tfind\tnot-run: the list of installed programs"))
+      << Journal();
   EXPECT_EQ(std::string::npos, Journal().find("\tleftovers\t")) << Journal();
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(record.c_str())) << "nothing ran for After";
 }
 
 // A script splits the output at line breaks of any kind: none may come from a name.
