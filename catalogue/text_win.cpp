@@ -16,6 +16,20 @@ std::wstring LowerCase(const std::wstring& text) {
   return lower;
 }
 
+// A high surrogate not followed by a low one, or a low one not after a high one: UTF-8 cannot carry it
+// (the conversion puts U+FFFD in its place, which spells another name).
+bool HasLoneSurrogate(std::wstring_view wide) {
+  for (std::size_t i = 0; i < wide.size(); ++i) {
+    const wchar_t unit = wide[i];
+    if (unit >= 0xDC00 && unit <= 0xDFFF) return true;
+    if (unit >= 0xD800 && unit <= 0xDBFF) {
+      if (i + 1 == wide.size() || wide[i + 1] < 0xDC00 || wide[i + 1] > 0xDFFF) return true;
+      ++i;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 bool Text_ProcessIsUtf8() { return GetACP() == CP_UTF8; }
@@ -55,8 +69,9 @@ bool Text_FromWide(std::wstring_view wide, UINT codePage, std::string* out) {
   if (wide.size() > INT_MAX) return false;
   codePage = Resolve(codePage);
   const int units = static_cast<int>(wide.size());
-  // UTF-8 carries every character; the default-character check is refused for it.
+  // UTF-8 carries every character but a lone surrogate; the default-character check is refused for it.
   const bool utf8 = codePage == CP_UTF8;
+  if (utf8 && HasLoneSurrogate(wide)) return false;
   const DWORD flags = utf8 ? 0 : WC_NO_BEST_FIT_CHARS;
   BOOL lost = FALSE;
   const int bytes =

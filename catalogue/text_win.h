@@ -20,7 +20,8 @@ UINT Text_SystemAnsiCodePage();
 // Text in code page `codePage` (CP_ACP: the process's) as UTF-16. False when it holds bytes that are
 // no text in that code page (checked for UTF-8); out is then untouched.
 bool Text_ToWide(std::string_view text, UINT codePage, std::wstring* out);
-// UTF-16 text in code page `codePage`. False when a character has no place there.
+// UTF-16 text in code page `codePage`. False when a character has no place there (in UTF-8: a lone
+// surrogate); out is then untouched.
 bool Text_FromWide(std::wstring_view wide, UINT codePage, std::string* out);
 // The same text in another code page; false when it cannot be carried over whole.
 bool Text_Convert(std::string_view text, UINT from, UINT to, std::string* out);

@@ -32,6 +32,13 @@ TEST(Text, NarrowReplacesWhatHasNoPlaceAndFromWideRefusesIt) {
     EXPECT_FALSE(Text_FromWide(L"x\x4E2Dy", CP_ACP, &exact));
     EXPECT_EQ("untouched", exact);
   }
+  // UTF-8 has a place for every character but a lone surrogate, at either end or between.
+  for (const wchar_t* lone : {L"x\xD800y", L"\xDC00", L"x\xD800", L"\xDC00\xD800", L"a\xD800\xD800\xDC00"}) {
+    EXPECT_FALSE(Text_FromWide(lone, CP_UTF8, &exact)) << Text_Narrow(lone);
+    EXPECT_EQ("untouched", exact);
+  }
+  EXPECT_TRUE(Text_FromWide(L"\xD83D\xDE00\x0416", CP_UTF8, &exact)) << "a pair is one character";
+  EXPECT_EQ("\xF0\x9F\x98\x80\xD0\x96", exact);
   EXPECT_TRUE(Text_FromWide(L"plain", CP_ACP, &exact));
   EXPECT_EQ("plain", Text_Narrow(L"plain"));
   EXPECT_EQ(exact, Text_Narrow(L"plain"));
