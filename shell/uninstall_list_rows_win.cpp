@@ -336,8 +336,8 @@ HWND CreateIconLoadingWindow(HWND list) {
     windowClass.lpszClassName = kClass;
     if (!RegisterClassA(&windowClass)) return nullptr;
   }
-  return CreateWindowExA(0, kClass, "", WS_CHILD | WS_DISABLED, 0, 0, 0, 0, list, nullptr, global_hInstance,
-                         nullptr);
+  return CreateWindowExA(WS_EX_NOPARENTNOTIFY, kClass, "", WS_CHILD | WS_DISABLED, 0, 0, 0, 0, list, nullptr,
+                         global_hInstance, nullptr);
 }
 
 }  // namespace
