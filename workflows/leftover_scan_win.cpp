@@ -37,9 +37,14 @@ std::vector<std::string> unreadableForTests;
 
 // Where a spelling leads: itself, but in tests a junction or share Wine cannot make leads elsewhere.
 std::string Reach(const std::string& path) {
-  for (const auto& alias : aliasesForTests)
-    if (Leftover_IsInside(path, alias.first))
-      return Leftover_NormalPath(alias.second + path.substr(alias.first.size()));
+  for (const auto& [from, to] : aliasesForTests) {
+    // A place is the same with or without its closing backslash: a share's root \\PC\C$\ is \\PC\C$.
+    std::string_view root = from;
+    while (root.size() > 1 && root.back() == '\\') root.remove_suffix(1);
+    if (!Leftover_IsInside(path, root)) continue;
+    // Normalising collapses the separator doubled where the target ends in one (a drive's root).
+    return Leftover_NormalPath(to + '\\' + path.substr(root.size()));
+  }
   return path;
 }
 

@@ -313,6 +313,11 @@ TEST_F(LeftoversTest, AnotherProgramsFolderIsGuardedWhateverTheSpelling) {
        vendor + "\\Sibling",
        {{"\\\\THISPC\\C$", drive}},
        1},
+      {"a share spelt with its closing backslash, leading to the drive without one",
+       "\\\\THISPC\\C$" + vendor.substr(2),
+       vendor + "\\Sibling",
+       {{"\\\\THISPC\\C$\\", drive}},
+       1},
   };
   SetEnvironmentVariableA("REVEREZAVIV_LEFTOVER_ROOT", r.c_str());
   LeftoverPlaces places = LeftoverScan_Places();
