@@ -11,20 +11,10 @@
 #include "app/removal_command_line.h"
 #include "app/test_registry_hook_win.h"
 #include "tests/support/child_process_win.h"
+#include "tests/support/golden.h"
 #include "tests/support/registry_sandbox_win.h"
 
 namespace {
-
-std::string ReadFileText(const std::string& path) {
-  std::string text;
-  if (FILE* f = std::fopen(path.c_str(), "rb")) {
-    char buffer[4096];
-    std::size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, got);
-    std::fclose(f);
-  }
-  return text;
-}
 
 // Runs "<companion>" <arguments> with its standard output and error on pipes, as a console would.
 ChildRun RunCompanion(const std::string& companion, const std::string& arguments) {
@@ -62,10 +52,11 @@ TEST(ConsoleCompanion, GivesTheProgramItsArgumentsUntouchedAtTheCallersRights) {
     SetEnvironmentVariableA("__COMPAT_LAYER", nullptr);
     EXPECT_EQ(5u, run.exitCode) << args;
     const std::string expected = "\"" + dir.File("Reverezaviv.exe") + "\"" + (args.empty() ? "" : " " + args);
-    EXPECT_EQ(expected, ReadFileText(dir.File("args.txt"))) << args;
-    EXPECT_EQ("RunAsInvoker HighDpiAware", ReadFileText(dir.File("layer.txt"))) << args;
+    EXPECT_EQ(expected, ReadBinaryFile(dir.File("args.txt"))) << args;
+    EXPECT_EQ("RunAsInvoker HighDpiAware", ReadBinaryFile(dir.File("layer.txt"))) << args;
     // and the caller's own layer, for what the program starts
-    EXPECT_TRUE(HasVariable(ReadFileText(dir.File("env.txt")), "REVEREZAVIV_CALLER_LAYER=set:HighDpiAware"));
+    EXPECT_TRUE(
+        HasVariable(ReadBinaryFile(dir.File("env.txt")), "REVEREZAVIV_CALLER_LAYER=set:HighDpiAware"));
     DeleteFileA(dir.File("args.txt").c_str());
   }
 }
@@ -92,7 +83,7 @@ TEST(ConsoleCompanion, FindsTheEndOfItsNameAsTheCRuntimeDoes) {
   EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(process.hProcess, 30000));
   CloseHandle(process.hProcess);
   CloseHandle(process.hThread);
-  EXPECT_EQ("\"" + folder + "\\Reverezaviv.exe\" /uninstall X", ReadFileText(dir.File("args.txt")));
+  EXPECT_EQ("\"" + folder + "\\Reverezaviv.exe\" /uninstall X", ReadBinaryFile(dir.File("args.txt")));
 }
 
 // What the program starts runs exactly as the caller would have run it: an uninstaller that needs
@@ -135,8 +126,8 @@ TEST(ConsoleCompanion, UninstallersGetTheCallersOwnCompatibilityLayer) {
                           {"RECORD_ARGS_ENV", dir.File("env.txt")}}});
     SetEnvironmentVariableA("__COMPAT_LAYER", nullptr);
     EXPECT_EQ("remained\tHKLM:Rec\texit code 0, but the entry is still in the list\r\n", run.out) << run.err;
-    EXPECT_EQ(c.expected, ReadFileText(dir.File("layer.txt")));
-    EXPECT_EQ(std::string::npos, ReadFileText(dir.File("env.txt")).find("REVEREZAVIV_CALLER_LAYER"));
+    EXPECT_EQ(c.expected, ReadBinaryFile(dir.File("layer.txt")));
+    EXPECT_EQ(std::string::npos, ReadBinaryFile(dir.File("env.txt")).find("REVEREZAVIV_CALLER_LAYER"));
   }
 }
 

@@ -8,27 +8,16 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
 #include "app/leftovers_command_line_win.h"
 #include "app/test_registry_hook_win.h"
 #include "resources/resource.h"
 #include "tests/support/child_process_win.h"
+#include "tests/support/golden.h"
 #include "tests/support/registry_sandbox_win.h"
 
 namespace {
-
-std::string ReadText(const std::string& path) {
-  std::string text;
-  if (FILE* f = std::fopen(path.c_str(), "rb")) {
-    char buffer[4096];
-    std::size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, got);
-    std::fclose(f);
-  }
-  return text;
-}
 
 struct Frame {
   DWORD processId;
@@ -93,13 +82,13 @@ TEST(LibrarySearch, SystemLibrariesPlantedBesideTheProgramAreNeverLoaded) {
   for (const char* name : {"RICHED32.DLL", "hhctrl.ocx"}) {
     const ChildRun control = RunChildProcess(dir.File("load_library.exe"), name, options);
     EXPECT_EQ(0u, control.exitCode) << name;
-    EXPECT_NE(std::string::npos, ReadText(mark).find(dir.File(name)))
+    EXPECT_NE(std::string::npos, ReadBinaryFile(mark).find(dir.File(name)))
         << "the override did not work: " << name;
     DeleteFileA(mark.c_str());
   }
 
   options.whileRunning = AskForHelpThenEnd;
   RunChildProcess(program, "", options);
-  EXPECT_EQ("", ReadText(mark)) << "a planted library was loaded";
+  EXPECT_EQ("", ReadBinaryFile(mark)) << "a planted library was loaded";
   EXPECT_TRUE(frameCameUp) << "the program did not come up with the system's libraries";
 }

@@ -8,7 +8,6 @@
 
 #include <shlobj.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -17,22 +16,12 @@
 #include "app/test_registry_hook_win.h"
 #include "catalogue/registry_win.h"
 #include "tests/support/child_process_win.h"
+#include "tests/support/golden.h"
 #include "tests/support/registry_sandbox_win.h"
 #include "tests/support/scratch_dir_win.h"
 #include "tests/support/shell_link_win.h"
 
 namespace {
-
-std::string ReadText(const std::string& path) {
-  std::string text;
-  if (FILE* f = std::fopen(path.c_str(), "rb")) {
-    char buffer[4096];
-    std::size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, got);
-    std::fclose(f);
-  }
-  return text;
-}
 
 std::size_t Count(const std::string& text, const std::string& part) {
   std::size_t count = 0;
@@ -85,7 +74,7 @@ class RemovalRun : public ::testing::Test {
     if (!recordTo.empty()) options.environment.push_back({"RECORD_ARGS_OUT", recordTo});
     return RunChildProcess(BinFilePath("ReverezavivTest.exe"), "/uninstall " + arguments, options);
   }
-  std::string Journal() const { return ReadText(backups.File("uninstall-journal.txt")); }
+  std::string Journal() const { return ReadBinaryFile(backups.File("uninstall-journal.txt")); }
   bool Listed(const std::string& key) const {
     return RegistrySandbox::KeyExists(HKEY_LOCAL_MACHINE, std::string(kUninstallKeyPath) + "\\" + key);
   }
@@ -253,8 +242,8 @@ TEST_F(RemovalRun, LeftoversThatCannotAllMoveAreAllPutBack) {
                          menu.path))
       << run.out;
   EXPECT_FALSE(Listed("LeftApp"));
-  EXPECT_EQ("MZ left", ReadText(app)) << "the program's folder is back";
-  EXPECT_EQ("state", ReadText(places.File("Left App\\data\\state.dat")));
+  EXPECT_EQ("MZ left", ReadBinaryFile(app)) << "the program's folder is back";
+  EXPECT_EQ("state", ReadBinaryFile(places.File("Left App\\data\\state.dat")));
   EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(menu.link.c_str()));
   EXPECT_TRUE(NamesIn(backups.File("leftovers*")).empty()) << "no set is left behind";
   EXPECT_NE(std::string::npos, Journal().find("Left App\tleftovers\tfailed: ")) << Journal();
@@ -326,7 +315,7 @@ TEST_F(RemovalRun, WindowsInstallerRunsFromTheSystemFolderWithoutARestart) {
   const ChildRun run = Uninstall("\"Installer App\" /quiet", dir.File("planted.txt"));
   SetCurrentDirectoryA(current);
   EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(dir.File("planted.txt").c_str()))
-      << "the planted MsiExec.exe ran: " << ReadText(dir.File("planted.txt"));
+      << "the planted MsiExec.exe ran: " << ReadBinaryFile(dir.File("planted.txt"));
   char system[MAX_PATH] = "";
   GetSystemDirectoryA(system, sizeof system);
   // Wine's MsiExec knows no such product (1605) and the entry stays; the code comes with the system's

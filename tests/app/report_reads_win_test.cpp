@@ -124,7 +124,9 @@ class ReportReads : public ::testing::Test {
     EXPECT_EQ(kReportExitWritten, ReportCommandLine_Run((verb + " \"" + path + "\" " + options).c_str()));
     EXPECT_EQ(0, nNumApps);  // the run empties the list again
     // Over the whole list the run loads nothing of its own: it prints from the whole items.
-    if (wholeFirst) EXPECT_EQ(idsBefore, nUnusedIndex);
+    if (wholeFirst) {
+      EXPECT_EQ(idsBefore, nUnusedIndex);
+    }
     return ReadBinaryFile(path);
   }
 };

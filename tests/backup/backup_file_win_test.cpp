@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <set>
 #include <algorithm>
@@ -22,6 +21,7 @@
 #include "catalogue/text_win.h"
 #include "catalogue/uninstall_source_win.h"
 #include "tests/backup/backup_bytes.h"
+#include "tests/support/golden.h"
 #include "tests/support/registry_sandbox_win.h"
 #include "tests/support/registry_snapshot_win.h"
 
@@ -36,11 +36,6 @@ using Snapshot = RegistrySnapshot;
 Snapshot Take(HKEY parent, const std::string& path) { return TakeRegistrySnapshot(parent, path); }
 
 Snapshot TakeEntry(const std::string& keyName) { return Take(HKEY_LOCAL_MACHINE, EntryPath(keyName)); }
-
-std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 void WriteBytes(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -215,7 +210,7 @@ TEST_F(BackupFileTest, RoundTripRestoresEveryKeyAndValueByteForByte) {
   ASSERT_EQ(1, Restore(File("backup0000.bak")));
   EXPECT_TRUE(before == TakeEntry(entry));
 
-  const std::string bytes = ReadBytes(File("backup0000.bak"));
+  const std::string bytes = ReadBinaryFile(File("backup0000.bak"));
   BackupContents contents;
   ASSERT_EQ(BackupError::None, BackupFormat_Decode(reinterpret_cast<const unsigned char*>(bytes.data()),
                                                    bytes.size(), &contents));
@@ -266,7 +261,7 @@ TEST_F(BackupFileTest, EntriesNamedInAnyScriptRestoreAsTheyWere) {
     std::string keyName = c.keyName, appName = c.displayName;
     ASSERT_EQ(1, Backup_Create(&keyName[0], &appName[0], c.source)) << c.displayName;
     const std::string file = File(Backup_FileName(counter++));
-    const std::string bytes = ReadBytes(file);
+    const std::string bytes = ReadBinaryFile(file);
     BackupContents contents;
     ASSERT_EQ(BackupError::None, BackupFormat_Decode(reinterpret_cast<const unsigned char*>(bytes.data()),
                                                      bytes.size(), &contents));
@@ -368,7 +363,7 @@ TEST_F(BackupFileTest, WrittenFilesMatchTheGoldenFiles) {
     sandbox.AddEntry(c.entry);
     ASSERT_EQ(1, Create(c.entry.keyName, c.appName)) << c.golden;
     // Each backup takes the next free name.
-    EXPECT_EQ(Golden(c.golden), ReadBytes(File(Backup_FileName(counter++)))) << c.golden;
+    EXPECT_EQ(Golden(c.golden), ReadBinaryFile(File(Backup_FileName(counter++)))) << c.golden;
   }
   EXPECT_EQ(6u, Files().size()) << "three backups and their .reg twins";
 }
@@ -379,10 +374,10 @@ TEST_F(BackupFileTest, NewBackupTakesTheFirstFreeName) {
   WriteBytes(File("backup0002.bak"), "taken");
   sandbox.AddEntry({"Foo", {{"DisplayName", "Foo"}}});
   ASSERT_EQ(1, Create("Foo", "Foo"));
-  EXPECT_EQ(Golden("foo.bak"), ReadBytes(File("backup0001.bak")));
+  EXPECT_EQ(Golden("foo.bak"), ReadBinaryFile(File("backup0001.bak")));
   ASSERT_EQ(1, Create("Foo", "Foo"));
-  EXPECT_EQ(Golden("foo.bak"), ReadBytes(File("backup0003.bak")));
-  EXPECT_EQ("taken", ReadBytes(File("backup0002.bak")));
+  EXPECT_EQ(Golden("foo.bak"), ReadBinaryFile(File("backup0003.bak")));
+  EXPECT_EQ("taken", ReadBinaryFile(File("backup0002.bak")));
 }
 
 TEST_F(BackupFileTest, FailedBackupLeavesNoFile) {
@@ -491,7 +486,7 @@ TEST_F(BackupFileTest, DamagedFilesAreRefusedWithTheRegistryUntouched) {
   Set("Victim\\A\\Deeper", "Path", REG_EXPAND_SZ, S("%TEMP%"));
   Set("Victim\\B", "Multi", REG_MULTI_SZ, std::string("a\0b\0\0", 5));
   ASSERT_EQ(1, Create("Victim", "Victim"));
-  const std::string good = ReadBytes(File("backup0000.bak"));
+  const std::string good = ReadBinaryFile(File("backup0000.bak"));
   sandbox.DeleteEntry("Victim");
   const Snapshot untouched = Take(HKEY_LOCAL_MACHINE, kUninstallKeyPath);
   const std::string damaged = File("damaged.bak");
@@ -536,7 +531,7 @@ TEST_F(BackupFileTest, IntactBackupWithPaddingAfterItRestores) {
   Set("Padded\\Sub", "Size", REG_DWORD, U32(7));
   ASSERT_EQ(1, Create("Padded", "Padded"));
   const Snapshot original = TakeEntry("Padded");
-  const std::string good = ReadBytes(File("backup0000.bak"));
+  const std::string good = ReadBinaryFile(File("backup0000.bak"));
   const std::string padded = File("padded.bak");
   for (const std::string& padding : {std::string(1, '\0'), std::string(512, '\0'), Key("Junk", {}, {})}) {
     sandbox.DeleteEntry("Padded");
@@ -618,7 +613,7 @@ TEST_F(BackupFileTest, KeyRecordsAreSavedAndRestoredAtTheFilePosition) {
   CloseHandle(file);
   EXPECT_EQ(Tag("pre", "") + Key("One", {}, {Value("V", 4, U32(1))}) +
                 Key("Two", {Key("Sub", {}, {Value("W", 1, S("two"))})}, {}),
-            ReadBytes(path));
+            ReadBinaryFile(path));
 
   const Snapshot before = Take(HKEY_LOCAL_MACHINE, kUninstallKeyPath);
   sandbox.DeleteEntry("One");

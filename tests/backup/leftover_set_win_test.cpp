@@ -25,6 +25,7 @@
 #include "backup/leftover_manifest.h"
 #include "catalogue/registry_hold_win.h"
 #include "catalogue/registry_win.h"
+#include "tests/support/golden.h"
 #include "tests/support/registry_sandbox_win.h"
 #include "tests/support/registry_snapshot_win.h"
 
@@ -63,17 +64,6 @@ void Snapshot(const std::string& root, const std::string& relative, Files* out) 
     if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
   } while (FindNextFileA(find, &found));
   FindClose(find);
-}
-
-std::string ReadText(const std::string& path) {
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  std::string text;
-  char buffer[4096];
-  DWORD read = 0;
-  while (file != INVALID_HANDLE_VALUE && ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read > 0)
-    text.append(buffer, read);
-  if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
-  return text;
 }
 
 void WriteText(const std::string& path, const std::string& text) {
@@ -168,14 +158,14 @@ class LeftoverSetTest : public ::testing::Test {
   Files SetFiles(const std::string& set) const {
     Files files;
     Snapshot(set, "", &files);
-    files["manifest"].bytes = ReadText(set + "\\manifest.txt");
+    files["manifest"].bytes = ReadBinaryFile(set + "\\manifest.txt");
     return files;
   }
   static RegistrySnapshot Registry() { return TakeRegistrySnapshot(HKEY_CURRENT_USER, "Software"); }
 
   static LeftoverManifest Manifest(const std::string& set) {
     LeftoverManifest manifest;
-    EXPECT_TRUE(LeftoverManifest_Decode(ReadText(set + "\\manifest.txt"), &manifest));
+    EXPECT_TRUE(LeftoverManifest_Decode(ReadBinaryFile(set + "\\manifest.txt"), &manifest));
     return manifest;
   }
   // What someone who can write the backups folder can do: a manifest changed and signed anew.
@@ -185,7 +175,7 @@ class LeftoverSetTest : public ::testing::Test {
     WriteText(set + "\\manifest.txt", LeftoverManifest_Encode(manifest));
   }
   static BackupContents SavedRegistry(const std::string& path) {
-    const std::string bytes = ReadText(path);
+    const std::string bytes = ReadBinaryFile(path);
     BackupContents contents;
     EXPECT_EQ(BackupError::None, BackupFormat_Decode(reinterpret_cast<const unsigned char*>(bytes.data()),
                                                      bytes.size(), &contents));
@@ -237,12 +227,12 @@ class TamperedSet : public LeftoverSetTest, public ::testing::WithParamInterface
 const Tampering kTamperings[] = {
     {"CutAtALineEnd",
      [](const std::string& set, const std::string&) {
-       const std::string text = ReadText(set + "\\manifest.txt");
+       const std::string text = ReadBinaryFile(set + "\\manifest.txt");
        WriteText(set + "\\manifest.txt", text.substr(0, text.find("\nreg\t") + 1));
      }},
     {"AByteAltered",
      [](const std::string& set, const std::string&) {
-       std::string text = ReadText(set + "\\manifest.txt");
+       std::string text = ReadBinaryFile(set + "\\manifest.txt");
        text[text.find("Vendor\\App")] = 'W';
        WriteText(set + "\\manifest.txt", text);
      }},
@@ -307,7 +297,7 @@ INSTANTIATE_TEST_SUITE_P(LeftoverSet, TamperedSet, ::testing::ValuesIn(kTamperin
 
 TEST_F(LeftoverSetTest, ACutManifestIsListedAsDamagedAndCanOnlyBeDeletedWhole) {
   const std::string set = Create(Items());
-  const std::string text = ReadText(set + "\\manifest.txt");
+  const std::string text = ReadBinaryFile(set + "\\manifest.txt");
   WriteText(set + "\\manifest.txt", text.substr(0, text.rfind("end\t")));
   std::string name = "untouched";
   EXPECT_EQ(LeftoverSetState::kDamaged, LeftoverSet_Examine(set.c_str(), &name));
@@ -649,7 +639,7 @@ TEST_F(LeftoverSetTest, AFormat1SetIsRestoredAndWhatItsManifestDoesNotNameStays)
   for (const bool cut : {false, true}) {
     SCOPED_TRACE(cut ? "cut at a line end" : "whole");
     const std::string set = Create(Items());
-    std::string text = ReadText(set + "\\manifest.txt");
+    std::string text = ReadBinaryFile(set + "\\manifest.txt");
     text = "Leftover set 1" + text.substr(text.find('\n'), text.rfind("end\t") - text.find('\n'));
     // The settings key as a set of the first format saved it: 8-bit texts, no mark.
     BackupContents old;

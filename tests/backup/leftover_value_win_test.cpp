@@ -16,6 +16,7 @@
 #include "backup/leftover_set_win.h"
 #include "backup/reg_file_win.h"
 #include "catalogue/registry_win.h"
+#include "tests/support/golden.h"
 #include "tests/support/registry_sandbox_win.h"
 #include "tests/support/registry_snapshot_win.h"
 
@@ -35,17 +36,6 @@ void SetRaw(const char* path, const wchar_t* name, DWORD type, const std::string
   ASSERT_EQ(ERROR_SUCCESS, RegSetValueExW(key, name, 0, type, reinterpret_cast<const BYTE*>(data.data()),
                                           static_cast<DWORD>(data.size())));
   RegCloseKey(key);
-}
-
-std::string ReadText(const std::string& path) {
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  std::string text;
-  char buffer[4096];
-  DWORD read = 0;
-  while (file != INVALID_HANDLE_VALUE && ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read > 0)
-    text.append(buffer, read);
-  if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
-  return text;
 }
 
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
@@ -108,13 +98,13 @@ TEST_F(LeftoverValueTest, RemoveWritesTheOldValueAndRestorePutsTheInstalledOneBa
   EXPECT_FALSE(RegistrySandbox::KeyExists(HKEY_CURRENT_USER, "Software\\Vendor\\App"));
 
   LeftoverManifest manifest;
-  ASSERT_TRUE(LeftoverManifest_Decode(ReadText(set + "\\manifest.txt"), &manifest));
+  ASSERT_TRUE(LeftoverManifest_Decode(ReadBinaryFile(set + "\\manifest.txt"), &manifest));
   EXPECT_EQ(3, manifest.version);
   ASSERT_EQ(2u, manifest.entries.size());
   EXPECT_EQ(LeftoverKind::kOldValue, manifest.entries[1].kind);
   EXPECT_EQ(old, manifest.entries[1].oldData);
   // The twin holds what a restore puts back: the installed text, as regedit writes REG_EXPAND_SZ.
-  const std::string twin = ReadText(set + "\\" + kLeftoverRegTwinFile);
+  const std::string twin = ReadBinaryFile(set + "\\" + kLeftoverRegTwinFile);
   std::wstring wide(reinterpret_cast<const wchar_t*>(twin.data()), twin.size() / sizeof(wchar_t));
   EXPECT_NE(std::wstring::npos, wide.find(L"[HKEY_CURRENT_USER\\Software\\Vendor\\Shared]")) << twin.size();
   EXPECT_NE(std::wstring::npos, wide.find(L"\"Theme\"=hex(2):25,00,41,00,50,00")) << "the installed data";

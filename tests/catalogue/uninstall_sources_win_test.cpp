@@ -18,6 +18,7 @@
 #include "catalogue/arp_record.h"
 #include "catalogue/registry_win.h"
 #include "catalogue/uninstall_list_win.h"
+#include "tests/support/golden.h"
 #include "tests/support/registry_sandbox_win.h"
 #include "workflows/dfl_registry_win.h"
 
@@ -117,19 +118,8 @@ int CountListed(const std::string& keyName) {
   return count;
 }
 
-std::string ReadFileBytes(const std::string& path) {
-  std::string bytes;
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return bytes;
-  char chunk[4096];
-  DWORD got = 0;
-  while (ReadFile(file, chunk, sizeof chunk, &got, nullptr) && got) bytes.append(chunk, got);
-  CloseHandle(file);
-  return bytes;
-}
-
 std::vector<BackupInfotag> InfotagsOf(const std::string& path) {
-  const std::string bytes = ReadFileBytes(path);
+  const std::string bytes = ReadBinaryFile(path);
   BackupContents contents;
   EXPECT_EQ(BackupError::None, BackupFormat_Decode(reinterpret_cast<const unsigned char*>(bytes.data()),
                                                    bytes.size(), &contents));
@@ -268,7 +258,7 @@ TEST_F(UninstallSources, ABackupNamingAnUnknownKeyIsNotRestoredAnywhere) {
   AddEntry(kSourceUser, "Mine", "My program");
   ASSERT_TRUE(Backup("Mine", "My program", kSourceUser));
   const std::string file = OnlyBackupIn(temp.path());
-  std::string bytes = ReadFileBytes(file);
+  std::string bytes = ReadBinaryFile(file);
   const std::size_t at = bytes.find(std::string("HKCU", 5));
   ASSERT_NE(std::string::npos, at);
   bytes.replace(at, 4, "HKXX");

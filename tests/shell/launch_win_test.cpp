@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <set>
 #include <string>
 
@@ -14,6 +13,7 @@
 #include "shell/error_dialog_win.h"
 #include "app/main_window_win.h"
 #include "tests/support/dialog_driver_win.h"
+#include "tests/support/golden.h"
 #include "tests/support/gui_fixture_win.h"
 #include "tests/support/registry_sandbox_win.h"
 
@@ -21,17 +21,6 @@ namespace {
 
 bool EndsWith(const std::string& text, const std::string& tail) {
   return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
-
-std::string ReadFile(const std::string& path) {
-  std::string text;
-  if (FILE* f = std::fopen(path.c_str(), "rb")) {
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
-    std::fclose(f);
-  }
-  return text;
 }
 
 // The processes of that name this process started itself: never another test's, nor the Wine
@@ -71,7 +60,7 @@ class LaunchTest : public ::testing::Test {
     const bool written = gui::WaitUntil(
         [&] { return GetFileAttributesA(recordFile.c_str()) != INVALID_FILE_ATTRIBUTES; }, 15000);
     EXPECT_TRUE(written) << "record_args.exe did not run";
-    return ReadFile(recordFile);
+    return ReadBinaryFile(recordFile);
   }
 
   TempDir files;

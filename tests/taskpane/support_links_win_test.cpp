@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "resources/resource.h"
@@ -13,6 +11,7 @@
 #include "shell/error_dialog_win.h"
 #include "app/main_window_win.h"
 #include "tests/support/dialog_driver_win.h"
+#include "tests/support/golden.h"
 #include "tests/support/gui_fixture_win.h"
 #include "tests/support/taskpane_view_win.h"
 
@@ -20,11 +19,6 @@ namespace {
 
 constexpr int kSupportCommands[] = {CMD_HELP_ON_APPLICATION, CMD_APPLICATION_SUPPORT, CMD_APPLICATION_README};
 constexpr const char* kDescriptions[] = {"View Help", "View Online Support page", "View Readme"};
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 EntrySpec WithValues(const std::string& key, std::vector<RegValueSpec> values) {
   EntrySpec entry = gui::Entry(key, key);
@@ -116,9 +110,9 @@ TEST_F(SupportLinksTest, ReadmeRelativeToTheInstallLocationOpensFromThere) {
   SetEnvironmentVariableA("RECORD_ARGS_OUT", nullptr);
   SetEnvironmentVariableA("RECORD_ARGS_CWD", nullptr);
   ASSERT_TRUE(ran) << "the readme was not started";
-  EXPECT_EQ(0, lstrcmpiA(installDir.c_str(), ReadFile(cwdFile).c_str()))
-      << "started in " << ReadFile(cwdFile) << ", expected " << installDir;
-  EXPECT_NE(std::string::npos, ReadFile(recordFile).find("readme.exe")) << ReadFile(recordFile);
+  EXPECT_EQ(0, lstrcmpiA(installDir.c_str(), ReadBinaryFile(cwdFile).c_str()))
+      << "started in " << ReadBinaryFile(cwdFile) << ", expected " << installDir;
+  EXPECT_NE(std::string::npos, ReadBinaryFile(recordFile).find("readme.exe")) << ReadBinaryFile(recordFile);
 }
 
 TEST_F(SupportLinksTest, LinkThatCannotBeOpenedIsReported) {

@@ -86,9 +86,10 @@ class DflRegistryTest : public ::testing::Test {
 // Creates a key below the uninstall key with the given options and security descriptor (SDDL).
 void CreateKey(const std::wstring& relative, DWORD options, const wchar_t* sddl = nullptr) {
   SECURITY_ATTRIBUTES security = {sizeof security, nullptr, FALSE};
-  if (sddl)
+  if (sddl) {
     ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(
         sddl, SDDL_REVISION_1, &security.lpSecurityDescriptor, nullptr));
+  }
   HKEY key = nullptr;
   const std::wstring path = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + relative;
   ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, options,
