@@ -1,6 +1,7 @@
 #include "app/list_watch_win.h"
 
 #include "app/list_watch_pacing.h"
+#include "catalogue/registry_win.h"
 #include "catalogue/uninstall_list_win.h"
 #include "catalogue/uninstall_source_win.h"
 #include "shell/app_globals_win.h"
@@ -12,7 +13,7 @@ namespace {
 constexpr DWORD kWatchedChanges = REG_NOTIFY_CHANGE_NAME | REG_NOTIFY_CHANGE_LAST_SET;
 
 struct WatchedKey {
-  HKEY key = nullptr;      // null while the key does not exist (or is not watched)
+  RegKey key;              // null while the key does not exist (or is not watched)
   HANDLE event = nullptr;  // auto-reset; signalled by the registry on a change below the key
 };
 
@@ -21,20 +22,15 @@ HWND timerWindow = nullptr;
 int holds = 0;
 ListWatchPacing pacing;
 
-void Close(WatchedKey& w) {
-  if (w.key) RegCloseKey(w.key);
-  w.key = nullptr;
-}
-
 // Opens the source's key and asks to hear of every change below it. False when the key does not exist
 // (yet) or cannot be watched.
 bool Arm(int source, WatchedKey& w) {
-  if (!w.key && UninstallSource_OpenKey(source, nullptr, KEY_NOTIFY, &w.key) != ERROR_SUCCESS) {
-    w.key = nullptr;
+  if (!w.key && UninstallSource_OpenKey(source, nullptr, KEY_NOTIFY, w.key.receive()) != ERROR_SUCCESS) {
+    w.key.release();  // nothing was opened
     return false;
   }
   if (RegNotifyChangeKeyValue(w.key, TRUE, kWatchedChanges, w.event, TRUE) != ERROR_SUCCESS) {
-    Close(w);  // deleted since it was opened: looked for again at the next tick
+    w.key.reset();  // deleted since it was opened: looked for again at the next tick
     return false;
   }
   return true;
@@ -60,7 +56,7 @@ void ListWatch_Stop() {
   if (timerWindow && IsWindow(timerWindow)) KillTimer(timerWindow, kListWatchTimerId);
   timerWindow = nullptr;
   for (WatchedKey& w : watched) {
-    Close(w);
+    w.key.reset();
     if (w.event) CloseHandle(w.event);
     w.event = nullptr;
   }
