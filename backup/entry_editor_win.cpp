@@ -12,6 +12,7 @@
 #include "backup/entry_key_name.h"
 #include "backup/icon_picker_win.h"
 #include "catalogue/icon_location.h"
+#include "catalogue/native_view_win.h"
 #include "catalogue/registry_win.h"
 #include "catalogue/text_rules.h"
 #include "catalogue/text_win.h"
@@ -100,9 +101,13 @@ void ShowStoredText(HWND dialog, int box, HKEY entry, const char* name, const ch
 
 // Icon `index` of `file`, or null when the file has none there. ExtractIconA answers 1 for a file
 // that carries no icons at all. Paths the ANSI file calls cannot take (MAX_PATH or more) get none.
-HICON ExtractEntryIcon(const char* file, int index) {
-  if (!file || !*file || index < 0 || !EntryEditor_IconPathFits(file)) return nullptr;
-  HICON icon = entryExtractIcon(global_hInstance, file, static_cast<UINT>(index));
+// An entry of the 64-bit view names 64-bit places (its System32 is reached through Sysnative); a file
+// dropped or picked here is one this process sees.
+HICON ExtractEntryIcon(const char* file, int index, FileView view = FileView::Process) {
+  if (!file || !*file || index < 0) return nullptr;
+  const std::string reached = FileView_Path(file, view);
+  if (!EntryEditor_IconPathFits(reached.c_str())) return nullptr;
+  HICON icon = entryExtractIcon(global_hInstance, reached.c_str(), static_cast<UINT>(index));
   return reinterpret_cast<UINT_PTR>(icon) <= 1 ? nullptr : icon;
 }
 
@@ -361,7 +366,8 @@ void EntryEditor_OnInitDialog(HWND dialog) {
     if (item->tcsIconPath) {
       STR_CopyBounded(PickIcon_IconPath, sizeof PickIcon_IconPath, item->tcsIconPath);
       PickIcon_IconIndex = static_cast<int>(SplitIconLocation(PickIcon_IconPath));
-      SetChosenIcon(dialog, ExtractEntryIcon(PickIcon_IconPath, PickIcon_IconIndex));
+      SetChosenIcon(
+          dialog, ExtractEntryIcon(PickIcon_IconPath, PickIcon_IconIndex, FileView_OfSource(item->nSource)));
     }
   } else if (EntryInitDrop) {
     SetDlgItemTextA(dialog, IDC_ENTRY_NAME, "");
