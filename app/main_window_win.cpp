@@ -310,6 +310,7 @@ void GUI_SaveSettings() {
 void GUI_Shutdown() {
   ListWatch_Stop();
   UninstallList_Clear();
+  UninstallList_DeleteFont();
   TaskPane_DeleteSharedFonts();
 }
 
