@@ -27,7 +27,7 @@ HWND UninstallList_CreateWindow(HWND parent);
 // on their way are dropped).
 void UninstallList_SetDpi(int dpi);
 // Deletes the list view's font once the list view is gone (the control never deletes a font it was
-// given).
+// given): the main window calls it at its last message, after its children went.
 void UninstallList_DeleteFont();
 int UninstallList_GetStyle();
 void UninstallList_SetStyle(int style);

@@ -180,7 +180,7 @@ TEST_F(DpiChangeTest, TheListsTextIsDrawnInTheFontOfTheDpi) {
     EXPECT_NEAR(expected, DrawnTextHeight(kRow), 1 + expected / 5) << "the text drawn at the DPI's size";
   }
   const HFONT last = ListFont();
-  shell.Stop();
+  DestroyWindow(hWndMain);
   EXPECT_EQ(0u, GetObjectType(last)) << "the font goes with the list view";
 }
 
