@@ -1,6 +1,6 @@
 // The About box's banner at the dialog's DPI. The test machine's screen is at 96 DPI and Wine does
 // not move a dialog to a screen of another scale, so the other DPIs are asked of the banner directly
-// while the dialog is open.
+// while the dialog is open (the test holds at any screen's DPI: the banner opens at the dialog's).
 #include "app/about_win.h"
 
 #include <gtest/gtest.h>
@@ -61,12 +61,16 @@ TEST(AboutBanner, FollowsTheDialogsDpiAndItsCopyGoesWithTheDialog) {
       .Check([&](DialogView& about) {
         HWND control = BannerControl(about.hwnd());
         ASSERT_NE(nullptr, control);
+        const int dialogDpi = Dpi_ForWindow(about.hwnd());  // 96 on the test machine
+        const HBITMAP opened = Shown(control);
+        ASSERT_NE(nullptr, opened);
+        EXPECT_EQ(Dpi_Scale(424, dialogDpi), SizeOf(opened).cx) << "opened at the dialog's DPI";
+        EXPECT_EQ(Dpi_Scale(179, dialogDpi), SizeOf(opened).cy);
+        About_ScaleBanner(about.hwnd(), kDefaultDpi);
         const HBITMAP original = Shown(control);
-        ASSERT_NE(nullptr, original);
-        const int dialogDpi = Dpi_ForWindow(about.hwnd());
-        ASSERT_EQ(kDefaultDpi, dialogDpi) << "the test machine's screen";
-        EXPECT_EQ(424, SizeOf(original).cx) << "opened at 96 DPI: the picture as designed";
+        EXPECT_EQ(424, SizeOf(original).cx) << "at 96 DPI the dialog's own picture, as designed";
         EXPECT_EQ(179, SizeOf(original).cy);
+        if (dialogDpi != kDefaultDpi) EXPECT_EQ(0u, GetObjectType(opened));
         const double green = MeanGreen(original);
 
         HBITMAP before = nullptr;
