@@ -72,6 +72,9 @@ void MainWnd_OnDestroy(HWND) {
   PostQuitMessage(0);
 }
 
+// The main window's last message: its children, the list view among them, are gone.
+void MainWnd_OnNCDestroy(HWND) { UninstallList_DeleteFont(); }
+
 void MainWnd_OnSizeMessage(HWND window, UINT, int, int) { MainWnd_OnSize(window); }
 
 void MainWnd_OnSetFocus(HWND, HWND) { FocusList(); }
@@ -256,6 +259,9 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     case kWmDpiChanged:
       MainWnd_OnDpiChanged(window, HIWORD(wParam), reinterpret_cast<const RECT*>(lParam));
       return 0;
+    case WM_NCDESTROY:
+      MainWnd_OnNCDestroy(window);
+      break;  // and on to DefWindowProc
   }
   return DefWindowProcA(window, message, wParam, lParam);
 }

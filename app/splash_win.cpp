@@ -5,6 +5,7 @@
 #include "resources/resource.h"
 #include "app/main_window_win.h"
 #include "app/splash_timing.h"
+#include "shell/dpi_win.h"
 
 HBITMAP bmpSplashImage;
 HWND hWndSplash;
@@ -19,24 +20,36 @@ void RealSleep(DWORD milliseconds) { Sleep(milliseconds); }
 SplashClock clock = {RealNow, RealSleep};
 
 BOOL SplashScr_OnCreate(HWND window, LPCREATESTRUCTA) {
+  // The window is as large as the picture: scaled to the DPI, or as designed when no copy can be made.
+  int dpi = Dpi_System();
   bmpSplashImage = static_cast<HBITMAP>(
       LoadImageA(global_hInstance, MAKEINTRESOURCEA(IDB_SPLASH), IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR));
+  if (bmpSplashImage && dpi != kDefaultDpi) {
+    if (HBITMAP scaled = Dpi_ScaleBitmap(bmpSplashImage, dpi)) {
+      DeleteObject(bmpSplashImage);
+      bmpSplashImage = scaled;
+    } else {
+      dpi = kDefaultDpi;
+    }
+  }
   HDC screen = GetDC(nullptr);
   const int width = GetDeviceCaps(screen, HORZRES);
   const int height = GetDeviceCaps(screen, VERTRES);
   ReleaseDC(nullptr, screen);
-  SetWindowPos(window, nullptr, (width - kSplashWidth) / 2, (height - kSplashHeight) / 2, kSplashWidth,
-               kSplashHeight, SWP_NOZORDER);
+  const RECT place = SplashScreen_Rect(width, height, dpi);
+  SetWindowPos(window, nullptr, place.left, place.top, place.right - place.left, place.bottom - place.top,
+               SWP_NOZORDER);
   return TRUE;
 }
 
 void SplashScr_OnPaint(HWND window) {
   PAINTSTRUCT paint;
   HDC dc = BeginPaint(window, &paint);
-  if (bmpSplashImage) {
+  BITMAP size = {};
+  if (bmpSplashImage && GetObjectA(bmpSplashImage, sizeof size, &size)) {
     HDC picture = CreateCompatibleDC(dc);
     HGDIOBJ old = SelectObject(picture, bmpSplashImage);
-    BitBlt(dc, 0, 0, kSplashWidth, kSplashHeight, picture, 0, 0, SRCCOPY);
+    BitBlt(dc, 0, 0, size.bmWidth, size.bmHeight, picture, 0, 0, SRCCOPY);
     SelectObject(picture, old);
     DeleteDC(picture);
   }
@@ -49,6 +62,12 @@ void SplashScr_OnDestroy(HWND) {
 }
 
 }  // namespace
+
+RECT SplashScreen_Rect(int screenWidth, int screenHeight, int dpi) {
+  const int width = Dpi_Scale(kSplashWidth, dpi), height = Dpi_Scale(kSplashHeight, dpi);
+  const int left = (screenWidth - width) / 2, top = (screenHeight - height) / 2;
+  return {left, top, left + width, top + height};
+}
 
 void SplashScreen_SetClock(const SplashClock* replacement) {
   clock = replacement ? *replacement : SplashClock{RealNow, RealSleep};

@@ -1,5 +1,7 @@
 // The splash screen: bitmap 128 (424 x 222) in a borderless window centred on the screen while the
-// user interface is built and the list read, kept up for at least a quarter of a second.
+// user interface is built and the list read, kept up for at least a quarter of a second. On a screen
+// of another scale the window and the picture grow with the system's DPI (no window of the program
+// exists yet to have a DPI of its own), the picture scaled smoothly.
 #pragma once
 
 #include <windows.h>
@@ -10,6 +12,10 @@ extern DWORD dwSplashShowTime;
 
 constexpr int kSplashWidth = 424;
 constexpr int kSplashHeight = 222;
+
+// Where the splash window stands on a screen of that size at `dpi`: the picture's size scaled from
+// 96 DPI, centred.
+RECT SplashScreen_Rect(int screenWidth, int screenHeight, int dpi);
 
 int SplashScreen_Show();
 void SplashScreen_Hide(int bNow);

@@ -22,6 +22,11 @@ char SizeString[64];
 namespace {
 
 constexpr int kImageListGrowth = 256;
+
+// The list view's text font, the system's icon title font at the window's DPI. Always set, also at the
+// system's DPI (where it is the font the control would choose itself), so there is one font to follow
+// the DPI and one to delete.
+HFONT listFont;
 constexpr DWORD kListStyle =
     WS_CHILD | WS_VISIBLE | WS_BORDER | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_AUTOARRANGE | LVS_ICON;
 
@@ -92,6 +97,16 @@ void AttachImageLists() {
     SendMessageA(header, HDM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(hSmallImgList));
 }
 
+// Gives the list view the icon title font at the DPI; the font it held before is deleted only once the
+// control holds the new one. The old font stays when no new one can be made.
+void SetListFont(int dpi) {
+  HFONT font = Dpi_IconTitleFont(dpi);
+  if (!font) return;
+  SendMessageA(hWndUninstallList, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+  if (listFont) DeleteObject(listFont);
+  listFont = font;
+}
+
 void InsertColumn(int index, const char* title, int width) {
   LVCOLUMNA column = {};
   column.mask = LVCF_FMT | LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
@@ -134,6 +149,7 @@ HWND UninstallList_CreateWindow(HWND parent) {
   UninstallList_FollowItems();
 
   AttachImageLists();
+  SetListFont(nWindowDpi);
 
   InsertColumn(0, "Application", 200);
   InsertColumn(1, "Size", 100);
@@ -143,6 +159,7 @@ HWND UninstallList_CreateWindow(HWND parent) {
 
 void UninstallList_SetDpi(int dpi) {
   if (!hWndUninstallList) return;
+  SetListFont(dpi);
   HIMAGELIST large = nullptr, small = nullptr, state = nullptr;
   CreateImageLists(dpi, &large, &small, &state);
   if (!large || !small || !state) {
@@ -161,6 +178,11 @@ void UninstallList_SetDpi(int dpi) {
   // The programs' icons come again, at the new sizes, as the rows are drawn.
   UninstallList_ForgetRowImages();
   InvalidateRect(hWndUninstallList, nullptr, TRUE);
+}
+
+void UninstallList_DeleteFont() {
+  if (listFont) DeleteObject(listFont);
+  listFont = nullptr;
 }
 
 int UninstallList_GetStyle() {

@@ -20,12 +20,15 @@ constexpr int kImageGenericProgram = 0;
 constexpr int kImageSortUp = 1;
 constexpr int kImageSortDown = 2;
 
-// Builds the control with image lists at the window's DPI (nWindowDpi, shell/dpi_win.h).
+// Builds the control with image lists and its font at the window's DPI (nWindowDpi, shell/dpi_win.h).
 HWND UninstallList_CreateWindow(HWND parent);
-// After the window's DPI changed: the image lists made anew at the DPI's sizes; every row's icon is
-// extracted again at the new sizes as the row is next drawn (icons at the old sizes still on their way
-// are dropped).
+// After the window's DPI changed: the image lists and the font made anew at the DPI's sizes; every
+// row's icon is extracted again at the new sizes as the row is next drawn (icons at the old sizes still
+// on their way are dropped).
 void UninstallList_SetDpi(int dpi);
+// Deletes the list view's font once the list view is gone (the control never deletes a font it was
+// given): the main window calls it at its last message, after its children went.
+void UninstallList_DeleteFont();
 int UninstallList_GetStyle();
 void UninstallList_SetStyle(int style);
 void UninstallList_ResizeColumns();

@@ -4,10 +4,12 @@
 // width, fonts and controls, the list's and the toolbar's icons, the rebar; and back again.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "app/main_window_win.h"
+#include "resources/resource.h"
 #include "shell/dpi_win.h"
 #include "shell/uninstall_listview_win.h"
 #include "taskpane/details_page_win.h"
@@ -106,9 +108,81 @@ void ExpectLaidOutFor(const Scale& scale) {
   EXPECT_EQ(MulDiv(160, dpi, Dpi_System()), cfCharFormat.yHeight);
 }
 
+HFONT ListFont() { return reinterpret_cast<HFONT>(SendMessageA(hWndUninstallList, WM_GETFONT, 0, 0)); }
+
+// How many pixel rows the text of the list's row takes as the list view draws it (into a bitmap, as
+// it would on the screen): 0 when no text is drawn.
+int DrawnTextHeight(int row) {
+  RECT client = {}, label = {};
+  GetClientRect(hWndUninstallList, &client);
+  if (!ListView_GetItemRect(hWndUninstallList, row, &label, LVIR_LABEL)) return 0;
+  BITMAPINFO format = {};
+  format.bmiHeader.biSize = sizeof format.bmiHeader;
+  format.bmiHeader.biWidth = client.right;
+  format.bmiHeader.biHeight = -client.bottom;
+  format.bmiHeader.biPlanes = 1;
+  format.bmiHeader.biBitCount = 32;
+  format.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP canvas = CreateDIBSection(dc, &format, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (!canvas || !bits) {
+    DeleteDC(dc);
+    return 0;
+  }
+  HGDIOBJ old = SelectObject(dc, canvas);
+  SendMessageA(hWndUninstallList, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT | PRF_ERASEBKGND);
+  GdiFlush();
+  const auto* pixels = static_cast<const DWORD*>(bits);
+  auto at = [&](int x, int y) { return pixels[y * client.right + x] & 0xFFFFFF; };
+  const DWORD background = at(label.right - 2, label.top);
+  int first = -1, last = -1;
+  for (int y = std::max<int>(label.top, 0); y < std::min<int>(label.bottom, client.bottom); ++y) {
+    for (int x = std::max<int>(label.left, 0); x < std::min<int>(label.right, client.right); ++x) {
+      if (at(x, y) != background) {
+        if (first < 0) first = y;
+        last = y;
+        break;
+      }
+    }
+  }
+  SelectObject(dc, old);
+  DeleteObject(canvas);
+  DeleteDC(dc);
+  return first < 0 ? 0 : last - first + 1;
+}
+
 }  // namespace
 
 using DpiChangeTest = GuiFixture;
+
+// The list view's text had the system's font at the system's DPI whatever the window's DPI: it
+// gets the icon title font of the window's DPI, and the rows are drawn in it.
+TEST_F(DpiChangeTest, TheListsTextIsDrawnInTheFontOfTheDpi) {
+  LOGFONTW system = {};
+  ASSERT_TRUE(SystemParametersInfoW(SPI_GETICONTITLELOGFONT, sizeof system, &system, 0));
+  gui::SendCommand(CMD_DETAILS_VIEW);  // one line of text per row
+  constexpr int kRow = 1;              // not selected, so drawn in the window's colours
+  const int designed = DrawnTextHeight(kRow);
+  ASSERT_GT(designed, 4) << "the rows' text is drawn";
+  EXPECT_EQ(system.lfHeight, FontHeight(ListFont())) << "at the system's DPI, the system's list font";
+  for (int dpi : {144, 192, 96}) {
+    SCOPED_TRACE(std::to_string(dpi) + " DPI");
+    const HFONT before = ListFont();
+    ChangeDpi(dpi, {20, 10, 20 + 900, 10 + 700});
+    const HFONT font = ListFont();
+    ASSERT_NE(nullptr, font);
+    EXPECT_NE(before, font);
+    EXPECT_EQ(0u, GetObjectType(before)) << "the font it replaced is deleted";
+    EXPECT_NEAR(MulDiv(system.lfHeight, dpi, Dpi_System()), FontHeight(font), 1);
+    EXPECT_EQ(gui::kSmallCatalogueNames, gui::RowTexts());
+    const int expected = MulDiv(designed, dpi, kDefaultDpi);
+    EXPECT_NEAR(expected, DrawnTextHeight(kRow), 1 + expected / 5) << "the text drawn at the DPI's size";
+  }
+  const HFONT last = ListFont();
+  DestroyWindow(hWndMain);
+  EXPECT_EQ(0u, GetObjectType(last)) << "the font goes with the list view";
+}
 
 TEST_F(DpiChangeTest, EverythingFollowsTheNewDpiAndComesBack) {
   ASSERT_EQ(96, nWindowDpi) << "the test machine's screen";

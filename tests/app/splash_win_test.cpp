@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/main_window_win.h"
+#include "shell/dpi_win.h"
 
 namespace {
 
@@ -58,10 +59,11 @@ TEST_F(SplashTest, ShowsThePictureCentredAndPaintedAtOnce) {
   HDC screen = GetDC(nullptr);
   const int width = GetDeviceCaps(screen, HORZRES), height = GetDeviceCaps(screen, VERTRES);
   ReleaseDC(nullptr, screen);
-  EXPECT_EQ((width - 424) / 2, r.left);
-  EXPECT_EQ((height - 222) / 2, r.top);
-  EXPECT_EQ(424, r.right - r.left);
-  EXPECT_EQ(222, r.bottom - r.top);
+  // At the system's DPI (96 on the test machine: 424 x 222).
+  const RECT expected = SplashScreen_Rect(width, height, Dpi_System());
+  EXPECT_TRUE(EqualRect(&expected, &r));
+  EXPECT_EQ(Dpi_Scale(424, Dpi_System()), r.right - r.left);
+  EXPECT_EQ(Dpi_Scale(222, Dpi_System()), r.bottom - r.top);
   const LONG style = GetWindowLongA(hWndSplash, GWL_STYLE);
   EXPECT_TRUE(style & WS_POPUP);
   EXPECT_TRUE(style & WS_BORDER);
@@ -69,8 +71,8 @@ TEST_F(SplashTest, ShowsThePictureCentredAndPaintedAtOnce) {
   EXPECT_NE(nullptr, bmpSplashImage);
   BITMAP picture = {};
   GetObjectA(bmpSplashImage, sizeof picture, &picture);
-  EXPECT_EQ(424, picture.bmWidth);
-  EXPECT_EQ(222, picture.bmHeight);
+  EXPECT_EQ(r.right - r.left, picture.bmWidth) << "the picture at the window's size";
+  EXPECT_EQ(r.bottom - r.top, picture.bmHeight);
 }
 
 TEST_F(SplashTest, StaysUpForAtLeastAQuarterSecond) {
@@ -112,4 +114,22 @@ TEST_F(SplashTest, WithoutItsClassThereIsNoSplashAndHidingDoesNothing) {
   EXPECT_TRUE(sleeps.empty());
   EXPECT_TRUE(ClassRegistered()) << "someone else's class is left alone";
   UnregisterClassA("SplashScreen", GetModuleHandleA(nullptr));
+}
+
+TEST(SplashLayout, GrowsWithTheDpiAndStaysCentred) {
+  const struct {
+    int dpi, width, height;
+  } cases[] = {{96, 424, 222}, {120, 530, 278}, {144, 636, 333}, {192, 848, 444}, {72, 424, 222}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dpi);
+    const RECT r = SplashScreen_Rect(1920, 1080, c.dpi);
+    EXPECT_EQ(c.width, r.right - r.left);
+    EXPECT_EQ(c.height, r.bottom - r.top);
+    EXPECT_EQ((1920 - c.width) / 2, r.left);
+    EXPECT_EQ((1080 - c.height) / 2, r.top);
+  }
+  // A screen smaller than the picture: centred all the same, running off both edges.
+  const RECT r = SplashScreen_Rect(800, 400, 192);
+  EXPECT_EQ(-24, r.left);
+  EXPECT_EQ(-22, r.top);
 }
