@@ -2,10 +2,6 @@
 
 #include <windowsx.h>
 
-#include <cstdint>
-#include <vector>
-
-#include "catalogue/image_resample.h"
 #include "catalogue/text_win.h"
 #include "resources/resource.h"
 #include "shell/app_globals_win.h"
@@ -34,36 +30,6 @@ HBITMAP bmpCaption;        // bitmap 300, loaded with the pane
 HBITMAP bmpCaptionScaled;  // bitmap 300 at the DPI of captionDpi, when that is not 96
 int captionDpi = kDefaultDpi;
 
-// The bitmap scaled smoothly to the band's size at the DPI. Null when it cannot be made.
-HBITMAP ScaleCaptionBitmap(int dpi) {
-  if (!bmpCaption) return nullptr;
-  BITMAPINFO format = {};
-  format.bmiHeader.biSize = sizeof format.bmiHeader;
-  format.bmiHeader.biWidth = kCaptionBitmapWidth;
-  format.bmiHeader.biHeight = -kCaptionBandHeight;  // top row first
-  format.bmiHeader.biPlanes = 1;
-  format.bmiHeader.biBitCount = 32;
-  format.bmiHeader.biCompression = BI_RGB;
-  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(kCaptionBitmapWidth) * kCaptionBandHeight);
-  HDC screen = GetDC(nullptr);
-  const bool read = GetDIBits(screen, bmpCaption, 0, kCaptionBandHeight, pixels.data(), &format,
-                              DIB_RGB_COLORS) == kCaptionBandHeight;
-  HBITMAP scaled = nullptr;
-  if (read) {
-    for (std::uint32_t& p : pixels) p |= 0xFF000000u;  // a bitmap is opaque
-    const int width = Dpi_Scale(kCaptionBitmapWidth, dpi), height = TaskPane_CaptionBandHeight(dpi);
-    const std::vector<std::uint32_t> big =
-        Image_Resample(pixels, kCaptionBitmapWidth, kCaptionBandHeight, width, height);
-    format.bmiHeader.biWidth = width;
-    format.bmiHeader.biHeight = -height;
-    void* bits = nullptr;
-    scaled = big.empty() ? nullptr : CreateDIBSection(screen, &format, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (scaled && bits) std::copy(big.begin(), big.end(), static_cast<std::uint32_t*>(bits));
-  }
-  ReleaseDC(nullptr, screen);
-  return scaled;
-}
-
 // The caption band's picture at the window's DPI, and its size.
 HBITMAP CaptionBitmap(int* width, int* height) {
   *width = kCaptionBitmapWidth;
@@ -71,7 +37,7 @@ HBITMAP CaptionBitmap(int* width, int* height) {
   if (nWindowDpi == kDefaultDpi) return bmpCaption;
   if (!bmpCaptionScaled || captionDpi != nWindowDpi) {
     if (bmpCaptionScaled) DeleteObject(bmpCaptionScaled);
-    bmpCaptionScaled = ScaleCaptionBitmap(nWindowDpi);
+    bmpCaptionScaled = bmpCaption ? Dpi_ScaleBitmap(bmpCaption, nWindowDpi) : nullptr;
     captionDpi = nWindowDpi;
   }
   if (!bmpCaptionScaled) return bmpCaption;
