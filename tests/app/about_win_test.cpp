@@ -12,6 +12,7 @@
 #include "app/main_window_win.h"
 #include "shell/dpi_win.h"
 #include "tests/support/dialog_driver_win.h"
+#include "tests/support/icon_pixels_win.h"
 
 namespace {
 
@@ -34,18 +35,8 @@ SIZE SizeOf(HBITMAP bitmap) {
 
 // The picture's mean green, which a scaled copy keeps.
 double MeanGreen(HBITMAP bitmap) {
-  const SIZE size = SizeOf(bitmap);
-  BITMAPINFO format = {};
-  format.bmiHeader.biSize = sizeof format.bmiHeader;
-  format.bmiHeader.biWidth = size.cx;
-  format.bmiHeader.biHeight = -size.cy;
-  format.bmiHeader.biPlanes = 1;
-  format.bmiHeader.biBitCount = 32;
-  format.bmiHeader.biCompression = BI_RGB;
-  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(size.cx) * size.cy);
-  HDC screen = GetDC(nullptr);
-  GetDIBits(screen, bitmap, 0, static_cast<UINT>(size.cy), pixels.data(), &format, DIB_RGB_COLORS);
-  ReleaseDC(nullptr, screen);
+  int width = 0, height = 0;
+  const std::vector<std::uint32_t> pixels = BitmapPixels(bitmap, &width, &height);
   double sum = 0;
   for (std::uint32_t p : pixels) sum += (p >> 8) & 0xFF;
   return pixels.empty() ? -1 : sum / static_cast<double>(pixels.size());

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "tests/support/icon_pixels_win.h"
+
 namespace {
 
 // A bitmap of the pixels (0x00RRGGBB, rows from the top), as a resource bitmap is: device-dependent.
@@ -23,26 +25,6 @@ HBITMAP MakeBitmap(const std::vector<std::uint32_t>& pixels, int width, int heig
   SetDIBits(screen, bitmap, 0, static_cast<UINT>(height), pixels.data(), &format, DIB_RGB_COLORS);
   ReleaseDC(nullptr, screen);
   return bitmap;
-}
-
-// The bitmap's pixels as 32-bit words (rows from the top), and its size.
-std::vector<std::uint32_t> ReadPixels(HBITMAP bitmap, int* width, int* height) {
-  BITMAP info = {};
-  GetObjectA(bitmap, sizeof info, &info);
-  *width = info.bmWidth;
-  *height = info.bmHeight;
-  BITMAPINFO format = {};
-  format.bmiHeader.biSize = sizeof format.bmiHeader;
-  format.bmiHeader.biWidth = info.bmWidth;
-  format.bmiHeader.biHeight = -info.bmHeight;
-  format.bmiHeader.biPlanes = 1;
-  format.bmiHeader.biBitCount = 32;
-  format.bmiHeader.biCompression = BI_RGB;
-  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(info.bmWidth) * info.bmHeight);
-  HDC screen = GetDC(nullptr);
-  GetDIBits(screen, bitmap, 0, static_cast<UINT>(info.bmHeight), pixels.data(), &format, DIB_RGB_COLORS);
-  ReleaseDC(nullptr, screen);
-  return pixels;
 }
 
 int Green(std::uint32_t pixel) { return static_cast<int>((pixel >> 8) & 0xFF); }
@@ -68,7 +50,7 @@ TEST(DpiScaleBitmap, GrowsByTheDpiWithSmoothSteps) {
     HBITMAP scaled = Dpi_ScaleBitmap(bitmap, c.dpi);
     ASSERT_NE(nullptr, scaled);
     int width = 0, height = 0;
-    const std::vector<std::uint32_t> pixels = ReadPixels(scaled, &width, &height);
+    const std::vector<std::uint32_t> pixels = BitmapPixels(scaled, &width, &height);
     EXPECT_EQ(c.width, width);
     EXPECT_EQ(c.height, height);
     for (int y = 0; y < height; ++y) {

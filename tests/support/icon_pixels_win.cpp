@@ -12,3 +12,25 @@ std::vector<unsigned char> IconPixels(HICON icon) {
   DeleteObject(info.hbmMask);
   return bits;
 }
+
+std::vector<std::uint32_t> BitmapPixels(HBITMAP bitmap, int* width, int* height) {
+  BITMAP info = {};
+  *width = *height = 0;
+  if (!bitmap || !GetObjectA(bitmap, sizeof info, &info)) return {};
+  *width = info.bmWidth;
+  *height = info.bmHeight;
+  BITMAPINFO format = {};
+  format.bmiHeader.biSize = sizeof format.bmiHeader;
+  format.bmiHeader.biWidth = info.bmWidth;
+  format.bmiHeader.biHeight = -info.bmHeight;  // top row first
+  format.bmiHeader.biPlanes = 1;
+  format.bmiHeader.biBitCount = 32;
+  format.bmiHeader.biCompression = BI_RGB;
+  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(info.bmWidth) * info.bmHeight);
+  HDC screen = GetDC(nullptr);
+  const int read =
+      GetDIBits(screen, bitmap, 0, static_cast<UINT>(info.bmHeight), pixels.data(), &format, DIB_RGB_COLORS);
+  ReleaseDC(nullptr, screen);
+  if (read != info.bmHeight) pixels.clear();
+  return pixels;
+}
