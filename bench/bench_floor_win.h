@@ -74,14 +74,15 @@ inline EntrySpec FullSyntheticEntry(int i, const char* tag, const std::string& e
   return entry;
 }
 
-// Walks every entry of one uninstall key as ReadEveryEntry describes; `cache` is the ARP cache key,
-// opened once for the whole walk (null when there is none).
-inline unsigned long ReadEveryEntryOf(int source, HKEY cache) {
+// Enumerates the entries of one uninstall key, opens each in the source's view, reads its key time, and
+// hands the open key, its name and its time to `visit`, which returns what it read (a checksum); the key
+// is closed after.
+template <typename Visit>
+unsigned long ForEachEntryOf(int source, Visit visit) {
   HKEY uninstall = nullptr;
   if (UninstallSource_OpenKey(source, nullptr, KEY_READ, &uninstall) != ERROR_SUCCESS) return 0;
   const REGSAM view = UninstallSource_View(source);
   char name[256];
-  char data[2048];  // what the load's value reads take at once
   unsigned long sink = 0;
   for (DWORD index = 0;; ++index) {
     DWORD length = sizeof name;
@@ -89,9 +90,22 @@ inline unsigned long ReadEveryEntryOf(int source, HKEY cache) {
       break;
     HKEY entry = nullptr;
     if (RegOpenKeyExA(uninstall, name, 0, KEY_READ | view, &entry) != ERROR_SUCCESS) continue;
-    FILETIME time;
+    FILETIME time = {};
     RegQueryInfoKeyA(entry, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                      nullptr, &time);
+    sink += visit(entry, name, time);
+    RegCloseKey(entry);
+  }
+  RegCloseKey(uninstall);
+  return sink;
+}
+
+// Walks every entry of one uninstall key as ReadEveryEntry describes; `cache` is the ARP cache key,
+// opened once for the whole walk (null when there is none).
+inline unsigned long ReadEveryEntryOf(int source, HKEY cache) {
+  return ForEachEntryOf(source, [source, cache](HKEY entry, const char* name, const FILETIME&) {
+    char data[2048];  // what the load's value reads take at once
+    unsigned long sink = 0;
     std::string command;
     for (const char* value : kTextValues) {
       DWORD size = sizeof data;
@@ -117,13 +131,11 @@ inline unsigned long ReadEveryEntryOf(int source, HKEY cache) {
       sink +=
           RegQueryValueExA(entry, "EstimatedSize", nullptr, nullptr, reinterpret_cast<BYTE*>(data), &size);
     }
-    RegCloseKey(entry);
     // The program of the command: its quoted part.
     const std::size_t close = command.find('"', 1);
     if (close != std::string::npos) sink += GetFileAttributesA(command.substr(1, close - 1).c_str());
-  }
-  RegCloseKey(uninstall);
-  return sink;
+    return sink;
+  });
 }
 
 // The reads a catalogue load cannot avoid, for every entry of every uninstall key the program reads

@@ -28,33 +28,19 @@ constexpr double kMaxRatio = 1.1;
 using bench::Median;
 using bench::Now;
 
+// The key time and the two texts every listed entry needs, for each entry of one uninstall key.
 unsigned long ReadNamesOf(int source) {
-  HKEY uninstall = nullptr;
-  if (UninstallSource_OpenKey(source, nullptr, KEY_READ, &uninstall) != ERROR_SUCCESS) return 0;
-  const REGSAM view = UninstallSource_View(source);
-  char name[256];
-  char data[2048];  // what the load's value reads take at once
-  unsigned long sink = 0;
-  for (DWORD index = 0;; ++index) {
-    DWORD length = sizeof name;
-    if (RegEnumKeyExA(uninstall, index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
-      break;
-    HKEY entry = nullptr;
-    if (RegOpenKeyExA(uninstall, name, 0, KEY_READ | view, &entry) != ERROR_SUCCESS) continue;
-    FILETIME time;
-    RegQueryInfoKeyA(entry, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                     nullptr, &time);
-    sink += time.dwLowDateTime;
+  return bench::ForEachEntryOf(source, [](HKEY entry, const char*, const FILETIME& time) {
+    char data[2048];  // what the load's value reads take at once
+    unsigned long sink = time.dwLowDateTime;
     for (const char* value : {"DisplayName", "UninstallString"}) {
       DWORD size = sizeof data;
       if (RegQueryValueExA(entry, value, nullptr, nullptr, reinterpret_cast<BYTE*>(data), &size) ==
           ERROR_SUCCESS)
         sink += size;
     }
-    RegCloseKey(entry);
-  }
-  RegCloseKey(uninstall);
-  return sink;
+    return sink;
+  });
 }
 
 double Floor() {
