@@ -30,9 +30,8 @@ std::vector<std::wstring> WideSteps(const std::string& keyPath, bool* ok) {
 std::string RegistryText(int root, const std::vector<std::wstring>& steps, std::size_t count) {
   std::wstring path;
   for (std::size_t i = 0; i < count; ++i) path += (i ? L"\\" : L"") + steps[i];
-  std::string text;
-  Text_FromWide(path, CP_ACP, &text);
-  return std::string(UninstallSource_Label(root)) + "\\" + text;
+  // For a message: a name the code page cannot spell shows with stand-ins rather than not at all.
+  return std::string(UninstallSource_Label(root)) + "\\" + Text_Narrow(path);
 }
 
 // What OpenSteps returns for a registry link on the way.
