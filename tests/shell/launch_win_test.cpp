@@ -57,10 +57,9 @@ class LaunchTest : public ::testing::Test {
 
   // The command line the recorder was started with, once it has written it.
   std::string Recorded() {
-    const bool written = gui::WaitUntil(
-        [&] { return GetFileAttributesA(recordFile.c_str()) != INVALID_FILE_ATTRIBUTES; }, 15000);
-    EXPECT_TRUE(written) << "record_args.exe did not run";
-    return ReadBinaryFile(recordFile);
+    const std::string recorded = gui::WaitForFileText(recordFile);
+    EXPECT_FALSE(recorded.empty()) << "record_args.exe did not run";
+    return recorded;
   }
 
   TempDir files;

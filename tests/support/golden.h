@@ -2,20 +2,13 @@
 // such as {DATE} stand for the parts that vary from machine to machine and are filled in by the test.
 #pragma once
 
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
+
+#include "tests/support/file_text.h"
 
 inline std::string SourcePath(const std::string& relative) {
   return std::string(TEST_SOURCE_DIR) + "/" + relative;
-}
-
-inline std::string ReadBinaryFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
 }
 
 inline std::string ReadGolden(const std::string& relative,

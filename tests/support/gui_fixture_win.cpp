@@ -6,6 +6,7 @@
 #include "app/main_window_win.h"
 #include "shell/uninstall_list_rows_win.h"
 #include "shell/uninstall_listview_win.h"
+#include "tests/support/file_text.h"
 
 namespace {
 
@@ -111,6 +112,17 @@ bool WaitUntil(const std::function<bool()>& done, DWORD timeoutMs) {
     // Wakes for any message or after a short while; not a sleep: input is handled at once.
     MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
   }
+}
+
+std::string WaitForFileText(const std::string& path, DWORD timeoutMs) {
+  std::string text;
+  WaitUntil(
+      [&] {
+        text = ReadBinaryFile(path);
+        return !text.empty();
+      },
+      timeoutMs);
+  return text;
 }
 
 void SendCommand(int id) { SendMessageA(hWndMain, WM_COMMAND, MAKEWPARAM(id, 0), 0); }

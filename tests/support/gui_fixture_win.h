@@ -74,6 +74,10 @@ std::string HelperPath(const std::string& exeName);
 void PumpMessages();
 // Pumps and polls until `done` holds or `timeoutMs` passed; the result of the last poll.
 bool WaitUntil(const std::function<bool()>& done, DWORD timeoutMs = 5000);
+// Pumps until the file another process writes can be read and is not empty; its text, or "" when it never
+// could be. A file renamed into place can still be held for a moment by the writer's handle, which
+// refuses readers that do not share deletion: its existence alone is not enough.
+std::string WaitForFileText(const std::string& path, DWORD timeoutMs = 15000);
 
 // Sends a command to the main window as a menu item would.
 void SendCommand(int id);

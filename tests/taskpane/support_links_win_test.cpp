@@ -105,14 +105,13 @@ TEST_F(SupportLinksTest, ReadmeRelativeToTheInstallLocationOpensFromThere) {
   ASSERT_TRUE(pane::SelectRowNamed("Relative Readme"));
   DialogDriver driver;  // a launch that works shows no dialog
   gui::PressKey('R', true);
-  const bool ran = gui::WaitUntil(
-      [&] { return GetFileAttributesA(recordFile.c_str()) != INVALID_FILE_ATTRIBUTES; }, 15000);
+  const std::string recorded = gui::WaitForFileText(recordFile);
   SetEnvironmentVariableA("RECORD_ARGS_OUT", nullptr);
   SetEnvironmentVariableA("RECORD_ARGS_CWD", nullptr);
-  ASSERT_TRUE(ran) << "the readme was not started";
+  ASSERT_FALSE(recorded.empty()) << "the readme was not started";
   EXPECT_EQ(0, lstrcmpiA(installDir.c_str(), ReadBinaryFile(cwdFile).c_str()))
       << "started in " << ReadBinaryFile(cwdFile) << ", expected " << installDir;
-  EXPECT_NE(std::string::npos, ReadBinaryFile(recordFile).find("readme.exe")) << ReadBinaryFile(recordFile);
+  EXPECT_NE(std::string::npos, recorded.find("readme.exe")) << recorded;
 }
 
 TEST_F(SupportLinksTest, LinkThatCannotBeOpenedIsReported) {
