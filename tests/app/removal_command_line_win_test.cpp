@@ -13,11 +13,15 @@
 
 #include "app/leftovers_command_line_win.h"
 #include "app/removal_command_line.h"
+#include "app/removal_command_line_win.h"
+#include "backup/backup_file_win.h"
+#include "backup/leftover_set_win.h"
 #include "app/test_registry_hook_win.h"
 #include "catalogue/registry_win.h"
 #include "tests/support/child_process_win.h"
 #include "tests/support/golden.h"
 #include "tests/support/registry_sandbox_win.h"
+#include "tests/support/registry_refusals_win.h"
 #include "tests/support/scratch_dir_win.h"
 #include "tests/support/shell_link_win.h"
 
@@ -247,6 +251,44 @@ TEST_F(RemovalRun, LeftoversThatCannotAllMoveAreAllPutBack) {
   EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(menu.link.c_str()));
   EXPECT_TRUE(NamesIn(backups.File("leftovers*")).empty()) << "no set is left behind";
   EXPECT_NE(std::string::npos, Journal().find("Left App\tleftovers\tfailed: ")) << Journal();
+}
+
+// /leftovers, and the registry refuses what only a user without rights is refused: the settings key
+// cannot be deleted once its values are in the set, and they cannot be written back. Run in this
+// process, where the refusals can be made. The folder comes back; the values stay in the set, and the
+// line says where, so nothing is lost.
+TEST_F(RemovalRun, LeftoversThatCannotAllBePutBackStayInTheSetAndTheLineNamesIt) {
+  ScratchDir places;
+  const std::string app = places.Touch("Left App\\app.exe", "MZ left");
+  Entry("LeftApp", "Left App", Removing("LeftApp"));
+  sandbox.SetValue("LeftApp", {"InstallLocation", places.File("Left App")});
+  sandbox.SetValue("LeftApp", {"Publisher", "Left Vendor"});
+  RegistrySandbox::SetValueAt(HKEY_CURRENT_USER, "Software\\Left Vendor\\Left App", {"Zoom", "2"});
+  Backup_SetDirectoryForTests(backups.path().c_str());
+  registryApi.deleteKey = RefuseEveryKeyDeletion;
+  registryApi.setValue = RefuseEveryValueWrite;
+  const int exitCode = RemovalCommandLine_Run("/uninstall \"Left App\" /leftovers");
+  registryApi = kRegistryPlatform;
+  const std::vector<std::string> sets = LeftoverSet_List();
+  const bool whole =
+      sets.size() == 1 && LeftoverSet_Examine(sets[0].c_str(), nullptr) == LeftoverSetState::kWhole;
+  Backup_SetDirectoryForTests(nullptr);
+
+  EXPECT_EQ(kUninstallExitNotRemoved, exitCode);
+  EXPECT_FALSE(Listed("LeftApp"));
+  EXPECT_EQ("MZ left", ReadBinaryFile(app)) << "the program's folder is back";
+  EXPECT_TRUE(RegistrySandbox::KeyExists(HKEY_CURRENT_USER, "Software\\Left Vendor\\Left App"))
+      << "its deletion was refused";
+  EXPECT_NE(ERROR_SUCCESS, RegGetValueA(HKEY_CURRENT_USER, "Software\\Left Vendor\\Left App", "Zoom",
+                                        RRF_RT_ANY, nullptr, nullptr, nullptr))
+      << "its value is in the set, not back";
+  ASSERT_EQ(1u, sets.size()) << Journal();
+  EXPECT_TRUE(whole) << sets[0];
+  EXPECT_NE(std::string::npos,
+            Journal().find("Left App\tleftovers\tfailed: leftovers not removed (not everything could be put "
+                           "back; it stays in \"" +
+                           sets[0] + "\"): "))
+      << Journal();
 }
 
 // The uninstaller took the machine's whole uninstall key with it: the list cannot be read afterwards,

@@ -26,6 +26,7 @@
 #include "catalogue/registry_hold_win.h"
 #include "catalogue/registry_win.h"
 #include "tests/support/golden.h"
+#include "tests/support/registry_refusals_win.h"
 #include "tests/support/registry_sandbox_win.h"
 #include "tests/support/registry_snapshot_win.h"
 
@@ -535,17 +536,10 @@ TEST_F(LeftoverSetTest, AFailedMoveAcrossVolumesPutsTheAttributesBack) {
 }
 
 // Failures the registry gives only to users without rights; here refused on purpose.
-namespace {
-
-LONG WINAPI RefuseDeleteKey(HKEY, LPCWSTR, REGSAM, DWORD) { return ERROR_ACCESS_DENIED; }
-LONG WINAPI RefuseSetValue(HKEY, LPCWSTR, DWORD, DWORD, const BYTE*, DWORD) { return ERROR_ACCESS_DENIED; }
-
-}  // namespace
-
 TEST_F(LeftoverSetTest, ARegistryDeletionRefusedDuringRemovePutsEverythingBack) {
   const Files disk = Disk();
   const RegistrySnapshot registry = Registry();
-  registryApi.deleteKey = RefuseDeleteKey;
+  registryApi.deleteKey = RefuseEveryKeyDeletion;
   std::string folder, report;
   EXPECT_FALSE(LeftoverSet_Create("App", Items(), &folder, &report));
   EXPECT_NE(std::string::npos,
@@ -561,8 +555,8 @@ TEST_F(LeftoverSetTest, ARegistryDeletionRefusedDuringRemovePutsEverythingBack) 
 
 TEST_F(LeftoverSetTest, WhatCannotBePutBackAfterARefusedDeletionStaysInTheSet) {
   const RegistrySnapshot registry = Registry();
-  registryApi.deleteKey = RefuseDeleteKey;
-  registryApi.setValue = RefuseSetValue;
+  registryApi.deleteKey = RefuseEveryKeyDeletion;
+  registryApi.setValue = RefuseEveryValueWrite;
   std::string folder, report;
   EXPECT_FALSE(LeftoverSet_Create("App", {FileItem(LeftoverKind::kFolder, app), KeyItem(kSettings)}, &folder,
                                   &report));
@@ -592,7 +586,7 @@ TEST_F(LeftoverSetTest, CouldNotRestoreLeavesTheRegistryAsItWasAndTheItemInTheSe
   RegCloseKey(vendor);
   ASSERT_EQ(ERROR_SUCCESS, RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\Vendor"));
   const RegistrySnapshot removed = Registry();
-  registryApi.setValue = RefuseSetValue;
+  registryApi.setValue = RefuseEveryValueWrite;
   std::string report;
   EXPECT_EQ(0, LeftoverSet_Restore(set.c_str(), &report));
   registryApi = kRegistryPlatform;

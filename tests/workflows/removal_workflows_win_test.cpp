@@ -15,6 +15,7 @@
 #include "resources/resource.h"
 #include "tests/support/dialog_driver_win.h"
 #include "tests/support/gui_fixture_win.h"
+#include "tests/support/registry_refusals_win.h"
 #include "workflows/delete_from_list_win.h"
 #include "catalogue/registry_hold_win.h"
 #include "workflows/dfl_registry_win.h"
@@ -26,7 +27,6 @@ constexpr const char* kUninstallCaption = "Uninstall Program";
 constexpr const char* kRunningCaption = "Uninstall Process in Progress";
 constexpr const char* kFinishedCaption = "Uninstall Process Finished";
 
-LONG WINAPI RefuseDelete(HKEY, LPCWSTR, REGSAM, DWORD) { return ERROR_ACCESS_DENIED; }
 // Refuses only the entry's own key, after everything below it was deleted.
 LONG WINAPI RefuseDeletingNested(HKEY parent, LPCWSTR name, REGSAM view, DWORD reserved) {
   return lstrcmpW(name, L"Nested") == 0 ? ERROR_ACCESS_DENIED
@@ -225,7 +225,7 @@ TEST_F(RemovalTest, WhatTheBackupCannotHoldExactlyIsNamedBeforeDeleting) {
 }
 
 TEST_F(RemovalTest, DeletionThatFailsIsReportedAndItemStays) {
-  registryApi.deleteKey = RefuseDelete;
+  registryApi.deleteKey = RefuseEveryKeyDeletion;
   Select("Keeper");
   DialogDriver driver;
   driver.Expect("Uninstall Application").Press(IDCANCEL);
@@ -331,7 +331,7 @@ TEST_F(RemovalTest, WizardOffersRemovalOfLeftoverWithRememberedBackupBox) {
 }
 
 TEST_F(RemovalTest, WizardRemovalThatFailsIsReportedAndItemStays) {
-  registryApi.deleteKey = RefuseDelete;
+  registryApi.deleteKey = RefuseEveryKeyDeletion;
   Select("Leftover App");
   DialogDriver driver;
   driver.Expect(kUninstallCaption).Press(IDOK);
