@@ -110,10 +110,14 @@ class Wow64NativeView : public ::testing::Test {
   }
 
   // Whether the recorder ran (and so the 64-bit program, not its 32-bit stand-in), waiting briefly.
+  // Its file is gone again afterwards, so that the next call asks about the next launch: the
+  // recorder's handle can hold it for a moment after it appeared.
   bool Recorded() const {
-    for (int i = 0; i < 200 && !Exists(temp.File("args.txt")); ++i) Sleep(25);
-    const bool recorded = Exists(temp.File("args.txt"));
-    DeleteFileA(temp.File("args.txt").c_str());
+    const std::string file = temp.File("args.txt");
+    for (int i = 0; i < 200 && !Exists(file); ++i) Sleep(25);
+    const bool recorded = Exists(file);
+    for (int i = 0; i < 200 && Exists(file) && !DeleteFileA(file.c_str()); ++i) Sleep(25);
+    EXPECT_FALSE(Exists(file)) << "the record stays: " << file;
     return recorded;
   }
 };
