@@ -102,7 +102,7 @@ void ShowStoredText(HWND dialog, int box, HKEY entry, const char* name, const ch
 // Icon `index` of `file`, or null when the file has none there. ExtractIconA answers 1 for a file
 // that carries no icons at all. Paths the ANSI file calls cannot take (MAX_PATH or more) get none.
 // An entry of the 64-bit view names 64-bit places (its System32 is reached through Sysnative); a file
-// dropped or picked here is one this process sees.
+// dropped here is one this process sees.
 HICON ExtractEntryIcon(const char* file, int index, FileView view = FileView::Process) {
   if (!file || !*file || index < 0) return nullptr;
   const std::string reached = FileView_Path(file, view);
@@ -110,6 +110,11 @@ HICON ExtractEntryIcon(const char* file, int index, FileView view = FileView::Pr
   HICON icon = entryExtractIcon(global_hInstance, reached.c_str(), static_cast<UINT>(index));
   return reinterpret_cast<UINT_PTR>(icon) <= 1 ? nullptr : icon;
 }
+
+// A new entry goes into the machine's uninstall key; an edited one stays in the key it lives in.
+int EditedSource() { return tcsEntryKeyName ? nEntrySource : kSourceMachine; }
+// The view the paths of that entry are meant for.
+FileView EditedView() { return FileView_OfSource(EditedSource()); }
 
 // Makes `icon` the chosen one and shows it; the previous icon is freed.
 void SetChosenIcon(HWND dialog, HICON icon) {
@@ -287,8 +292,7 @@ bool EndsInShortcutExtension(const char* path) {
 int WritePlanned(const EntryWrite& planned) {
   if (planned.refusal) return 0;
   if (!planned.writeName && !planned.writeCommand && !planned.writeIcon) return 1;  // nothing changed
-  // A new entry goes into the machine's uninstall key; an edited one stays in the key it lives in.
-  const int source = tcsEntryKeyName ? nEntrySource : kSourceMachine;
+  const int source = EditedSource();
   const RegRoot root = UninstallSource_RegRoot(source);
   if (!root.key) return 0;
   RegKey uninstall;
@@ -387,13 +391,14 @@ void EntryEditor_OnInitDialog(HWND dialog) {
 
 void EntryEditor_OnBrowseUninstallCmd(HWND dialog) {
   char file[kEntryTextSize];
+  // Chosen as this process sees the machine, named as the entry will reach it.
   if (EntryEditor_ChooseFile(dialog, "Open Uninstall Program", "All Files\0*\0", file))
-    SetDlgItemTextA(dialog, IDC_ENTRY_COMMAND, file);
+    SetDlgItemTextA(dialog, IDC_ENTRY_COMMAND, FileView_Name(file, EditedView()).c_str());
 }
 
 void EntryEditor_OnPickIcon(HWND dialog) {
-  if (!PickIconDialog(dialog)) return;
-  SetChosenIcon(dialog, ExtractEntryIcon(PickIcon_IconPath, PickIcon_IconIndex));
+  if (!PickIconDialog(dialog, EditedView())) return;
+  SetChosenIcon(dialog, ExtractEntryIcon(PickIcon_IconPath, PickIcon_IconIndex, EditedView()));
   bIconChanged = true;
 }
 

@@ -5,6 +5,7 @@
 #include <windowsx.h>
 
 #include <cstdio>
+#include <string>
 
 #include "backup/icon_choice_win.h"
 #include "catalogue/text_rules.h"
@@ -18,12 +19,14 @@ constexpr int kIconSize = 32;
 // The picker's working copy of the editor's choice.
 char workPath[kEntryTextSize];
 int workIndex;
+FileView workView = FileView::Process;  // the view the edited entry's paths are meant for
 
 HWND IconList(HWND dialog) { return GetDlgItem(dialog, IDC_PICK_ICON_LIST); }
 
 }  // namespace
 
-int PickIconDialog(HWND owner) {
+int PickIconDialog(HWND owner, FileView view) {
+  workView = view;
   return DialogBoxParamA(global_hInstance, MAKEINTRESOURCEA(IDD_PICK_ICON), owner, PickIcon_DialogProc, 0) ==
                  IDOK
              ? 1
@@ -42,16 +45,18 @@ int PickIcon_LoadFile(HWND dialog) {
   HWND list = IconList(dialog);
   ListView_DeleteAllItems(list);
   // A path the ANSI icon calls cannot take (MAX_PATH or more) shows no icons, as the catalogue does.
-  if (!workPath[0] || !EntryEditor_IconPathFits(workPath)) return 0;
+  if (!workPath[0]) return 0;
+  const std::string reached = FileView_Path(workPath, workView);
+  if (!EntryEditor_IconPathFits(reached.c_str())) return 0;
   const UINT count = static_cast<UINT>(
-      reinterpret_cast<UINT_PTR>(entryExtractIcon(global_hInstance, workPath, static_cast<UINT>(-1))));
+      reinterpret_cast<UINT_PTR>(entryExtractIcon(global_hInstance, reached.c_str(), static_cast<UINT>(-1))));
   if (count == 0) return 0;
 
   HIMAGELIST images = ImageList_Create(kIconSize, kIconSize, ILC_COLOR24 | ILC_MASK, 0, 0);
   HIMAGELIST replaced = ListView_SetImageList(list, images, LVSIL_NORMAL);
   if (replaced) ImageList_Destroy(replaced);
   for (UINT i = 0; i < count; ++i) {
-    HICON icon = entryExtractIcon(global_hInstance, workPath, i);
+    HICON icon = entryExtractIcon(global_hInstance, reached.c_str(), i);
     const bool real = reinterpret_cast<UINT_PTR>(icon) > 1;
     const int image = real ? ImageList_AddIcon(images, icon) : -1;
     if (real) DestroyIcon(icon);
@@ -71,7 +76,10 @@ int PickIcon_LoadFile(HWND dialog) {
 void PickIcon_OnBrowseIcon(HWND dialog) {
   char file[kEntryTextSize];
   if (!EntryEditor_ChooseFile(dialog, "Open Icon", "All Icon Files\0*.ico;*.dll;*.exe\0", file)) return;
-  STR_CopyBounded(workPath, sizeof workPath, file);
+  // The Open dialog shows the machine as this process sees it; the entry may see it otherwise. A name
+  // the box cannot hold whole is not taken: cut, it would name another file.
+  const std::string named = FileView_Name(file, workView);
+  STR_CopyBounded(workPath, sizeof workPath, named.size() < sizeof workPath ? named : std::string(file));
   workIndex = 0;
   SetDlgItemTextA(dialog, IDC_PICK_ICON_FILE, workPath);
   PickIcon_LoadFile(dialog);

@@ -64,3 +64,11 @@ std::string SysnativePath(std::string_view path, std::string_view windowsDirecto
   return std::string(path.substr(0, windowsDirectory.size())) + "\\Sysnative" +
          std::string(path.substr(folder));
 }
+
+bool LiesInWindowsDirectory(std::string_view path, std::string_view windowsDirectory) {
+  while (!windowsDirectory.empty() && (windowsDirectory.back() == '\\' || windowsDirectory.back() == '/'))
+    windowsDirectory.remove_suffix(1);
+  return !windowsDirectory.empty() && path.size() > windowsDirectory.size() + 1 &&
+         SamePathText(path.substr(0, windowsDirectory.size()), windowsDirectory) &&
+         (path[windowsDirectory.size()] == '\\' || path[windowsDirectory.size()] == '/');
+}

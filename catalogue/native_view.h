@@ -27,3 +27,7 @@ std::string ReferencesFor64BitView(std::string_view text);
 // "<windows>\System32\..." becomes "<windows>\Sysnative\..." (the folder compared without regard to
 // A-Z case, "/" taken as "\"). Any other path comes back unchanged.
 std::string SysnativePath(std::string_view path, std::string_view windowsDirectory);
+
+// Whether `path` lies below `windowsDirectory` (compared without regard to A-Z case, "/" taken as "\"),
+// where all of WOW64's redirection happens.
+bool LiesInWindowsDirectory(std::string_view path, std::string_view windowsDirectory);

@@ -21,6 +21,12 @@ bool FileView_IsRedirected(FileView view);
 // that take a path and may load libraries while they work (starting a program, extracting an icon).
 std::string FileView_Path(const std::string& path, FileView view);
 
+// The name by which a program of the view reaches the file this process reached at `path` (a file
+// the user chose in this process's Open dialog): under WOW64, a path the redirection turned aside is
+// named where the system says the file lies (System32 -> SysWOW64, Sysnative -> System32; the folders
+// WOW64 leaves alone stay). Every other path, and one whose file cannot be opened, comes back as given.
+std::string FileView_Name(const std::string& path, FileView view);
+
 // A text of the entry as its view hands it to the platform's expansion: the 64-bit view swaps the
 // WOW64 variables for their 64-bit twins (ReferencesFor64BitView).
 std::string FileView_References(const char* text, FileView view);

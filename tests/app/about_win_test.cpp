@@ -61,7 +61,9 @@ TEST(AboutBanner, FollowsTheDialogsDpiAndItsCopyGoesWithTheDialog) {
         const HBITMAP original = Shown(control);
         EXPECT_EQ(424, SizeOf(original).cx) << "at 96 DPI the dialog's own picture, as designed";
         EXPECT_EQ(179, SizeOf(original).cy);
-        if (dialogDpi != kDefaultDpi) EXPECT_EQ(0u, GetObjectType(opened));
+        if (dialogDpi != kDefaultDpi) {
+          EXPECT_EQ(0u, GetObjectType(opened));
+        }
         const double green = MeanGreen(original);
 
         HBITMAP before = nullptr;
@@ -77,7 +79,9 @@ TEST(AboutBanner, FollowsTheDialogsDpiAndItsCopyGoesWithTheDialog) {
           GetWindowRect(control, &frame);
           EXPECT_EQ(Dpi_Scale(424, dpi), frame.right - frame.left) << "the control as large as its picture";
           EXPECT_EQ(Dpi_Scale(179, dpi), frame.bottom - frame.top);
-          if (before) EXPECT_EQ(0u, GetObjectType(before)) << "the copy shown before is freed";
+          if (before) {
+            EXPECT_EQ(0u, GetObjectType(before)) << "the copy shown before is freed";
+          }
           before = shown;
         }
         About_ScaleBanner(about.hwnd(), kDefaultDpi);

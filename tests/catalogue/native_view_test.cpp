@@ -43,3 +43,22 @@ TEST(NativeView, TheSystemFolderIsReachedThroughSysnative) {
   }
   EXPECT_EQ("C:\\Windows\\System32\\a.exe", SysnativePath("C:\\Windows\\System32\\a.exe", ""));
 }
+
+TEST(NativeView, OnlyPlacesBelowTheWindowsFolderLieInIt) {
+  const std::pair<const char*, bool> cases[] = {
+      {"C:\\Windows\\SysWOW64\\a.dll", true},
+      {"c:/WINDOWS/system32/a.dll", true},
+      {"C:\\Windows\\regedit.exe", true},
+      {"C:\\Windows", false},
+      {"C:\\Windows\\", false},
+      {"C:\\WindowsApps\\a.dll", false},
+      {"D:\\Windows\\System32\\a.dll", false},
+      {"\\\\?\\C:\\Windows\\System32\\a.dll", false},
+      {"", false},
+  };
+  for (const auto& [path, below] : cases) {
+    EXPECT_EQ(below, LiesInWindowsDirectory(path, "C:\\Windows")) << path;
+    EXPECT_EQ(below, LiesInWindowsDirectory(path, "C:\\windows\\")) << path;
+  }
+  EXPECT_FALSE(LiesInWindowsDirectory("C:\\Windows\\a.dll", ""));
+}
