@@ -1,6 +1,7 @@
 // Feeds arbitrary registry texts and paths to the 64-bit view's rewriting. A reference rewrite keeps
 // every byte outside the names it swaps, and names of one length for another, so the text keeps its
-// length and its percent signs; a path is either kept or gains exactly the "Sysnative" folder.
+// length and its percent signs; a path is either kept or gains exactly the "Sysnative" folder, and only
+// a path below the Windows folder is changed.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -21,5 +22,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string native = SysnativePath(path, windows);
   if (native != path && native.size() != path.size() + 1) __builtin_trap();
   if (native != path && native.find("\\Sysnative") == std::string::npos) __builtin_trap();
+  if (native != path && !LiesInWindowsDirectory(path, windows)) __builtin_trap();
   return 0;
 }
