@@ -22,9 +22,10 @@ bool FileView_IsRedirected(FileView view);
 std::string FileView_Path(const std::string& path, FileView view);
 
 // The name by which a program of the view reaches the file this process reached at `path` (a file
-// the user chose in this process's Open dialog): under WOW64, a path the redirection turned aside is
-// named where the system says the file lies (System32 -> SysWOW64, Sysnative -> System32; the folders
-// WOW64 leaves alone stay). Every other path, and one whose file cannot be opened, comes back as given.
+// the user chose in this process's Open dialog). In a redirected view, a file the system says lies in
+// the Windows folder is named as the system names it, so a path the redirection turned aside names
+// the file it reached (System32 -> SysWOW64, Sysnative -> System32; the folders WOW64 leaves alone
+// keep their name). Every other path, and one whose file cannot be opened, comes back as given.
 std::string FileView_Name(const std::string& path, FileView view);
 
 // A text of the entry as its view hands it to the platform's expansion: the 64-bit view swaps the
