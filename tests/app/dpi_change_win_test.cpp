@@ -17,6 +17,7 @@
 #include "taskpane/taskpane_geometry.h"
 #include "taskpane/taskpane_win.h"
 #include "tests/support/gui_fixture_win.h"
+#include "tests/support/icon_pixels_win.h"
 #include "tests/support/taskpane_view_win.h"
 
 namespace {
@@ -116,13 +117,7 @@ int DrawnTextHeight(int row) {
   RECT client = {}, label = {};
   GetClientRect(hWndUninstallList, &client);
   if (!ListView_GetItemRect(hWndUninstallList, row, &label, LVIR_LABEL)) return 0;
-  BITMAPINFO format = {};
-  format.bmiHeader.biSize = sizeof format.bmiHeader;
-  format.bmiHeader.biWidth = client.right;
-  format.bmiHeader.biHeight = -client.bottom;
-  format.bmiHeader.biPlanes = 1;
-  format.bmiHeader.biBitCount = 32;
-  format.bmiHeader.biCompression = BI_RGB;
+  const BITMAPINFO format = TopDownPixelFormat(client.right, client.bottom);
   void* bits = nullptr;
   HDC dc = CreateCompatibleDC(nullptr);
   HBITMAP canvas = CreateDIBSection(dc, &format, DIB_RGB_COLORS, &bits, nullptr, 0);

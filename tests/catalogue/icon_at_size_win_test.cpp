@@ -13,6 +13,7 @@
 
 #include "resources/resource.h"
 #include "tests/support/gui_fixture_win.h"
+#include "tests/support/icon_pixels_win.h"
 #include "tests/support/registry_sandbox_win.h"
 
 namespace {
@@ -75,22 +76,9 @@ Seen Look(HICON icon) {
   Seen seen;
   ICONINFO info = {};
   if (!icon || !GetIconInfo(icon, &info)) return seen;
-  BITMAP bitmap = {};
-  GetObjectA(info.hbmColor, sizeof bitmap, &bitmap);
-  seen.width = bitmap.bmWidth;
-  seen.height = bitmap.bmHeight;
-  BITMAPINFO format = {};
-  format.bmiHeader.biSize = sizeof format.bmiHeader;
-  format.bmiHeader.biWidth = bitmap.bmWidth;
-  format.bmiHeader.biHeight = -bitmap.bmHeight;
-  format.bmiHeader.biPlanes = 1;
-  format.bmiHeader.biBitCount = 32;
-  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(bitmap.bmWidth) * bitmap.bmHeight);
-  HDC screen = GetDC(nullptr);
-  GetDIBits(screen, info.hbmColor, 0, bitmap.bmHeight, pixels.data(), &format, DIB_RGB_COLORS);
-  ReleaseDC(nullptr, screen);
+  const std::vector<std::uint32_t> pixels = BitmapPixels(info.hbmColor, &seen.width, &seen.height);
   if (!pixels.empty()) {
-    seen.centre = pixels[pixels.size() / 2 + bitmap.bmWidth / 2] & 0xFFFFFF;
+    seen.centre = pixels[pixels.size() / 2 + seen.width / 2] & 0xFFFFFF;
     long long r = 0, g = 0, b = 0;
     for (std::uint32_t p : pixels) {
       r += (p >> 16) & 0xFF;

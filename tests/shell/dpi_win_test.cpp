@@ -15,13 +15,7 @@ namespace {
 HBITMAP MakeBitmap(const std::vector<std::uint32_t>& pixels, int width, int height) {
   HDC screen = GetDC(nullptr);
   HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
-  BITMAPINFO format = {};
-  format.bmiHeader.biSize = sizeof format.bmiHeader;
-  format.bmiHeader.biWidth = width;
-  format.bmiHeader.biHeight = -height;
-  format.bmiHeader.biPlanes = 1;
-  format.bmiHeader.biBitCount = 32;
-  format.bmiHeader.biCompression = BI_RGB;
+  const BITMAPINFO format = TopDownPixelFormat(width, height);
   SetDIBits(screen, bitmap, 0, static_cast<UINT>(height), pixels.data(), &format, DIB_RGB_COLORS);
   ReleaseDC(nullptr, screen);
   return bitmap;
@@ -83,7 +77,9 @@ TEST(DpiIconTitleFont, IsTheSystemsListFontAtTheDpi) {
     // Scaled from the system's DPI; the system's own table for a DPI may round the other way.
     EXPECT_LE(std::abs(MulDiv(system.lfHeight, dpi, Dpi_System()) - info.lfHeight), 1)
         << system.lfHeight << " at " << Dpi_System() << " DPI, " << info.lfHeight << " at " << dpi;
-    if (dpi == Dpi_System()) EXPECT_EQ(system.lfHeight, info.lfHeight);
+    if (dpi == Dpi_System()) {
+      EXPECT_EQ(system.lfHeight, info.lfHeight);
+    }
     DeleteObject(font);
   }
 }

@@ -14,6 +14,7 @@
 #include "taskpane/taskpane_geometry.h"
 #include "taskpane/taskpane_win.h"
 #include "tests/support/gui_fixture_win.h"
+#include "tests/support/icon_pixels_win.h"
 
 namespace pane {
 
@@ -35,12 +36,7 @@ template <typename Draw>
 std::vector<bool> CaptionPixels(int width, Draw draw) {
   const int kBandHeight = BandHeight();
   const PaneRect text = CaptionText(width);
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -kBandHeight;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
+  const BITMAPINFO info = TopDownPixelFormat(width, kBandHeight);
   void* bits = nullptr;
   HDC dc = CreateCompatibleDC(nullptr);
   HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
