@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "catalogue/icon_directory.h"
+#include "catalogue/image_format_win.h"
 #include "catalogue/image_resample.h"
 
 namespace {
@@ -24,13 +25,7 @@ bool ReadPixels(HICON icon, std::vector<std::uint32_t>* pixels, int* width, int*
       bitmap.bmHeight > 0) {
     *width = bitmap.bmWidth;
     *height = bitmap.bmHeight;
-    BITMAPINFO format = {};
-    format.bmiHeader.biSize = sizeof format.bmiHeader;
-    format.bmiHeader.biWidth = *width;
-    format.bmiHeader.biHeight = -*height;  // top row first
-    format.bmiHeader.biPlanes = 1;
-    format.bmiHeader.biBitCount = 32;
-    format.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO format = Image_TopDownFormat(*width, *height);
     const std::size_t count = static_cast<std::size_t>(*width) * static_cast<std::size_t>(*height);
     pixels->assign(count, 0);
     std::vector<std::uint32_t> mask(count, 0);
@@ -55,13 +50,7 @@ bool ReadPixels(HICON icon, std::vector<std::uint32_t>* pixels, int* width, int*
 
 // An icon of size x size from 0xAARRGGBB pixels: drawn where the pixel is at least half opaque.
 HICON MakeIcon(const std::vector<std::uint32_t>& pixels, int size) {
-  BITMAPINFO format = {};
-  format.bmiHeader.biSize = sizeof format.bmiHeader;
-  format.bmiHeader.biWidth = size;
-  format.bmiHeader.biHeight = -size;
-  format.bmiHeader.biPlanes = 1;
-  format.bmiHeader.biBitCount = 32;
-  format.bmiHeader.biCompression = BI_RGB;
+  BITMAPINFO format = Image_TopDownFormat(size, size);
   void* bits = nullptr;
   HDC screen = GetDC(nullptr);
   HBITMAP colour = CreateDIBSection(screen, &format, DIB_RGB_COLORS, &bits, nullptr, 0);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "catalogue/image_format_win.h"
 #include "catalogue/image_resample.h"
 
 int nWindowDpi = kDefaultDpi;
@@ -59,13 +60,7 @@ HBITMAP Dpi_ScaleBitmap(HBITMAP bitmap, int dpi) {
   if (!bitmap || !GetObjectA(bitmap, sizeof info, &info) || info.bmWidth <= 0 || info.bmHeight <= 0)
     return nullptr;
   const int width = info.bmWidth, height = info.bmHeight;
-  BITMAPINFO format = {};
-  format.bmiHeader.biSize = sizeof format.bmiHeader;
-  format.bmiHeader.biWidth = width;
-  format.bmiHeader.biHeight = -height;  // top row first
-  format.bmiHeader.biPlanes = 1;
-  format.bmiHeader.biBitCount = 32;
-  format.bmiHeader.biCompression = BI_RGB;
+  BITMAPINFO format = Image_TopDownFormat(width, height);
   std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
   HDC screen = GetDC(nullptr);
   HBITMAP scaled = nullptr;
@@ -74,8 +69,7 @@ HBITMAP Dpi_ScaleBitmap(HBITMAP bitmap, int dpi) {
     for (std::uint32_t& p : pixels) p |= 0xFF000000u;  // a bitmap is opaque
     const int newWidth = Dpi_Scale(width, dpi), newHeight = Dpi_Scale(height, dpi);
     const std::vector<std::uint32_t> resampled = Image_Resample(pixels, width, height, newWidth, newHeight);
-    format.bmiHeader.biWidth = newWidth;
-    format.bmiHeader.biHeight = -newHeight;
+    format = Image_TopDownFormat(newWidth, newHeight);
     void* bits = nullptr;
     if (!resampled.empty()) scaled = CreateDIBSection(screen, &format, DIB_RGB_COLORS, &bits, nullptr, 0);
     if (scaled && bits) {

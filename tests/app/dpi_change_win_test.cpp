@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/main_window_win.h"
+#include "catalogue/image_format_win.h"
 #include "resources/resource.h"
 #include "shell/dpi_win.h"
 #include "shell/uninstall_listview_win.h"
@@ -17,7 +18,6 @@
 #include "taskpane/taskpane_geometry.h"
 #include "taskpane/taskpane_win.h"
 #include "tests/support/gui_fixture_win.h"
-#include "tests/support/icon_pixels_win.h"
 #include "tests/support/taskpane_view_win.h"
 
 namespace {
@@ -117,7 +117,7 @@ int DrawnTextHeight(int row) {
   RECT client = {}, label = {};
   GetClientRect(hWndUninstallList, &client);
   if (!ListView_GetItemRect(hWndUninstallList, row, &label, LVIR_LABEL)) return 0;
-  const BITMAPINFO format = TopDownPixelFormat(client.right, client.bottom);
+  const BITMAPINFO format = Image_TopDownFormat(client.right, client.bottom);
   void* bits = nullptr;
   HDC dc = CreateCompatibleDC(nullptr);
   HBITMAP canvas = CreateDIBSection(dc, &format, DIB_RGB_COLORS, &bits, nullptr, 0);

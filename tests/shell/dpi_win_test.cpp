@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "catalogue/image_format_win.h"
 #include "tests/support/icon_pixels_win.h"
 
 namespace {
@@ -15,7 +16,7 @@ namespace {
 HBITMAP MakeBitmap(const std::vector<std::uint32_t>& pixels, int width, int height) {
   HDC screen = GetDC(nullptr);
   HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
-  const BITMAPINFO format = TopDownPixelFormat(width, height);
+  const BITMAPINFO format = Image_TopDownFormat(width, height);
   SetDIBits(screen, bitmap, 0, static_cast<UINT>(height), pixels.data(), &format, DIB_RGB_COLORS);
   ReleaseDC(nullptr, screen);
   return bitmap;

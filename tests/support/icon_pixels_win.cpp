@@ -1,5 +1,7 @@
 #include "tests/support/icon_pixels_win.h"
 
+#include "catalogue/image_format_win.h"
+
 std::vector<unsigned char> IconPixels(HICON icon) {
   ICONINFO info = {};
   std::vector<unsigned char> bits;
@@ -13,24 +15,13 @@ std::vector<unsigned char> IconPixels(HICON icon) {
   return bits;
 }
 
-BITMAPINFO TopDownPixelFormat(int width, int height) {
-  BITMAPINFO format = {};
-  format.bmiHeader.biSize = sizeof format.bmiHeader;
-  format.bmiHeader.biWidth = width;
-  format.bmiHeader.biHeight = -height;  // top row first
-  format.bmiHeader.biPlanes = 1;
-  format.bmiHeader.biBitCount = 32;
-  format.bmiHeader.biCompression = BI_RGB;
-  return format;
-}
-
 std::vector<std::uint32_t> BitmapPixels(HBITMAP bitmap, int* width, int* height) {
   BITMAP info = {};
   *width = *height = 0;
   if (!bitmap || !GetObjectA(bitmap, sizeof info, &info)) return {};
   *width = info.bmWidth;
   *height = info.bmHeight;
-  BITMAPINFO format = TopDownPixelFormat(info.bmWidth, info.bmHeight);
+  BITMAPINFO format = Image_TopDownFormat(info.bmWidth, info.bmHeight);
   std::vector<std::uint32_t> pixels(static_cast<std::size_t>(info.bmWidth) * info.bmHeight);
   HDC screen = GetDC(nullptr);
   const int read =

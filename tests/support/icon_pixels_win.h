@@ -10,9 +10,6 @@
 // compare equal exactly when they show the same picture.
 std::vector<unsigned char> IconPixels(HICON icon);
 
-// The format of 32-bit pixels, rows from the top, for reading or drawing a width x height picture.
-BITMAPINFO TopDownPixelFormat(int width, int height);
-
 // A bitmap's pixels as 32-bit words 0x00RRGGBB, rows from the top, and its size; empty when it can't be
 // read.
 std::vector<std::uint32_t> BitmapPixels(HBITMAP bitmap, int* width, int* height);

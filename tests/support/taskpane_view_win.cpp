@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "app/main_window_win.h"
+#include "catalogue/image_format_win.h"
 #include "shell/dpi_win.h"
 #include "taskpane/details_page_win.h"
 #include "taskpane/search_page_win.h"
 #include "taskpane/taskpane_geometry.h"
 #include "taskpane/taskpane_win.h"
 #include "tests/support/gui_fixture_win.h"
-#include "tests/support/icon_pixels_win.h"
 
 namespace pane {
 
@@ -36,7 +36,7 @@ template <typename Draw>
 std::vector<bool> CaptionPixels(int width, Draw draw) {
   const int kBandHeight = BandHeight();
   const PaneRect text = CaptionText(width);
-  const BITMAPINFO info = TopDownPixelFormat(width, kBandHeight);
+  const BITMAPINFO info = Image_TopDownFormat(width, kBandHeight);
   void* bits = nullptr;
   HDC dc = CreateCompatibleDC(nullptr);
   HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
